@@ -1,0 +1,107 @@
+#include "driver/IpmiProtocol.h"
+
+#include "driver/Runtime.h"
+#include "hw/PortIo.h"
+#include "ipmi/Kcs.h"
+
+EFI_GUID IpmiTransportProtocolGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
+
+// Installed as is: consumers see this very structure.
+IPMI_TRANSPORT_PROTOCOL IpmiTransportInstance IMAGE_STATE = {
+    IPMI_TRANSPORT_PROTOCOL_REVISION, SendCommand, ReceiveResponse, WaitForSignal,
+    KcsDefaultBaseAddress,
+};
+
+UINT32 SystemInterfaceType IMAGE_STATE = SystemInterfaceUnknown;
+
+constexpr UINT32 RequestHeaderBytes = 2;   // NetFn/LUN, Cmd
+constexpr UINT32 ResponseHeaderBytes = 3;  // NetFn/LUN, Cmd, completion code
+
+BOOLEAN DetectSystemInterface() {
+  UINT64 Base = IpmiTransportInstance.KcsBaseAddress;
+  if (IoRead8(Base + 1) != 0xFF) {
+    return TRUE;
+  }
+  return IoRead8(Base) != 0xFF;
+}
+
+VOID SelectSystemInterface() {
+  SystemInterfaceType = DetectSystemInterface() ? SystemInterfaceKcs : SystemInterfaceSmic;
+}
+
+EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun, UINT8 Cmd,
+                              UINT8 *Data, UINT32 DataSize) {
+  // A frame length that does not fit 32 bits would wrap to a tiny buffer.
+  if (DataSize > 0xFFFFFFFFU - RequestHeaderBytes) {
+    return EFI_INVALID_PARAMETER;
+  }
+  UINT32 Length = DataSize + RequestHeaderBytes;
+  auto *Frame = static_cast<UINT8 *>(RuntimeAllocateZeroed(Length));
+  if (Frame == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  // Neither field is masked: a LUN above 3 spills into the NetFn bits.
+  Frame[0] = (UINT8)((NetFn << 2) | Lun);
+  Frame[1] = Cmd;
+  for (UINT32 Index = 0; Index < DataSize; Index++) {
+    Frame[RequestHeaderBytes + Index] = Data[Index];
+  }
+  if (SystemInterfaceType == SystemInterfaceUnknown) {
+    SelectSystemInterface();
+  }
+  EFI_STATUS Status;
+  if (SystemInterfaceType == SystemInterfaceKcs) {
+    Status = KcsWriteTransfer(Frame, Length);
+  } else {
+    // SMIC transport not yet available: an SMIC platform gets IPMI_ERROR_STATE.
+    Status = IPMI_ERROR_STATE;
+  }
+  RuntimeFree(Frame);
+  return Status;
+}
+
+EFI_STATUS EFIAPI ReceiveResponse(IPMI_TRANSPORT_PROTOCOL *, UINT8 *NetFn, UINT8 *Lun,
+                                  UINT8 *Cmd, UINT8 *CompletionCode, UINT8 *Data,
+                                  UINT32 *DataSize) {
+  if (*DataSize > 0xFFFFFFFFU - ResponseHeaderBytes) {
+    return EFI_INVALID_PARAMETER;
+  }
+  UINT32 Capacity = *DataSize + ResponseHeaderBytes;
+  auto *Buffer = static_cast<UINT8 *>(RuntimeAllocateZeroed(Capacity));
+  if (Buffer == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  if (SystemInterfaceType == SystemInterfaceUnknown) {
+    SelectSystemInterface();
+  }
+  UINT32 Received = 0;
+  EFI_STATUS Status;
+  if (SystemInterfaceType == SystemInterfaceKcs) {
+    Status = KcsReadTransfer(Buffer, Capacity, &Received);
+  } else {
+    // SMIC transport not yet available: an SMIC platform gets IPMI_ERROR_STATE.
+    Status = IPMI_ERROR_STATE;
+  }
+  if (Status != EFI_SUCCESS) {
+    RuntimeFree(Buffer);
+    return Status;
+  }
+  *Cmd = Buffer[1];
+  *CompletionCode = Buffer[2];
+  if (Received < ResponseHeaderBytes) {
+    RuntimeFree(Buffer);
+    return IPMI_ERROR_STATE;
+  }
+  for (UINT32 Index = ResponseHeaderBytes; Index < Received; Index++) {
+    Data[Index - ResponseHeaderBytes] = Buffer[Index];
+  }
+  *DataSize = Received - ResponseHeaderBytes;
+  *NetFn = Buffer[0] >> 2;
+  *Lun = Buffer[0] & 3;
+  RuntimeFree(Buffer);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI WaitForSignal(IPMI_TRANSPORT_PROTOCOL *, UINT8 Selector, UINT32 Timeout) {
+  return KcsWaitForSignal(Selector, Timeout) == 0 ? EFI_SUCCESS : EFI_TIMEOUT;
+}

@@ -1,0 +1,71 @@
+// Image entry point and unload handler of the IPMI transport driver.
+#include "driver/IpmiProtocol.h"
+#include "driver/KcsBaseFromSmbios.h"
+#include "driver/Runtime.h"
+#include "hw/PortIo.h"
+
+// The library and the runtime work from this load-time copy of the table.
+EFI_SYSTEM_TABLE SystemTableCopy IMAGE_STATE = {};
+
+static EFI_GUID PciRootBridgeIoGuid = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_GUID;
+static EFI_GUID CpuIo2Guid = EFI_CPU_IO2_PROTOCOL_GUID;
+static EFI_GUID LoadedImageGuid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
+
+static EFI_STATUS EFIAPI IpmiTransportUnload(EFI_HANDLE ImageHandle) {
+  EFI_STATUS Status =
+      BS->UninstallProtocolInterface(ImageHandle, &IpmiTransportProtocolGuid, &IpmiTransportInstance);
+  if (EFI_ERROR(Status)) {
+    // %lx: gnu-efi's %x takes only 32 bits, and the status needs all 64.
+    Print(EFI_TEXT("Error %lx unloding interface\n"), Status);
+  }
+  RuntimeTeardown();
+  // A failure keeps the image loaded: firmware does not unload an image whose
+  // Unload handler fails, and the protocol instance still lives in it.
+  return Status;
+}
+
+extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  const auto *Source = reinterpret_cast<const UINT8 *>(SystemTable);
+  auto *Copy = reinterpret_cast<UINT8 *>(&SystemTableCopy);
+  for (UINTN Index = 0; Index < sizeof(EFI_SYSTEM_TABLE); Index++) {
+    Copy[Index] = Source[Index];
+  }
+  InitializeLib(ImageHandle, &SystemTableCopy);
+
+  EFI_HANDLE Existing[1];
+  UINTN BufferSize = sizeof(Existing);
+  if (BS->LocateHandle(ByProtocol, &IpmiTransportProtocolGuid, nullptr, &BufferSize, Existing) !=
+      EFI_NOT_FOUND) {
+    return EFI_ALREADY_STARTED;
+  }
+
+  EFI_STATUS Status = LibLocateProtocol(&PciRootBridgeIoGuid, (VOID **)&PciRootBridgeIo);
+  if (Status != EFI_SUCCESS) {
+    return Status;
+  }
+  Status = LocateIoProtocolForPort(&CpuIo2Guid, (VOID **)&CpuIo2);
+  if (Status != EFI_SUCCESS) {
+    return Status;
+  }
+
+  EFI_LOADED_IMAGE *LoadedImage = nullptr;
+  if (EFI_ERROR(BS->HandleProtocol(ImageHandle, &LoadedImageGuid, (VOID **)&LoadedImage))) {
+    return EFI_LOAD_ERROR;
+  }
+  LoadedImage->Unload = IpmiTransportUnload;
+
+  // Only returns an error if the firmware's Exit came back.
+  if (EFI_ERROR(RuntimeStartup(ImageHandle, &SystemTableCopy))) {
+    return EFI_UNSUPPORTED;
+  }
+
+  Status = BS->InstallProtocolInterface(&ImageHandle, &IpmiTransportProtocolGuid,
+                                        EFI_NATIVE_INTERFACE, &IpmiTransportInstance);
+  if (EFI_ERROR(Status)) {
+    RuntimeTeardown();
+    return Status;
+  }
+
+  KcsBaseFromSmbios(ImageHandle, SystemTable);
+  return Status;
+}

@@ -1,0 +1,21 @@
+// Millisecond clock from the real-time clock, and deadlines on it.
+#pragma once
+
+#include "driver/EfiBase.h"
+
+constexpr UINT32 MsPerDay = 86400000;
+
+// A deadline keeps the time still to run and the last reading, rather than an
+// absolute end: the clock falls back when the month turns (it counts only the
+// day of the month), and an absolute end set late in a month would then lie
+// weeks ahead. Each test subtracts the time elapsed since the previous one.
+struct MS_DEADLINE {
+  UINT32 LastReading;
+  UINT32 Remaining;
+};
+
+// (Day * 86400 + Hour * 3600 + Minute * 60 + Second) * 1000 + Nanosecond / 1e6.
+UINT32 GetMilliseconds();
+VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout);
+// 1 once the timeout has elapsed (or the clock cannot be read), else 0.
+UINT32 DeadlinePassed(MS_DEADLINE *Deadline);

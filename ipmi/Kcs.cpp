@@ -1,0 +1,157 @@
+#include "ipmi/Kcs.h"
+
+#include "driver/IpmiProtocol.h"
+#include "hw/Clock.h"
+#include "hw/PortIo.h"
+
+using namespace kcs;
+
+// The base is read afresh each time: a consumer may move it in the instance.
+static UINT64 KcsDataPort() { return (UINT64)IpmiTransportInstance.KcsBaseAddress; }
+static UINT64 KcsStatusPort() { return (UINT64)IpmiTransportInstance.KcsBaseAddress + 1; }
+
+static UINT8 KcsReadStatus() { return IoRead8(KcsStatusPort()); }
+static UINT8 KcsReadState() { return KcsReadStatus() & StateMask; }
+
+static VOID KcsClearObf() {
+  if (KcsReadStatus() & Obf) {
+    IoRead8(KcsDataPort());
+  }
+}
+
+static VOID KcsAbort() { IoWrite8(KcsStatusPort(), GetStatusAbort); }
+
+// Polls the status register until (status & Mask) == Want or the one-shot timer fires.
+static UINT32 KcsWaitStatus(UINT8 Mask, UINT8 Want, UINT32 Timeout) {
+  EFI_EVENT Timer = nullptr;
+  if (EFI_ERROR(BS->CreateEvent(EVT_TIMER, TPL_CALLBACK, nullptr, nullptr, &Timer))) {
+    return 1;
+  }
+  if (EFI_ERROR(BS->SetTimer(Timer, TimerRelative, (UINT64)Timeout))) {
+    BS->CloseEvent(Timer);
+    return 1;
+  }
+  UINT32 Result;
+  for (;;) {
+    if ((KcsReadStatus() & Mask) == Want) {
+      Result = 0;
+      break;
+    }
+    // EFI_NOT_READY is the only answer that means "not yet": any other one
+    // (fired, or a timer that cannot be checked) ends the wait, never a hang.
+    if (BS->CheckEvent(Timer) != EFI_NOT_READY) {
+      Result = 1;
+      break;
+    }
+  }
+  BS->CloseEvent(Timer);
+  return Result;
+}
+
+UINT32 KcsWaitIbfClear(UINT32 Timeout) { return KcsWaitStatus(Ibf, 0, Timeout); }
+UINT32 KcsWaitObfSet(UINT32 Timeout) { return KcsWaitStatus(Obf, Obf, Timeout); }
+
+KCS_RECOVERY_OUTCOME KcsErrorRecovery() {
+  for (UINT32 Attempt = 0; Attempt < RecoveryAttempts; Attempt++) {
+    if (KcsWaitIbfClear(BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    KcsAbort();
+    if (KcsWaitIbfClear(BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    KcsClearObf();
+    IoWrite8(KcsDataPort(), StatusRequest);
+    if (KcsWaitIbfClear(BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    if (KcsReadState() != ReadState) continue;
+    if (KcsWaitObfSet(BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    IoRead8(KcsDataPort());  // the BMC's error status byte
+    IoWrite8(KcsDataPort(), Read);
+    if (KcsWaitIbfClear(BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    if (KcsReadState() != IdleState) continue;
+    if (KcsWaitObfSet(BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    KcsClearObf();  // the dummy byte
+    return KcsRecoveredIdle;
+  }
+  return KcsRecoveryGaveUp;
+}
+
+// After a byte or control code: IBF clear, still WRITE_STATE, OBF cleared.
+static EFI_STATUS KcsWriteStep() {
+  if (KcsWaitIbfClear(BufferWaitTimeout)) {
+    KcsAbort();
+    return IPMI_ERROR_TIMEOUT;
+  }
+  if (KcsReadState() != WriteState) {
+    KcsErrorRecovery();
+    return IPMI_ERROR_STATE;
+  }
+  KcsClearObf();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS KcsWriteTransfer(UINT8 *Frame, UINT32 Length) {
+  if (KcsWaitIbfClear(BufferWaitTimeout)) {
+    return IPMI_ERROR_BUSY;
+  }
+  KcsClearObf();
+  IoWrite8(KcsStatusPort(), WriteStart);
+  EFI_STATUS Status = KcsWriteStep();
+  if (EFI_ERROR(Status)) return Status;
+  for (UINT32 Index = 0; Index + 1 < Length; Index++) {
+    IoWrite8(KcsDataPort(), Frame[Index]);
+    Status = KcsWriteStep();
+    if (EFI_ERROR(Status)) return Status;
+  }
+  IoWrite8(KcsStatusPort(), WriteEnd);
+  Status = KcsWriteStep();
+  if (EFI_ERROR(Status)) return Status;
+  // The last byte goes unacknowledged: the read transfer starts with an IBF wait.
+  IoWrite8(KcsDataPort(), Frame[Length - 1]);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) {
+  *ReceivedLength = 0;
+  for (;;) {
+    if (KcsWaitIbfClear(BufferWaitTimeout)) {
+      KcsAbort();
+      return IPMI_ERROR_TIMEOUT;
+    }
+    switch (KcsReadState()) {
+      case ReadState:
+        if (*ReceivedLength == Length) {
+          return EFI_BUFFER_TOO_SMALL;
+        }
+        if (KcsWaitObfSet(BufferWaitTimeout)) {
+          KcsAbort();
+          return IPMI_ERROR_TIMEOUT;
+        }
+        Buffer[*ReceivedLength] = IoRead8(KcsDataPort());
+        IoWrite8(KcsDataPort(), Read);
+        (*ReceivedLength)++;
+        break;
+      case IdleState:
+        if (KcsWaitObfSet(BufferWaitTimeout)) {
+          KcsAbort();
+          return IPMI_ERROR_TIMEOUT;
+        }
+        IoRead8(KcsDataPort());  // dummy byte that ends the transfer
+        return EFI_SUCCESS;
+      default:
+        KcsErrorRecovery();
+        return IPMI_ERROR_STATE;
+    }
+  }
+}
+
+UINT32 KcsWaitForSignal(UINT8 Selector, UINT32 Timeout) {
+  MS_DEADLINE Deadline;
+  SetDeadline(&Deadline, Timeout);
+  if (Selector == IPMI_SIGNAL_OBF) {
+    for (;;) {
+      if (DeadlinePassed(&Deadline)) return 1;
+      if (KcsReadStatus() & Obf) return 0;
+    }
+  }
+  for (;;) {
+    if (KcsReadStatus() & SmsAtn) return 0;
+    if (DeadlinePassed(&Deadline)) return 1;
+  }
+}

@@ -1,0 +1,154 @@
+// Host stand-in for UEFI firmware: System Table, Boot Services, Runtime
+// Services, console and configuration table, on a virtual clock. One
+// process-wide instance at stable addresses (gnu-efi's InitializeLib keeps the
+// first tables it sees); Reset() gives a fresh platform between tests.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <efi.h>
+#include <efilib.h>
+}
+
+namespace model {
+
+// Every firmware service call the model serves, in the order made.
+enum class Call : uint8_t {
+  LocateHandle, HandleProtocol, InstallProtocolInterface, UninstallProtocolInterface,
+  AllocatePool, FreePool, CreateEvent, SetTimer, CheckEvent, CloseEvent,
+  SetWatchdogTimer, Exit, OpenProtocol, CloseProtocol, LocateProtocol, Other,
+  GetTime, GetVariable, OutputString,
+  PciIoRead, PciIoWrite, CpuIoRead, CpuIoWrite,
+};
+const char *CallName(Call c);
+
+struct CallRecord {
+  Call call;
+  uint64_t arg;       // port for I/O, size for AllocatePool, trigger for SetTimer, else 0
+  EFI_STATUS status;  // what the model returned
+};
+
+bool operator==(const EFI_GUID &a, const EFI_GUID &b);
+
+class Firmware {
+ public:
+  static Firmware &Get();
+
+  // Fresh platform: empty handle database, no live pool blocks or events,
+  // clock at 2026-01-15 12:00:00.000, UEFI revision 2.70, no faults.
+  void Reset();
+
+  EFI_SYSTEM_TABLE *SystemTable() { return &st_; }
+  EFI_BOOT_SERVICES *BootServices() { return &bs_; }
+  EFI_RUNTIME_SERVICES *RuntimeServices() { return &rt_; }
+
+  // ---- handle database ----
+  EFI_HANDLE NewHandle();  // an empty handle object (not yet in the database)
+  EFI_STATUS Install(EFI_HANDLE *handle, const EFI_GUID &guid, void *iface);
+  EFI_STATUS Uninstall(EFI_HANDLE handle, const EFI_GUID &guid, void *iface);
+  std::vector<EFI_HANDLE> HandlesWith(const EFI_GUID &guid) const;
+  void *Interface(EFI_HANDLE handle, const EFI_GUID &guid) const;
+
+  // ---- pool ----
+  size_t LivePoolBlocks() const { return pool_.size(); }
+  size_t LivePoolBytes() const;
+  size_t BadFrees() const { return bad_frees_; }
+  // Memory types of live blocks, by address.
+  EFI_MEMORY_TYPE PoolType(void *p) const;
+
+  // ---- faults, by call kind: after `after` calls pass, the next `times`
+  // calls (-1: all) return `status` without doing anything ----
+  void InjectFailure(Call call, EFI_STATUS status, int after = 0, int times = 1);
+  void ClearFailures() { faults_.clear(); }
+
+  // ---- virtual clock ----
+  // Each CheckEvent and GetTime call advances the clock by this much (ns).
+  void SetPollCost(uint64_t ns) { poll_cost_ns_ = ns; }
+  uint64_t NowNs() const { return now_ns_; }
+  void Advance(uint64_t ns) { now_ns_ += ns; }
+  // Wall-clock date that the RTC shows now.
+  void SetDate(uint16_t year, uint8_t month, uint8_t day, uint8_t hour = 0, uint8_t minute = 0,
+               uint8_t second = 0, uint32_t nanosecond = 0);
+  EFI_TIME Date() const;
+  // An RTC that reports whole seconds only (Nanosecond always 0).
+  void SetRtcWholeSeconds(bool on) { rtc_whole_seconds_ = on; }
+  size_t LiveEvents() const { return events_.size(); }
+
+  // ---- console ----
+  std::string ConsoleText() const;  // everything printed, as UTF-8
+  void ClearConsole() { console_.clear(); }
+
+  // ---- configuration table ----
+  void AddConfigurationTable(const EFI_GUID &guid, void *table);
+
+  // ---- call log ----
+  const std::vector<CallRecord> &Calls() const { return calls_; }
+  void ClearCalls() { calls_.clear(); }
+  size_t CountCalls(Call c) const;
+  void Record(Call c, uint64_t arg, EFI_STATUS status) { calls_.push_back({c, arg, status}); }
+  // Returns the injected status for this call kind, or EFI_SUCCESS.
+  EFI_STATUS Fault(Call c);
+
+  // ---- image start/exit (used by DriverImage) ----
+  jmp_buf *exit_target = nullptr;
+  EFI_STATUS exit_status = EFI_SUCCESS;
+
+  struct Event {
+    uint32_t type;
+    uint64_t deadline_ns;
+    bool armed;
+  };
+
+ private:
+  Firmware();
+  friend struct Services;
+
+  EFI_SYSTEM_TABLE st_{};
+  EFI_BOOT_SERVICES bs_{};
+  EFI_RUNTIME_SERVICES rt_{};
+  SIMPLE_TEXT_OUTPUT_INTERFACE conout_{};
+  SIMPLE_TEXT_OUTPUT_MODE conout_mode_{};
+  std::vector<EFI_CONFIGURATION_TABLE> config_;
+
+  struct HandleObject {
+    std::vector<std::pair<EFI_GUID, void *>> protocols;
+  };
+  std::vector<std::unique_ptr<HandleObject>> handles_;  // in creation order
+  std::set<HandleObject *> live_handles_;
+
+  struct Block {
+    size_t size;
+    EFI_MEMORY_TYPE type;
+  };
+  std::map<void *, Block> pool_;
+  size_t bad_frees_ = 0;
+
+  std::map<Event *, std::unique_ptr<Event>> events_;
+
+  struct FaultRule {
+    Call call;
+    EFI_STATUS status;
+    int after;
+    int times;
+  };
+  std::vector<FaultRule> faults_;
+
+  uint64_t now_ns_ = 0;
+  uint64_t poll_cost_ns_ = 1000000;
+  int64_t date_base_s_ = 0;  // seconds since 1970 at now_ns_ == 0
+  uint32_t date_base_ns_ = 0;
+  bool rtc_whole_seconds_ = false;
+
+  std::u16string console_;
+  std::vector<CallRecord> calls_;
+};
+
+}  // namespace model
