@@ -57,7 +57,7 @@ struct Services {
 
   static EFI_STATUS EFIAPI LocateHandle(EFI_LOCATE_SEARCH_TYPE type, EFI_GUID *guid, VOID *,
                                         UINTN *size, EFI_HANDLE *buffer) {
-    if (EFI_STATUS s = F().Fault(Call::LocateHandle)) return Done(Call::LocateHandle, 0, s);
+    if (EFI_STATUS s = F().Fault(Call::LocateHandle, guid)) return Done(Call::LocateHandle, 0, s);
     std::vector<EFI_HANDLE> found;
     if (type == AllHandles) {
       for (auto &h : F().handles_)
@@ -79,7 +79,7 @@ struct Services {
   }
 
   static EFI_STATUS EFIAPI HandleProtocol(EFI_HANDLE h, EFI_GUID *guid, VOID **iface) {
-    if (EFI_STATUS s = F().Fault(Call::HandleProtocol)) return Done(Call::HandleProtocol, 0, s);
+    if (EFI_STATUS s = F().Fault(Call::HandleProtocol, guid)) return Done(Call::HandleProtocol, 0, s);
     HO *ho = Lookup(h);
     if (ho == nullptr || guid == nullptr || iface == nullptr)
       return Done(Call::HandleProtocol, 0, EFI_INVALID_PARAMETER);
@@ -119,7 +119,7 @@ struct Services {
 
   static EFI_STATUS EFIAPI InstallProtocolInterface(EFI_HANDLE *h, EFI_GUID *guid,
                                                     EFI_INTERFACE_TYPE type, VOID *iface) {
-    if (EFI_STATUS s = F().Fault(Call::InstallProtocolInterface))
+    if (EFI_STATUS s = F().Fault(Call::InstallProtocolInterface, guid))
       return Done(Call::InstallProtocolInterface, 0, s);
     if (h == nullptr || guid == nullptr || type != EFI_NATIVE_INTERFACE)
       return Done(Call::InstallProtocolInterface, 0, EFI_INVALID_PARAMETER);
@@ -127,7 +127,7 @@ struct Services {
   }
 
   static EFI_STATUS EFIAPI UninstallProtocolInterface(EFI_HANDLE h, EFI_GUID *guid, VOID *iface) {
-    if (EFI_STATUS s = F().Fault(Call::UninstallProtocolInterface))
+    if (EFI_STATUS s = F().Fault(Call::UninstallProtocolInterface, guid))
       return Done(Call::UninstallProtocolInterface, 0, s);
     return Done(Call::UninstallProtocolInterface, 0, F().Uninstall(h, *guid, iface));
   }
@@ -395,13 +395,15 @@ EFI_MEMORY_TYPE Firmware::PoolType(void *p) const {
   return it == pool_.end() ? EfiMaxMemoryType : it->second.type;
 }
 
-void Firmware::InjectFailure(Call call, EFI_STATUS status, int after, int times) {
-  faults_.push_back({call, status, after, times});
+void Firmware::InjectFailure(Call call, EFI_STATUS status, int after, int times,
+                             const EFI_GUID *guid) {
+  faults_.push_back({call, status, after, times, guid != nullptr, guid ? *guid : EFI_GUID{}});
 }
 
-EFI_STATUS Firmware::Fault(Call c) {
+EFI_STATUS Firmware::Fault(Call c, const EFI_GUID *guid) {
   for (auto &rule : faults_) {
     if (rule.call != c) continue;
+    if (rule.has_guid && (guid == nullptr || !(rule.guid == *guid))) continue;
     if (rule.after > 0) {
       rule.after--;
       continue;

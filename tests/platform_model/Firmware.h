@@ -65,8 +65,10 @@ class Firmware {
   EFI_MEMORY_TYPE PoolType(void *p) const;
 
   // ---- faults, by call kind: after `after` calls pass, the next `times`
-  // calls (-1: all) return `status` without doing anything ----
-  void InjectFailure(Call call, EFI_STATUS status, int after = 0, int times = 1);
+  // calls (-1: all) return `status` without doing anything. With a GUID, only
+  // calls about that protocol count (handle and protocol services) ----
+  void InjectFailure(Call call, EFI_STATUS status, int after = 0, int times = 1,
+                     const EFI_GUID *guid = nullptr);
   void ClearFailures() { faults_.clear(); }
 
   // ---- virtual clock ----
@@ -94,8 +96,8 @@ class Firmware {
   void ClearCalls() { calls_.clear(); }
   size_t CountCalls(Call c) const;
   void Record(Call c, uint64_t arg, EFI_STATUS status) { calls_.push_back({c, arg, status}); }
-  // Returns the injected status for this call kind, or EFI_SUCCESS.
-  EFI_STATUS Fault(Call c);
+  // Returns the injected status for this call, or EFI_SUCCESS.
+  EFI_STATUS Fault(Call c, const EFI_GUID *guid = nullptr);
 
   // ---- image start/exit (used by DriverImage) ----
   jmp_buf *exit_target = nullptr;
@@ -138,6 +140,8 @@ class Firmware {
     EFI_STATUS status;
     int after;
     int times;
+    bool has_guid;
+    EFI_GUID guid;
   };
   std::vector<FaultRule> faults_;
 

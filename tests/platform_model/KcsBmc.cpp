@@ -28,10 +28,12 @@ void KcsBmc::Write(uint64_t port, uint8_t value) {
   ibf_pending_reads_ = ibf_delay_;
   cd_ = port != base_;
   HostWrote(cd_, value);
-  if (inject_at_ != 0 && ++host_writes_ == inject_at_) {
+  ++host_writes_;
+  if (inject_at_ != 0 && host_writes_ == inject_at_) {
     phase_ = Phase::Error;
     state_ = inject_state_;
   }
+  if (hang_at_ != 0 && host_writes_ == hang_at_) ibf_stuck_ = true;
   if (ibf_delay_ == 0) ibf_ = false;
 }
 

@@ -38,6 +38,7 @@ class KcsBmc : public PortDevice {
 
   // ---- faults ----
   void SetIbfStuck(bool on) { ibf_stuck_ = on; }              // a hung BMC: IBF never clears
+  void HangAfterWrite(int n) { hang_at_ = n; }                // ... from the n-th host write on
   void SetStuckStatus(std::optional<uint8_t> v) { stuck_status_ = v; }
   void SetObfNeverSet(bool on) { obf_never_ = on; }           // output is never signalled
   void SetIbfDelay(int status_reads) { ibf_delay_ = status_reads; }
@@ -78,6 +79,7 @@ class KcsBmc : public PortDevice {
   std::optional<uint8_t> stuck_status_;
   int ibf_delay_ = 0;
   int inject_at_ = 0;
+  int hang_at_ = 0;
   uint8_t inject_state_ = kError;
   int fail_recoveries_ = 0;
   uint8_t fail_state_ = kError;

@@ -1,0 +1,280 @@
+// KCS transport: exact register sequences, state errors and recovery,
+// timeouts on the virtual clock.
+#include "DriverFixture.h"
+#include "ipmi/Kcs.h"
+
+using namespace host;
+using model::KcsBmc;
+
+namespace {
+
+// One acknowledged write step: IBF wait, state check, OBF clear.
+constexpr const char *kStep = "s s s";
+std::string Join(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (auto &p : parts) out += (out.empty() ? "" : " ") + p;
+  return out;
+}
+
+class KcsTest : public DriverTest {};
+
+TEST(KcsWrite, SequenceByLength) {
+  struct Case {
+    Bytes frame;
+    std::string trace;
+  } cases[] = {
+      {{0x18}, Join({"s s c61", kStep, "c62", kStep, "w18"})},
+      {{0x18, 0x01}, Join({"s s c61", kStep, "w18", kStep, "c62", kStep, "w01"})},
+      {{0x18, 0x01, 0xAA}, Join({"s s c61", kStep, "w18", kStep, "w01", kStep, "c62", kStep, "wAA"})},
+  };
+  for (auto &c : cases) {
+    Rig rig;
+    EXPECT_EQ(KcsWriteTransfer(c.frame.data(), static_cast<UINT32>(c.frame.size())), EFI_SUCCESS);
+    EXPECT_EQ(rig.Trace(), c.trace) << "frame of " << c.frame.size();
+    EXPECT_EQ(rig.bmc().Requests().back(), c.frame);
+  }
+  // A byte the BMC left waiting is read and discarded before WRITE_START.
+  Rig rig;
+  UINT8 frame[] = {0x18, 0x01};
+  ASSERT_EQ(KcsWriteTransfer(frame, 2), EFI_SUCCESS);
+  rig.bus().ClearLog();
+  ASSERT_EQ(KcsWriteTransfer(frame, 2), EFI_SUCCESS);
+  EXPECT_EQ(rig.Trace().substr(0, 9), "s s d c61");
+}
+
+TEST_F(KcsTest, ReadTransferSequenceAndLengths) {
+  const Bytes response = {0x1C, 0x01, 0x00, 0x51};
+  bmc().SetHandler([&](const Bytes &) { return response; });
+  struct Case {
+    UINT32 capacity;
+    EFI_STATUS status;
+    UINT32 received;
+  } cases[] = {
+      {5, EFI_SUCCESS, 4},
+      {4, EFI_SUCCESS, 4},           // exactly the capacity
+      {3, EFI_BUFFER_TOO_SMALL, 3},  // one byte more than fits
+  };
+  for (auto &c : cases) {
+    Bytes request = {0x18, 0x01};
+    ASSERT_EQ(KcsWriteTransfer(request.data(), 2), EFI_SUCCESS);
+    bus().ClearLog();
+    Bytes buffer(c.capacity + 1, 0xEE);
+    UINT32 received = 99;
+    EXPECT_EQ(KcsReadTransfer(buffer.data(), c.capacity, &received), c.status);
+    EXPECT_EQ(received, c.received);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + c.received, response.begin()));
+    EXPECT_EQ(buffer[c.capacity], 0xEE) << "wrote beyond the buffer";
+    if (c.status == EFI_SUCCESS) {
+      EXPECT_EQ(Trace(), "s s s d w68 s s s d w68 s s s d w68 s s s d w68 s s s d");
+    } else {
+      // The offered byte is left unread and nothing is written.
+      EXPECT_EQ(Trace(), "s s s d w68 s s s d w68 s s s d w68 s s");
+      bmc().SetHandler([&](const Bytes &) { return response; });
+      KcsErrorRecovery();  // back to idle for the next case
+    }
+  }
+}
+
+TEST_F(KcsTest, ReadFromIdleGivesEmptyResponseAfterDummyByte) {
+  // An idle BMC with a byte waiting: the read ends at once on the dummy byte.
+  bmc().SetHandler([](const Bytes &) { return Bytes{}; });
+  Bytes request = {0x18, 0x01};
+  ASSERT_EQ(KcsWriteTransfer(request.data(), 2), EFI_SUCCESS);
+  bus().ClearLog();
+  UINT8 buffer[4];
+  UINT32 received = 7;
+  EXPECT_EQ(KcsReadTransfer(buffer, sizeof buffer, &received), EFI_SUCCESS);
+  EXPECT_EQ(received, 0u);
+  EXPECT_EQ(Trace(), "s s s d");
+}
+
+TEST_F(KcsTest, StatusStuckHighIsBusyAfterFiveSecondsWithoutWriting) {
+  bmc().SetStuckStatus(0xFF);
+  uint64_t start = fw().NowNs();
+  UINT8 frame[] = {0x18, 0x01};
+  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_BUSY);
+  EXPECT_NEAR(ElapsedMs(start), 5000, 2);
+  EXPECT_EQ(Trace(true), "");
+}
+
+TEST_F(KcsTest, StatusStuckAtZeroRecoversFiveTimesThenStateError) {
+  bmc().SetStuckStatus(0x00);
+  UINT8 frame[] = {0x18, 0x01};
+  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_STATE);
+  EXPECT_EQ(Trace(true), "c61 c60 w00 c60 w00 c60 w00 c60 w00 c60 w00");
+  // Each failed attempt: IBF, abort, IBF, OBF clear, status request, IBF, state.
+  std::string attempt = "s c60 s s w00 s s";
+  EXPECT_EQ(Trace(), Join({"s s c61 s s", attempt, attempt, attempt, attempt, attempt}));
+}
+
+TEST_F(KcsTest, StatusStuckAtZeroReadTimesOutWaitingForObfAndAborts) {
+  bmc().SetStuckStatus(0x00);
+  uint64_t start = fw().NowNs();
+  UINT8 buffer[8];
+  UINT32 received = 0;
+  EXPECT_EQ(KcsReadTransfer(buffer, sizeof buffer, &received), IPMI_ERROR_TIMEOUT);
+  EXPECT_NEAR(ElapsedMs(start), 5000, 2);
+  EXPECT_EQ(Trace(true), "c60");
+}
+
+TEST(KcsRecovery, UnexpectedStateRunsRecoveryThenInterfaceWorksAgain) {
+  // The state shown after the n-th host write of a Get Device ID exchange.
+  struct Case {
+    int write;
+    uint8_t state;
+    bool during_read;
+  } cases[] = {
+      {1, KcsBmc::kError, false},  // after WRITE_START
+      {1, KcsBmc::kIdle, false},
+      {2, KcsBmc::kRead, false},   // after the first data byte
+      {3, KcsBmc::kError, false},  // after WRITE_END
+      {5, KcsBmc::kWrite, true},   // after the first READ of the response
+      {5, KcsBmc::kError, true},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.write);
+    Rig rig;
+    rig.bmc().InjectStateAfterWrite(c.write, c.state);
+    EFI_STATUS sent = rig.Send(0x06, 0, 0x01);
+    EFI_STATUS got = c.during_read ? rig.Receive(32).status : sent;
+    EXPECT_EQ(got, IPMI_ERROR_STATE);
+    // Recovery: abort, status request, READ of the error byte, back to idle.
+    EXPECT_NE(rig.Trace(true).find("c60 w00 w68"), std::string::npos) << rig.Trace(true);
+    EXPECT_EQ(rig.bmc().State(), KcsBmc::kIdle);
+    ASSERT_EQ(rig.Send(0x06, 0, 0x01), EFI_SUCCESS);
+    auto r = rig.Receive(32);
+    EXPECT_EQ(r.status, EFI_SUCCESS);
+    EXPECT_EQ(r.size, 11u);
+    rig.ExpectNothingLeaked();
+  }
+}
+
+TEST_F(KcsTest, RecoveryGivesUpAfterFiveFailedAttempts) {
+  bmc().InjectStateAfterWrite(1, KcsBmc::kError);
+  bmc().FailRecoveries(5);
+  UINT8 frame[] = {0x18, 0x01};
+  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_STATE);
+  EXPECT_EQ(bmc().Aborts(), 5);
+  EXPECT_EQ(Trace(true), "c61 c60 w00 c60 w00 c60 w00 c60 w00 c60 w00");
+}
+
+TEST_F(KcsTest, RecoveryEndsOnAWaitThatTimesOut) {
+  bmc().InjectStateAfterWrite(1, KcsBmc::kError);
+  bmc().HangAfterWrite(2);  // the BMC takes the abort, then hangs
+  uint64_t start = fw().NowNs();
+  UINT8 frame[] = {0x18, 0x01};
+  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_STATE);
+  EXPECT_EQ(Trace(true), "c61 c60");
+  EXPECT_NEAR(ElapsedMs(start), 5000, 3);
+}
+
+TEST(KcsTimeout, WaitThatTimesOutMidTransferAbortsOnly) {
+  // The n-th host write of an exchange is never taken (IBF stays set).
+  struct Case {
+    int hang_at;
+    bool during_read;
+    std::string writes;
+  } cases[] = {
+      {1, false, "c61 c60"},
+      {2, false, "c61 w18 c60"},
+      {3, false, "c61 w18 c62 c60"},
+      {4, true, "c61 w18 c62 w01 c60"},  // the last request byte: the read's first wait
+      {5, true, "c61 w18 c62 w01 w68 c60"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.hang_at);
+    Rig rig;
+    rig.bmc().HangAfterWrite(c.hang_at);
+    uint64_t start = rig.fw().NowNs();
+    EFI_STATUS status = rig.Send(0x06, 0, 0x01);
+    if (c.during_read) {
+      ASSERT_EQ(status, EFI_SUCCESS);
+      status = rig.Receive(32).status;
+    }
+    EXPECT_EQ(status, IPMI_ERROR_TIMEOUT);
+    EXPECT_EQ(rig.Trace(true), c.writes);
+    EXPECT_NEAR(rig.ElapsedMs(start), 5000, 3);
+    rig.ExpectNothingLeaked();
+  }
+}
+
+TEST_F(KcsTest, BufferWaitCreatesArmsAndClosesItsTimerEvenWhenReady) {
+  EXPECT_EQ(KcsWaitIbfClear(kcs::BufferWaitTimeout), 0u);
+  std::vector<model::Call> calls;
+  for (auto &c : fw().Calls()) calls.push_back(c.call);
+  using model::Call;
+  EXPECT_EQ(calls, (std::vector<Call>{Call::CreateEvent, Call::SetTimer, Call::PciIoRead, Call::CloseEvent}));
+  EXPECT_EQ(fw().Calls()[0].arg, static_cast<uint64_t>(EVT_TIMER));
+  EXPECT_EQ(fw().Calls()[1].arg, 50000000u);  // 5 s in 100 ns units
+}
+
+TEST_F(KcsTest, TimerThatCannotBeSetUpCountsAsTimeout) {
+  struct Case {
+    model::Call call;
+    size_t closes;
+  } cases[] = {{model::Call::CreateEvent, 0}, {model::Call::SetTimer, 1}};
+  for (auto &c : cases) {
+    fw().ClearCalls();
+    fw().InjectFailure(c.call, EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(KcsWaitObfSet(kcs::BufferWaitTimeout), 1u);
+    EXPECT_EQ(fw().CountCalls(model::Call::CloseEvent), c.closes);
+    EXPECT_EQ(fw().CountCalls(model::Call::PciIoRead), 0u);
+  }
+  // A write transfer whose first wait cannot be timed writes nothing.
+  fw().InjectFailure(model::Call::CreateEvent, EFI_OUT_OF_RESOURCES);
+  bus().ClearLog();
+  EXPECT_EQ(Send(0x06, 0, 0x01), IPMI_ERROR_BUSY);
+  EXPECT_EQ(Trace(true), "");
+}
+
+TEST_F(KcsTest, TimerThatCannotBeCheckedEndsTheWait) {
+  // CheckEvent answering neither "fired" nor "not yet" must not spin forever.
+  bmc().SetStuckStatus(0xFF);
+  fw().InjectFailure(model::Call::CheckEvent, EFI_INVALID_PARAMETER, 3, -1);
+  EXPECT_EQ(KcsWaitIbfClear(kcs::BufferWaitTimeout), 1u);
+  EXPECT_EQ(fw().CountCalls(model::Call::CheckEvent), 4u);
+}
+
+TEST_F(KcsTest, BaseAddressIsReadAtEveryAccess) {
+  auto moved = std::make_shared<KcsBmc>(0xCA8);
+  bus().Attach(moved);
+  proto_->KcsBaseAddress = 0xCA8;
+  ASSERT_EQ(Send(0x06, 0, 0x01), EFI_SUCCESS);
+  auto r = Receive(32);
+  EXPECT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_EQ(moved->Requests().size(), 1u);
+  EXPECT_TRUE(bmc().Requests().empty());
+}
+
+TEST(KcsSignalWait, PollsStatusUntilSignalOrDeadline) {
+  struct Case {
+    uint8_t selector;
+    UINT32 timeout;
+    bool atn;
+    bool response_waiting;
+    EFI_STATUS status;
+    size_t status_reads;  // 0: do not check
+  } cases[] = {
+      {0x20, 0, false, true, EFI_TIMEOUT, 0},   // deadline tested before the first read
+      {0x04, 0, true, false, EFI_SUCCESS, 1},   // read first, then deadline
+      {0x04, 0, false, false, EFI_TIMEOUT, 1},
+      {0x20, 50, false, true, EFI_SUCCESS, 1},
+      {0x20, 50, false, false, EFI_TIMEOUT, 0},
+      {0x04, 50, true, false, EFI_SUCCESS, 1},
+      {0x33, 50, false, true, EFI_TIMEOUT, 0},  // any selector but 0x20 waits for SMS_ATN
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "selector " << int(c.selector) << " timeout " << c.timeout);
+    Rig rig;
+    rig.bmc().SetSmsAtn(c.atn);
+    if (c.response_waiting) ASSERT_EQ(rig.Send(0x06, 0, 0x01), EFI_SUCCESS);
+    rig.bus().ClearLog();
+    uint64_t start = rig.fw().NowNs();
+    EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), c.selector, c.timeout), c.status);
+    if (c.status_reads) EXPECT_EQ(rig.bus().Log().size(), c.status_reads);
+    for (auto &a : rig.bus().Log()) EXPECT_EQ(a.port, 0xCA3u) << "only the status port is polled";
+    if (c.status == EFI_TIMEOUT) EXPECT_NEAR(rig.ElapsedMs(start), c.timeout, 3);
+  }
+}
+
+}  // namespace
