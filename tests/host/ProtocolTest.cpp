@@ -1,0 +1,205 @@
+// IPMI_TRANSPORT_PROTOCOL operations: framing, response splitting, outputs
+// left untouched on errors, the interface choice, and their working buffers.
+#include "DriverFixture.h"
+
+using namespace host;
+using model::Call;
+
+namespace {
+
+class ProtocolTest : public DriverTest {};
+
+TEST_F(ProtocolTest, GetDeviceIdRoundTrip) {
+  ASSERT_EQ(Send(0x06, 0, 0x01), EFI_SUCCESS);
+  auto r = Receive(32);
+  ASSERT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_EQ(r.netfn, 0x07);
+  EXPECT_EQ(r.lun, 0);
+  EXPECT_EQ(r.cmd, 0x01);
+  EXPECT_EQ(r.cc, 0x00);
+  ASSERT_EQ(r.size, 11u);
+  EXPECT_EQ(Bytes(r.data.begin(), r.data.begin() + 11),
+            (Bytes{0x20, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(r.data[11], 0xEE);
+}
+
+TEST_F(ProtocolTest, RequestFraming) {
+  struct Case {
+    uint8_t netfn, lun, cmd;
+    Bytes data;
+    Bytes frame;
+  } cases[] = {
+      {0x06, 0, 0x01, {}, {0x18, 0x01}},
+      {0x06, 5, 0x01, {}, {0x1D, 0x01}},      // LUN above 3 spills into the NetFn bits
+      {0x46, 0, 0x01, {}, {0x18, 0x01}},      // NetFn's two top bits are lost
+      {0x0A, 1, 0x44, {0xAA, 0xBB}, {0x29, 0x44, 0xAA, 0xBB}},
+  };
+  for (auto &c : cases) {
+    ASSERT_EQ(Send(c.netfn, c.lun, c.cmd, c.data), EFI_SUCCESS);
+    EXPECT_EQ(bmc().Requests().back(), c.frame);
+    ASSERT_EQ(Receive(32).status, EFI_SUCCESS);
+  }
+  // DataSize 0: Data is not read, even when it points nowhere valid.
+  EXPECT_EQ(proto_->SendCommand(proto_, 0x06, 0, 0x01, reinterpret_cast<UINT8 *>(8), 0), EFI_SUCCESS);
+  EXPECT_EQ(bmc().Requests().back(), (Bytes{0x18, 0x01}));
+  ASSERT_EQ(Receive(32).status, EFI_SUCCESS);
+}
+
+TEST(ProtocolResponse, SplittingAndCapacity) {
+  struct Case {
+    Bytes response;
+    UINT32 capacity;
+    EFI_STATUS status;
+    UINT32 size_after;
+    bool outputs_written;
+  } cases[] = {
+      {{0x1C, 0x01, 0x00, 0x51}, 1, EFI_SUCCESS, 1, true},
+      {{0x1C, 0x01, 0x00, 0x51}, 5, EFI_SUCCESS, 1, true},
+      {{0x1D, 0x22, 0xC1}, 0, EFI_SUCCESS, 0, true},  // completion code only
+      {{0x1C, 0x01, 0x00, 0x51}, 0, EFI_BUFFER_TOO_SMALL, 0, false},
+      {{0x1C, 0x01, 0x00, 0x51, 0x52}, 1, EFI_BUFFER_TOO_SMALL, 1, false},
+  };
+  for (auto &c : cases) {
+    Rig rig;
+    rig.bmc().SetHandler([&](const Bytes &) { return c.response; });
+    ASSERT_EQ(rig.Send(0x06, 0, 0x01), EFI_SUCCESS);
+    auto r = rig.Receive(c.capacity);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.size, c.size_after);
+    if (c.outputs_written) {
+      EXPECT_EQ(r.netfn, c.response[0] >> 2);
+      EXPECT_EQ(r.lun, c.response[0] & 3);
+      EXPECT_EQ(r.cmd, c.response[1]);
+      EXPECT_EQ(r.cc, c.response[2]);
+      EXPECT_TRUE(std::equal(c.response.begin() + 3, c.response.end(), r.data.begin()));
+      EXPECT_EQ(r.data[c.response.size() - 3], 0xEE);
+    } else {
+      EXPECT_EQ(r.netfn, 0xEE);
+      EXPECT_EQ(r.lun, 0xEE);
+      EXPECT_EQ(r.cmd, 0xEE);
+      EXPECT_EQ(r.cc, 0xEE);
+      EXPECT_EQ(r.data, Bytes(c.capacity + 1, 0xEE));
+    }
+    rig.ExpectNothingLeaked();
+  }
+}
+
+TEST_F(ProtocolTest, ShortResponseIsStateErrorWithCmdAndCompletionCodeOnly) {
+  bmc().SetHandler([](const Bytes &) { return Bytes{0x1C, 0x01}; });
+  ASSERT_EQ(Send(0x06, 0, 0x01), EFI_SUCCESS);
+  auto r = Receive(8);
+  EXPECT_EQ(r.status, IPMI_ERROR_STATE);
+  EXPECT_EQ(r.cmd, 0x01);
+  EXPECT_EQ(r.cc, 0x00);  // not sent: the zero-filled buffer shows through
+  EXPECT_EQ(r.netfn, 0xEE);
+  EXPECT_EQ(r.lun, 0xEE);
+  EXPECT_EQ(r.size, 8u);
+  EXPECT_EQ(r.data, Bytes(9, 0xEE));
+}
+
+TEST_F(ProtocolTest, TransferErrorsPassThroughWithOutputsUntouched) {
+  bmc().SetStuckStatus(0x00);  // idle, OBF never set: the read times out
+  auto r = Receive(8);
+  EXPECT_EQ(r.status, IPMI_ERROR_TIMEOUT);
+  EXPECT_EQ(r.cmd, 0xEE);
+  EXPECT_EQ(r.cc, 0xEE);
+  EXPECT_EQ(r.size, 8u);
+  bmc().SetStuckStatus(0xFF);
+  EXPECT_EQ(Send(0x06, 0, 0x01), IPMI_ERROR_BUSY);
+}
+
+TEST_F(ProtocolTest, OneZeroFilledBufferPerCall) {
+  ASSERT_EQ(Send(0x06, 0, 0x01, {1, 2, 3}), EFI_SUCCESS);
+  ASSERT_EQ(Receive(20).status, EFI_SUCCESS);
+  std::vector<uint64_t> sizes;
+  for (auto &c : fw().Calls())
+    if (c.call == Call::AllocatePool) sizes.push_back(c.arg);
+  // Frame sizes (5 and 23 bytes) plus the allocator's own bookkeeping.
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_EQ(sizes[1] - sizes[0], 23u - 5u);
+  EXPECT_EQ(fw().CountCalls(Call::FreePool), 2u);
+}
+
+TEST_F(ProtocolTest, AllocationFailureSendsAndReadsNothing) {
+  fw().InjectFailure(Call::AllocatePool, EFI_OUT_OF_RESOURCES, 0, 2);
+  EXPECT_EQ(Send(0x06, 0, 0x01), EFI_OUT_OF_RESOURCES);
+  auto r = Receive(8);
+  EXPECT_EQ(r.status, EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(r.size, 8u);
+  EXPECT_EQ(r.cmd, 0xEE);
+  EXPECT_TRUE(bus().Log().empty());
+  EXPECT_EQ(SystemInterfaceType, SystemInterfaceUnknown);
+}
+
+TEST_F(ProtocolTest, SizesBeyondThirtyTwoBitsAreRefused) {
+  UINT8 byte = 0;
+  EXPECT_EQ(proto_->SendCommand(proto_, 0x06, 0, 0x01, &byte, 0xFFFFFFFEu), EFI_INVALID_PARAMETER);
+  UINT8 netfn, lun, cmd, cc;
+  UINT32 size = 0xFFFFFFFDu;
+  EXPECT_EQ(proto_->ReceiveResponse(proto_, &netfn, &lun, &cmd, &cc, &byte, &size), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(size, 0xFFFFFFFDu);
+  EXPECT_TRUE(bus().Log().empty());
+  EXPECT_EQ(fw().CountCalls(Call::AllocatePool), 0u);
+}
+
+TEST(InterfaceChoice, ProbesKcsPortsOnceAtFirstUse) {
+  struct Case {
+    bool receive_first;
+    std::optional<uint8_t> status, data;  // stuck register values; none: BMC as is
+    UINT32 expected;
+    std::string probe;
+  } cases[] = {
+      {false, {}, {}, SystemInterfaceKcs, "s"},
+      {true, {}, {}, SystemInterfaceKcs, "s"},  // a receive may come first
+      {false, 0xFF, 0x00, SystemInterfaceKcs, "s d"},
+      {false, 0xFF, 0xFF, SystemInterfaceSmic, "s d"},
+  };
+  for (auto &c : cases) {
+    Rig rig(!c.status);
+    if (c.status) {
+      // A fixed pair of register values on the KCS ports.
+      struct Fixed : model::PortDevice {
+        uint8_t s, d;
+        Fixed(uint8_t s, uint8_t d) : s(s), d(d) {}
+        bool Claims(uint64_t p) const override { return p == 0xCA2 || p == 0xCA3; }
+        uint8_t Read(uint64_t p) override { return p == 0xCA3 ? s : d; }
+        void Write(uint64_t, uint8_t) override {}
+      };
+      rig.bus().Attach(std::make_shared<Fixed>(*c.status, *c.data));
+    }
+    if (c.receive_first) rig.Receive(8);
+    else rig.Send(0x06, 0, 0x01);
+    EXPECT_EQ(SystemInterfaceType, c.expected);
+    EXPECT_EQ(rig.Trace().substr(0, c.probe.size()), c.probe);
+    // The choice stands for the image's life: no second probe.
+    rig.bus().ClearLog();
+    rig.Send(0x06, 0, 0x01);
+    EXPECT_EQ(SystemInterfaceType, c.expected);
+    if (c.expected == SystemInterfaceSmic) {
+      EXPECT_EQ(rig.Trace().find('d'), std::string::npos) << "no KCS probe again";
+    }
+  }
+}
+
+TEST(InterfaceChoice, BothServicesFailingReadsZeroSoKcsIsChosen) {
+  Rig rig;
+  rig.bus().SetRootBridgePolicy(model::AlwaysReturn(EFI_DEVICE_ERROR));
+  rig.bus().SetCpuIoPolicy(0, model::AlwaysReturn(EFI_DEVICE_ERROR));
+  // Reads give 0 (IBF clear, IDLE): WRITE_START is lost and recovery runs out.
+  EXPECT_EQ(rig.Send(0x06, 0, 0x01), IPMI_ERROR_STATE);
+  EXPECT_EQ(SystemInterfaceType, SystemInterfaceKcs);
+  EXPECT_TRUE(rig.bus().Log().empty());
+  rig.ExpectNothingLeaked();
+}
+
+TEST(InterfaceChoice, SignalWaitNeitherChoosesNorLooksAtTheInterface) {
+  Rig rig(false);  // no BMC: the KCS status port reads 0xFF
+  for (uint8_t selector : {0x20, 0x04}) {
+    rig.bus().ClearLog();
+    EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), selector, 100), EFI_SUCCESS);
+    EXPECT_EQ(rig.Trace(), "s");
+  }
+  EXPECT_EQ(SystemInterfaceType, SystemInterfaceUnknown);
+}
+
+}  // namespace
