@@ -40,10 +40,10 @@ EFI_STATUS DriverImage::Load() {
   handle_ = nullptr;
   fw.Install(&handle_, kLoadedImageGuid, &loaded_);
 
-  jmp_buf target;
+  sigjmp_buf target;
   exited_ = false;
   EFI_STATUS status;
-  if (setjmp(target) == 0) {
+  if (sigsetjmp(target, 0) == 0) {
     fw.exit_target = &target;
     status = efi_main(handle_, fw.SystemTable());
   } else {

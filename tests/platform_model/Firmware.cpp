@@ -214,7 +214,7 @@ struct Services {
   static EFI_STATUS EFIAPI Exit(EFI_HANDLE, EFI_STATUS status, UINTN, CHAR16 *) {
     F().Record(Call::Exit, status, EFI_SUCCESS);
     F().exit_status = status;
-    if (F().exit_target != nullptr) std::longjmp(*F().exit_target, 1);
+    if (F().exit_target != nullptr) siglongjmp(*F().exit_target, 1);
     return EFI_INVALID_PARAMETER;  // not a started image
   }
 

@@ -100,7 +100,9 @@ class Firmware {
   EFI_STATUS Fault(Call c, const EFI_GUID *guid = nullptr);
 
   // ---- image start/exit (used by DriverImage) ----
-  jmp_buf *exit_target = nullptr;
+  // sigsetjmp/siglongjmp: libefi.a brings its own setjmp/longjmp, which would
+  // take the place of the C library's in the test executable.
+  sigjmp_buf *exit_target = nullptr;
   EFI_STATUS exit_status = EFI_SUCCESS;
 
   struct Event {

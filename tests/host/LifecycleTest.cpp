@@ -1,0 +1,175 @@
+// Entry point, runtime start-up and unload: step order, failure results,
+// console texts, and what is left installed or allocated.
+#include "DriverFixture.h"
+#include "driver/Runtime.h"
+
+using namespace host;
+using model::Call;
+
+namespace {
+
+struct Loaded {
+  model::Platform platform;
+  model::DriverImage image;
+  EFI_STATUS status = EFI_SUCCESS;
+};
+
+TEST(Entry, FailuresStopStartUpWithTheirStatus) {
+  struct Case {
+    const char *name;
+    std::function<void(model::Platform &)> arrange;
+    EFI_STATUS status;
+    bool watchdog_off;  // start-up reached the runtime
+  } cases[] = {
+      {"protocol already on a handle",
+       [](model::Platform &p) {
+         static IPMI_TRANSPORT_PROTOCOL other;
+         EFI_HANDLE h = nullptr;
+         p.fw.Install(&h, TransportGuid, &other);
+       },
+       EFI_ALREADY_STARTED, false},
+      {"handle search fails",
+       [](model::Platform &p) {
+         p.fw.InjectFailure(Call::LocateHandle, EFI_DEVICE_ERROR, 0, 1, &TransportGuid);
+       },
+       EFI_ALREADY_STARTED, false},
+      {"no PCI root bridge I/O",
+       [](model::Platform &p) {
+         p.fw.Uninstall(p.fw.HandlesWith(RootBridgeGuid)[0], RootBridgeGuid, p.bus.RootBridge());
+       },
+       EFI_NOT_FOUND, false},
+      {"no CPU I/O 2",
+       [](model::Platform &p) {
+         p.fw.Uninstall(p.fw.HandlesWith(CpuIo2Guid)[0], CpuIo2Guid, p.bus.CpuIo(0));
+       },
+       EFI_NOT_FOUND, false},
+      {"no loaded-image protocol",
+       [](model::Platform &p) {
+         p.fw.InjectFailure(Call::HandleProtocol, EFI_UNSUPPORTED, 0, -1, &LoadedImageGuid);
+       },
+       EFI_LOAD_ERROR, false},
+      {"installation fails",
+       [](model::Platform &p) {
+         p.fw.InjectFailure(Call::InstallProtocolInterface, EFI_OUT_OF_RESOURCES, 0, 1, &TransportGuid);
+       },
+       EFI_OUT_OF_RESOURCES, true},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Platform p;
+    c.arrange(p);
+    size_t before = p.fw.LivePoolBlocks();
+    model::DriverImage image;
+    EXPECT_EQ(image.Load(), c.status);
+    EXPECT_EQ(model::InstalledProtocol(image.Handle()), nullptr);
+    EXPECT_EQ(p.fw.CountCalls(Call::SetWatchdogTimer), c.watchdog_off ? 1u : 0u);
+    EXPECT_EQ(p.fw.LivePoolBlocks(), before);
+    EXPECT_EQ(p.fw.ConsoleText(), "");
+    EXPECT_TRUE(p.bmc->Requests().empty());
+  }
+}
+
+TEST(Entry, StartsInOrderAndInstallsTheStaticInstanceOnItsImageHandle) {
+  model::Platform p;
+  model::DriverImage image;
+  ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  std::string order;
+  for (auto &c : p.fw.Calls()) {
+    if (c.call == Call::CpuIoRead) order += "probe(" + std::to_string(c.arg) + ") ";
+    if (c.call == Call::SetWatchdogTimer) order += "watchdog(" + std::to_string(c.arg) + ") ";
+    if (c.call == Call::InstallProtocolInterface) order += "install ";
+  }
+  EXPECT_EQ(order, "probe(3235) watchdog(0) install ");  // 3235 = 0xCA3
+  auto *proto = model::InstalledProtocol(image.Handle());
+  ASSERT_EQ(proto, &IpmiTransportInstance);
+  EXPECT_EQ(proto->Revision, 0x00010002u);
+  EXPECT_EQ(proto->KcsBaseAddress, 0xCA2);
+  EXPECT_NE(image.LoadedImage()->Unload, nullptr);
+  EXPECT_EQ(p.fw.HandlesWith(TransportGuid).size(), 1u);
+  EXPECT_EQ(p.fw.ConsoleText(), "");
+  EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+}
+
+TEST(Entry, OldFirmwareGetsTheMessageAndTheImageExits) {
+  model::Platform p;
+  p.fw.SystemTable()->Hdr.Revision = 0x00010002;
+  model::DriverImage image;
+  EXPECT_EQ(image.Load(), EFI_UNSUPPORTED);
+  EXPECT_TRUE(image.Exited());
+  EXPECT_EQ(p.fw.ConsoleText(), "Please start this image in EFI higher version \r\n");
+  EXPECT_EQ(model::InstalledProtocol(image.Handle()), nullptr);
+  EXPECT_EQ(p.fw.CountCalls(Call::SetWatchdogTimer), 0u);
+  // 1.10 is the oldest revision accepted.
+  model::Platform q;
+  q.fw.SystemTable()->Hdr.Revision = 0x0001000A;
+  model::DriverImage accepted;
+  EXPECT_EQ(accepted.Load(), EFI_SUCCESS);
+}
+
+TEST(Entry, SecondLoadIsRefusedAndChangesNothing) {
+  Rig rig;
+  rig.proto()->KcsBaseAddress = 0xCA2;
+  ASSERT_EQ(rig.Send(0x06, 0, 0x01), EFI_SUCCESS);  // an exchange half way
+  model::DriverImage second;
+  EXPECT_EQ(second.Load(), EFI_ALREADY_STARTED);
+  EXPECT_EQ(rig.fw().HandlesWith(TransportGuid).size(), 1u);
+  auto r = rig.Receive(32);
+  EXPECT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_EQ(r.size, 11u);
+  rig.ExpectNothingLeaked();
+}
+
+TEST(Unload, RemovesTheProtocolAndAReloadStartsAfresh) {
+  model::Platform p;
+  model::DriverImage image;
+  ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  auto *proto = model::InstalledProtocol(image.Handle());
+  proto->KcsBaseAddress = 0xCA8;
+  EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+  EXPECT_TRUE(p.fw.HandlesWith(TransportGuid).empty());
+  EXPECT_EQ(p.fw.ConsoleText(), "");
+
+  model::DriverImage again;
+  ASSERT_EQ(again.Load(), EFI_SUCCESS);
+  proto = model::InstalledProtocol(again.Handle());
+  ASSERT_NE(proto, nullptr);
+  EXPECT_EQ(proto->KcsBaseAddress, 0xCA2);
+  EXPECT_EQ(proto->SendCommand(proto, 0x06, 0, 0x01, nullptr, 0), EFI_SUCCESS);
+  EXPECT_EQ(again.Unload(), EFI_SUCCESS);
+}
+
+TEST(Unload, FailedUninstallKeepsTheImageAndSaysSo) {
+  model::Platform p;
+  model::DriverImage image;
+  ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  p.fw.InjectFailure(Call::UninstallProtocolInterface, EFI_ACCESS_DENIED, 0, 1, &TransportGuid);
+  EXPECT_EQ(image.Unload(), EFI_ACCESS_DENIED);
+  // Print turns "\n" into the console's "\r\n".
+  EXPECT_EQ(p.fw.ConsoleText(), "Error 800000000000000F unloding interface\r\n");
+  EXPECT_TRUE(image.Loaded());
+  auto *proto = model::InstalledProtocol(image.Handle());
+  ASSERT_NE(proto, nullptr);
+  EXPECT_EQ(proto->SendCommand(proto, 0x06, 0, 0x01, nullptr, 0), EFI_SUCCESS);
+  EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+  EXPECT_TRUE(p.fw.HandlesWith(TransportGuid).empty());
+}
+
+TEST(Unload, TeardownReleasesBlocksStillHeld) {
+  model::Platform p;
+  model::DriverImage image;
+  ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  size_t before = p.fw.LivePoolBlocks();
+  void *a = RuntimeAllocateZeroed(10);
+  void *b = RuntimeAllocateZeroed(0);
+  void *c = RuntimeAllocateZeroed(300);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(Bytes(static_cast<uint8_t *>(c), static_cast<uint8_t *>(c) + 300), Bytes(300, 0));
+  RuntimeFree(b);  // unlinking from the middle keeps the others recorded
+  EXPECT_EQ(p.fw.LivePoolBlocks(), before + 2);
+  EXPECT_EQ(p.fw.PoolType(static_cast<uint8_t *>(a) - 16), EfiBootServicesData);
+  EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+  EXPECT_EQ(p.fw.LivePoolBlocks(), before);
+  EXPECT_EQ(p.fw.BadFrees(), 0u);
+}
+
+}  // namespace
