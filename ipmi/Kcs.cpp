@@ -117,6 +117,10 @@ EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength)
     switch (KcsReadState()) {
       case ReadState:
         if (*ReceivedLength == Length) {
+          // A BMC left in READ_STATE takes the next WRITE_START as an error,
+          // failing the caller's next request: drop the rest of this
+          // response and bring the interface back to idle.
+          KcsErrorRecovery();
           return EFI_BUFFER_TOO_SMALL;
         }
         if (KcsWaitObfSet(BufferWaitTimeout)) {

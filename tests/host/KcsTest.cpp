@@ -33,13 +33,15 @@ TEST(KcsWrite, SequenceByLength) {
     EXPECT_EQ(rig.Trace(), c.trace) << "frame of " << c.frame.size();
     EXPECT_EQ(rig.bmc().Requests().back(), c.frame);
   }
-  // A byte the BMC left waiting is read and discarded before WRITE_START.
+  // A request over an unread response: the waiting byte is discarded before
+  // WRITE_START, which the BMC refuses mid-response; recovery leaves it idle.
   Rig rig;
   UINT8 frame[] = {0x18, 0x01};
   ASSERT_EQ(KcsWriteTransfer(frame, 2), EFI_SUCCESS);
   rig.bus().ClearLog();
-  ASSERT_EQ(KcsWriteTransfer(frame, 2), EFI_SUCCESS);
+  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_STATE);
   EXPECT_EQ(rig.Trace().substr(0, 9), "s s d c61");
+  EXPECT_EQ(KcsWriteTransfer(frame, 2), EFI_SUCCESS);
 }
 
 TEST_F(KcsTest, ReadTransferSequenceAndLengths) {
@@ -67,10 +69,11 @@ TEST_F(KcsTest, ReadTransferSequenceAndLengths) {
     if (c.status == EFI_SUCCESS) {
       EXPECT_EQ(Trace(), "s s s d w68 s s s d w68 s s s d w68 s s s d w68 s s s d");
     } else {
-      // The offered byte is left unread and nothing is written.
-      EXPECT_EQ(Trace(), "s s s d w68 s s s d w68 s s s d w68 s s");
-      bmc().SetHandler([&](const Bytes &) { return response; });
-      KcsErrorRecovery();  // back to idle for the next case
+      // The byte that does not fit is dropped with the rest of the response
+      // by the recovery, which leaves the interface idle for the next request.
+      EXPECT_EQ(Trace(), "s s s d w68 s s s d w68 s s s d w68 s s "
+                         "s c60 s s d w00 s s s d w68 s s s s d");
+      EXPECT_EQ(bmc().State(), KcsBmc::kIdle);
     }
   }
 }

@@ -80,6 +80,10 @@ TEST(ProtocolResponse, SplittingAndCapacity) {
       EXPECT_EQ(r.cc, 0xEE);
       EXPECT_EQ(r.data, Bytes(c.capacity + 1, 0xEE));
     }
+    // The next exchange works whether or not the last response fitted.
+    rig.bmc().SetHandler(model::DefaultBmcResponse);
+    ASSERT_EQ(rig.Send(0x06, 0, 0x01), EFI_SUCCESS);
+    EXPECT_EQ(rig.Receive(32).status, EFI_SUCCESS);
     rig.ExpectNothingLeaked();
   }
 }

@@ -57,7 +57,9 @@ void KcsBmc::HostWrote(bool command, uint8_t value) {
         phase_ = Phase::AbortRequest;
         state_ = kWrite;
         return;
-      case 0x61:  // WRITE_START
+      case 0x61:  // WRITE_START: a new request, unless a response or abort is under way
+        if (phase_ != Phase::Idle && phase_ != Phase::Write && phase_ != Phase::WriteEnd)
+          return Fail(kIllegalControl);
         message_.clear();
         phase_ = Phase::Write;
         state_ = kWrite;
