@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the host tests and the firmware
+# tests need, if any is missing. Run it, or source it and call
+# ipmi_setup_packages; it uses apt-get as root, or through sudo otherwise.
+
+IPMI_PACKAGES=(cmake g++ make gnu-efi ovmf qemu-system-x86 libgtest-dev)
+
+ipmi_setup_packages() {
+  local pkg missing=()
+  for pkg in "${IPMI_PACKAGES[@]}"; do
+    # dpkg -s also knows removed packages whose configuration files remain.
+    if ! dpkg -s "$pkg" 2>/dev/null | grep -q '^Status: install ok installed$'; then
+      missing+=("$pkg")
+    fi
+  done
+  if [[ ${#missing[@]} -eq 0 ]]; then
+    return 0
+  fi
+  local as_root=()
+  if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+      echo "setup: root or sudo is needed to install: ${missing[*]}" >&2
+      return 1
+    fi
+    as_root=(sudo)
+  fi
+  echo "setup: installing ${missing[*]}" >&2
+  "${as_root[@]}" apt-get update -q || return 1
+  # Through env: sudo would drop a plain environment assignment.
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}" || return 1
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+  set -euo pipefail
+  ipmi_setup_packages
+fi
