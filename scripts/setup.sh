@@ -3,7 +3,8 @@
 # tests need, if any is missing. Run it, or source it and call
 # ipmi_setup_packages; it uses apt-get as root, or through sudo otherwise.
 
-IPMI_PACKAGES=(cmake g++ make gnu-efi ovmf qemu-system-x86 libgtest-dev)
+IPMI_PACKAGES=(cmake g++ make gnu-efi ovmf qemu-system-x86 libgtest-dev
+  clang-14 libclang-rt-14-dev dmidecode openipmi ipmitool)
 
 ipmi_setup_packages() {
   local pkg missing=()
