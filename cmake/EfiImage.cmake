@@ -9,6 +9,7 @@ find_library(GNU_EFI_LIBEFI NAMES libefi.a efi PATHS ${GNU_EFI_LIB_DIR} /usr/lib
 find_program(EFI_LD ld REQUIRED)
 find_program(EFI_OBJCOPY objcopy REQUIRED)
 find_program(EFI_NM nm REQUIRED)
+find_program(EFI_OBJDUMP objdump REQUIRED)
 
 set(EFI_IMAGE_DIR ${CMAKE_BINARY_DIR}/efi)
 file(MAKE_DIRECTORY ${EFI_IMAGE_DIR})
@@ -49,8 +50,8 @@ function(efi_add_image name)
     COMMAND ${EFI_LD} -shared -Bsymbolic -nostdlib -znocombreloc -T ${GNU_EFI_LDS}
             ${GNU_EFI_CRT0} $<TARGET_OBJECTS:${objlib}>
             -o ${so} ${GNU_EFI_LIBEFI} ${GNU_EFI_LIB_DIR}/libgnuefi.a
-    # Anything left undefined would be a null call at run time.
-    COMMAND ${CMAKE_COMMAND} -DNM=${EFI_NM} -DSO=${so} -P ${CMAKE_SOURCE_DIR}/cmake/CheckUndefined.cmake
+    COMMAND ${CMAKE_COMMAND} -DNM=${EFI_NM} -DOBJDUMP=${EFI_OBJDUMP} -DSO=${so}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckImage.cmake
     COMMAND ${EFI_OBJCOPY} -j .text -j .sdata -j .data -j .dynamic -j .dynsym -j .rel -j .rela
             -j .reloc --target=${target} ${so} ${efi}
     DEPENDS ${objlib} $<TARGET_OBJECTS:${objlib}> ${GNU_EFI_LDS} ${GNU_EFI_CRT0}
