@@ -3,6 +3,7 @@
 #include "driver/Runtime.h"
 #include "hw/PortIo.h"
 #include "ipmi/Kcs.h"
+#include "ipmi/Smic.h"
 
 EFI_GUID IpmiTransportProtocolGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
 
@@ -52,8 +53,9 @@ EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun,
   EFI_STATUS Status;
   if (SystemInterfaceType == SystemInterfaceKcs) {
     Status = KcsWriteTransfer(Frame, Length);
+  } else if (SystemInterfaceType == SystemInterfaceSmic) {
+    Status = SmicWriteTransfer(Frame, Length);
   } else {
-    // SMIC transport not yet available: an SMIC platform gets IPMI_ERROR_STATE.
     Status = IPMI_ERROR_STATE;
   }
   RuntimeFree(Frame);
@@ -78,8 +80,9 @@ EFI_STATUS EFIAPI ReceiveResponse(IPMI_TRANSPORT_PROTOCOL *, UINT8 *NetFn, UINT8
   EFI_STATUS Status;
   if (SystemInterfaceType == SystemInterfaceKcs) {
     Status = KcsReadTransfer(Buffer, Capacity, &Received);
+  } else if (SystemInterfaceType == SystemInterfaceSmic) {
+    Status = SmicReadTransfer(Buffer, Capacity, &Received);
   } else {
-    // SMIC transport not yet available: an SMIC platform gets IPMI_ERROR_STATE.
     Status = IPMI_ERROR_STATE;
   }
   if (Status != EFI_SUCCESS) {

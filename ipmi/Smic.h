@@ -1,0 +1,48 @@
+// IPMI SMIC system interface, host side (the SMIC chapter of IPMI v1.5/v2.0):
+// one byte per transaction, a control code and a data byte from the host
+// answered by a status code and a data byte from the BMC.
+#pragma once
+
+#include "driver/EfiBase.h"
+
+namespace smic {
+// Fixed ports: SMBIOS does not move them.
+constexpr UINT64 DataPort = 0xCA9;
+constexpr UINT64 ControlStatusPort = 0xCAA;
+constexpr UINT64 FlagsPort = 0xCAB;
+
+constexpr UINT8 RxDataReady = 0x80;
+constexpr UINT8 TxDataReady = 0x40;
+constexpr UINT8 Busy = 0x01;
+
+// A control code and the status a BMC answers it with when the step went well.
+struct SMIC_STEP {
+  UINT8 Control;
+  UINT8 Status;
+};
+constexpr SMIC_STEP WrStart = {0x41, 0xC1};
+constexpr SMIC_STEP WrNext = {0x42, 0xC2};
+constexpr SMIC_STEP WrEnd = {0x43, 0xC3};
+constexpr SMIC_STEP RdStart = {0x44, 0xC4};
+constexpr SMIC_STEP RdNext = {0x45, 0xC5};  // with the last byte the BMC answers RdEndStatus
+constexpr SMIC_STEP RdEnd = {0x46, 0xC0};   // READY: the interface is idle again
+constexpr UINT8 RdEndStatus = 0xC6;
+
+constexpr UINT32 WaitTimeoutMs = 100;
+// The RD_START byte and at most 66 RD_NEXT bytes.
+constexpr UINT32 MaxResponseLength = 67;
+constexpr UINT32 MinFrameLength = 2;
+
+// SmicTransaction's result: the data byte read back, then the status code.
+constexpr UINT32 ResultData = 0;
+constexpr UINT32 ResultStatus = 1;
+}  // namespace smic
+
+EFI_STATUS SmicWriteTransfer(UINT8 *Frame, UINT32 Length);
+EFI_STATUS SmicReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength);
+
+// 0 when the transaction completed, 1 when one of its waits timed out.
+UINT32 SmicTransaction(UINT8 *Result, UINT8 Data, UINT8 Control);
+// 0 once the condition holds, 1 after 100 ms without it.
+UINT32 SmicWaitNotBusy();
+UINT32 SmicWaitRxDataReady();
