@@ -18,10 +18,8 @@ UINT32 GetMilliseconds() {
 
 VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout) {
   UINT32 Now;
-  if (EFI_ERROR(ReadMilliseconds(&Now))) {
-    Now = 0;
-  }
-  Deadline->LastReading = Now;
+  Deadline->Started = !EFI_ERROR(ReadMilliseconds(&Now));
+  Deadline->LastReading = Deadline->Started ? Now : 0;
   Deadline->Remaining = Timeout;
 }
 
@@ -32,7 +30,10 @@ UINT32 DeadlinePassed(MS_DEADLINE *Deadline) {
     return 1;
   }
   UINT32 Elapsed;
-  if (Now >= Deadline->LastReading) {
+  if (!Deadline->Started) {
+    Deadline->Started = TRUE;
+    Elapsed = 0;
+  } else if (Now >= Deadline->LastReading) {
     Elapsed = Now - Deadline->LastReading;
   } else {
     // The clock fell back: the month turned (or the clock was set back).

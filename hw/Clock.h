@@ -12,6 +12,7 @@ constexpr UINT32 MsPerDay = 86400000;
 struct MS_DEADLINE {
   UINT32 LastReading;
   UINT32 Remaining;
+  BOOLEAN Started;  // FALSE until a reading succeeded: time counts from there
 };
 
 // (Day * 86400 + Hour * 3600 + Minute * 60 + Second) * 1000 + Nanosecond / 1e6.

@@ -78,6 +78,14 @@ TEST(Clock, WaitsEndOnTimeAcrossMidnightMonthAndYear) {
   }
 }
 
+TEST(Clock, GetTimeFailingOnlyAtTheStartStillWaitsTheWholeTimeout) {
+  Rig rig;
+  rig.fw().InjectFailure(Call::GetTime, EFI_DEVICE_ERROR, 0, 1);
+  uint64_t start = rig.fw().NowNs();
+  EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), 0x04, 300), EFI_TIMEOUT);
+  EXPECT_NEAR(rig.ElapsedMs(start), 301, 2);
+}
+
 TEST(Clock, FailingGetTimeEndsWaitsInsteadOfHanging) {
   struct Case {
     int good_calls;  // GetTime calls that succeed before it fails for good
