@@ -4,16 +4,18 @@
 // \EFI\BOOT\ipmi-test.cfg (one word: a mode from the table below).
 //
 // Output, one line per check: "PASS <name>" or "FAIL <name>: <details>",
-// informational lines indented, then "SUMMARY: <n> passed, <m> failed". The
-// machine is powered off at the end so that QEMU exits.
-extern "C" {
-#include <efi.h>
-#include <efilib.h>
-}
+// informational lines indented, then "SUMMARY: <n> passed, <m> failed". Lines
+// "  host-check <what>: <bytes>" are for the harness, which compares them with
+// what it reads from the same BMC over LAN. The machine is powered off at the
+// end so that QEMU exits.
+#include "FirmwareTest.h"
 
-#include "IpmiTransport.h"
+namespace fwtest {
 
-#define W(s) ((CHAR16 *)u"" s)
+EFI_HANDLE SelfHandle;
+EFI_LOADED_IMAGE *Self;
+UINTN Passed;
+UINTN Failed;
 
 namespace {
 
@@ -27,42 +29,34 @@ CHAR16 *const DriverPath = W("\\EFI\\BOOT\\IpmiTransport.efi");
 // KCS waits are 5 s each, so a wait that ran out shows up here.
 constexpr UINT32 ExchangeBoundMs = 3000;
 
-constexpr UINT8 NetFnApp = 0x06;
-constexpr UINT8 NetFnStorage = 0x0A;
-constexpr UINT8 CmdGetDeviceId = 0x01;
-constexpr UINT8 CmdGetSelEntry = 0x43;
-constexpr UINT8 CmdAddSelEntry = 0x44;
-
-// What a BMC answers that the checks compare against.
-struct BMC_PROFILE {
-  UINT8 DeviceId[15];
-  UINT32 DeviceIdSize;
-};
-
 // QEMU's ipmi-bmc-sim.
-const BMC_PROFILE QemuBmcSim = {{0x20, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00},
-                                11};
+const BMC_PROFILE QemuBmcSim = {
+    {0x20, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00}, 11, FALSE};
+// OpenIPMI's ipmi_sim behind ipmi-bmc-extern: its answers are whatever the
+// harness's configuration made them, so the harness compares.
+const BMC_PROFILE OpenIpmiSim = {{}, 0, TRUE};
 
-struct TEST_MODE {
-  const char *Name;  // as written in the config file
-  UINT16 KcsBase;    // KcsBaseAddress the driver must publish
-  const BMC_PROFILE *Bmc;  // nullptr: no IPMI device, both KCS ports read 0xFF
-  BOOLEAN Demo;      // one annotated exchange instead of the full run
-};
+VOID RunChecks(const TEST_MODE &Mode);
+VOID RunAttention(const TEST_MODE &Mode);
+VOID RunSoak(const TEST_MODE &Mode);
+VOID RunDemo(const TEST_MODE &Mode);
 
+// One row per machine; run-firmware-test.sh knows the same names and starts
+// the machine, tests/firmware/CMakeLists.txt registers the ones ctest runs.
 const TEST_MODE Modes[] = {
-    {"kcs", 0xCA2, &QemuBmcSim, FALSE},
+    {"kcs", 0xCA2, &QemuBmcSim, RunChecks},
     // isa-ipmi-kcs,ioport=0xca8: the base comes from SMBIOS type 38 only.
-    {"kcs-ca8", 0xCA8, &QemuBmcSim, FALSE},
+    {"kcs-ca8", 0xCA8, &QemuBmcSim, RunChecks},
     // No BMC: the driver settles on SMIC, where nothing answers either.
-    {"no-ipmi", 0xCA2, nullptr, FALSE},
-    {"demo", 0xCA2, &QemuBmcSim, TRUE},
+    {"no-ipmi", 0xCA2, nullptr, RunChecks},
+    {"ipmi-sim", 0xCA2, &OpenIpmiSim, RunChecks},
+    {"kcs-attention", 0xCA2, &QemuBmcSim, RunAttention},
+    {"kcs-soak", 0xCA2, &QemuBmcSim, RunSoak},
+    {"demo", 0xCA2, &QemuBmcSim, RunDemo},
+    {"bench", 0xCA2, &QemuBmcSim, RunBench},
 };
 
-EFI_HANDLE SelfHandle;
-EFI_LOADED_IMAGE *Self;
-UINTN Passed;
-UINTN Failed;
+}  // namespace
 
 VOID PrintBytes(const UINT8 *Bytes, UINT32 Size) {
   if (Size == 0) {
@@ -73,112 +67,19 @@ VOID PrintBytes(const UINT8 *Bytes, UINT32 Size) {
   }
 }
 
-// One named check: any number of conditions, each failed one printed as its
-// own FAIL line; the check counts once, as passed only if all held.
-class Check {
- public:
-  explicit Check(const CHAR16 *Name) : Name_(Name) {}
-  Check(const Check &) = delete;
-  Check &operator=(const Check &) = delete;
-  ~Check() {
-    if (Ok_) {
-      Passed++;
-      Print(W("PASS %s\n"), Name_);
-    } else {
-      Failed++;
-    }
+UINT64 TscTicksPerMs() {
+  static UINT64 PerMs;
+  if (PerMs == 0) {
+    UINT64 Start = ReadTsc();
+    BS->Stall(100000);
+    PerMs = (ReadTsc() - Start) / 100;
+    if (PerMs == 0) PerMs = 1;
   }
-
-  BOOLEAN Ok() const { return Ok_; }
-
-  BOOLEAN Status(const CHAR16 *What, EFI_STATUS Got, EFI_STATUS Want) {
-    if (Got == Want) return TRUE;
-    Begin(What);
-    Print(W("%r (0x%lx), want %r (0x%lx)\n"), Got, Got, Want, Want);
-    return FALSE;
-  }
-
-  BOOLEAN Equal(const CHAR16 *What, UINT64 Got, UINT64 Want) {
-    if (Got == Want) return TRUE;
-    Begin(What);
-    Print(W("0x%lx, want 0x%lx\n"), Got, Want);
-    return FALSE;
-  }
-
-  BOOLEAN Bytes(const CHAR16 *What, const UINT8 *Got, UINT32 GotSize, const UINT8 *Want,
-                UINT32 WantSize) {
-    BOOLEAN Same = GotSize == WantSize;
-    for (UINT32 Index = 0; Same && Index < GotSize; Index++) {
-      Same = Got[Index] == Want[Index];
-    }
-    if (Same) return TRUE;
-    Begin(What);
-    PrintBytes(Got, GotSize);
-    Print(W(", want"));
-    PrintBytes(Want, WantSize);
-    Print(W("\n"));
-    return FALSE;
-  }
-
-  BOOLEAN That(const CHAR16 *What, BOOLEAN Holds) {
-    if (Holds) return TRUE;
-    Begin(What);
-    Print(W("does not hold\n"));
-    return FALSE;
-  }
-
- private:
-  VOID Begin(const CHAR16 *What) {
-    Ok_ = FALSE;
-    Print(W("FAIL %s: %s = "), Name_, What);
-  }
-
-  const CHAR16 *Name_;
-  BOOLEAN Ok_ = TRUE;
-};
-
-// A one-shot timer: tells afterwards whether a call overran its bound.
-class Bound {
- public:
-  explicit Bound(UINT32 Milliseconds) {
-    if (EFI_ERROR(BS->CreateEvent(EVT_TIMER, TPL_CALLBACK, nullptr, nullptr, &Timer_)) ||
-        EFI_ERROR(BS->SetTimer(Timer_, TimerRelative, (UINT64)Milliseconds * 10000))) {
-      Timer_ = nullptr;
-    }
-  }
-  Bound(const Bound &) = delete;
-  Bound &operator=(const Bound &) = delete;
-  ~Bound() {
-    if (Timer_ != nullptr) BS->CloseEvent(Timer_);
-  }
-  // No timer means no measurement: count it as overrun rather than hide it.
-  BOOLEAN Overran() { return Timer_ == nullptr || BS->CheckEvent(Timer_) == EFI_SUCCESS; }
-
- private:
-  EFI_EVENT Timer_ = nullptr;
-};
-
-// Outputs are prefilled with these so that untouched ones can be told apart.
-constexpr UINT8 HeaderFill = 0xA5;
-constexpr UINT8 DataFill = 0x5A;
-
-struct EXCHANGE {
-  EFI_STATUS SendStatus;
-  EFI_STATUS ReceiveStatus;
-  BOOLEAN Overran;
-  UINT8 NetFn, Lun, Cmd, CompletionCode;
-  UINT32 Capacity;  // *DataSize passed in
-  UINT32 DataSize;  // *DataSize after the call
-  UINT8 Data[64];
-};
-
-// As a consumer would, ReceiveResponse only follows a SendCommand that
-// succeeded, unless the check is about both failing.
-enum RECEIVE_WHEN { ReceiveAfterSent, ReceiveAlways };
+  return PerMs;
+}
 
 VOID Exchange(IPMI_TRANSPORT_PROTOCOL *Ipmi, UINT8 NetFn, UINT8 Cmd, const UINT8 *Request,
-              UINT32 RequestSize, EXCHANGE *Out, UINT32 Capacity = sizeof(EXCHANGE::Data),
-              RECEIVE_WHEN When = ReceiveAfterSent) {
+              UINT32 RequestSize, EXCHANGE *Out, UINT32 Capacity, RECEIVE_WHEN When) {
   Out->NetFn = Out->Lun = Out->Cmd = Out->CompletionCode = HeaderFill;
   for (UINT8 &Byte : Out->Data) Byte = DataFill;
   Out->Capacity = Out->DataSize = Capacity;
@@ -199,7 +100,6 @@ VOID Exchange(IPMI_TRANSPORT_PROTOCOL *Ipmi, UINT8 NetFn, UINT8 Cmd, const UINT8
   Out->Overran = Limit.Overran();
 }
 
-// A successful exchange: response header for the request, completion code 0.
 BOOLEAN ExpectAnswered(Check &C, const EXCHANGE &X, UINT8 NetFn, UINT8 Cmd) {
   C.That(W("finished within the bound"), !X.Overran);
   if (!C.Status(W("SendCommand"), X.SendStatus, EFI_SUCCESS) ||
@@ -213,6 +113,8 @@ BOOLEAN ExpectAnswered(Check &C, const EXCHANGE &X, UINT8 NetFn, UINT8 Cmd) {
   return C.Ok();
 }
 
+namespace {
+
 // A failed ReceiveResponse leaves every output and *DataSize as they were.
 VOID ExpectUntouched(Check &C, const EXCHANGE &X) {
   C.Equal(W("*DataSize"), X.DataSize, X.Capacity);
@@ -223,6 +125,12 @@ VOID ExpectUntouched(Check &C, const EXCHANGE &X) {
   UINT32 Written = 0;
   for (UINT8 Byte : X.Data) Written += Byte != DataFill;
   C.Equal(W("data bytes written"), Written, 0);
+}
+
+VOID PrintHostCheck(const CHAR16 *What, const UINT8 *Bytes, UINT32 Size) {
+  Print(W("  host-check %s:"), What);
+  PrintBytes(Bytes, Size);
+  Print(W("\n"));
 }
 
 // ---- image handling ----
@@ -252,7 +160,8 @@ EFI_STATUS IpmiHandles(EFI_HANDLE *Handles, UINTN *Count) {
   return Status;
 }
 
-// Loads and starts the driver, checks what it installed; nullptr on failure.
+}  // namespace
+
 IPMI_TRANSPORT_PROTOCOL *LoadAndCheckProtocol(const TEST_MODE &Mode, const CHAR16 *LoadName,
                                               const CHAR16 *ProtocolName, EFI_HANDLE *Image) {
   {
@@ -278,6 +187,18 @@ IPMI_TRANSPORT_PROTOCOL *LoadAndCheckProtocol(const TEST_MODE &Mode, const CHAR1
   return Ipmi;
 }
 
+VOID CheckUnload(EFI_HANDLE Image) {
+  Check C(W("unload"));
+  C.Status(W("UnloadImage"), BS->UnloadImage(Image), EFI_SUCCESS);
+  VOID *Found = nullptr;
+  C.Status(W("LocateProtocol"), BS->LocateProtocol(&IpmiGuid, nullptr, &Found), EFI_NOT_FOUND);
+  EFI_HANDLE Handles[4];
+  UINTN Count = 4;
+  C.Status(W("LocateHandle"), IpmiHandles(Handles, &Count), EFI_NOT_FOUND);
+}
+
+namespace {
+
 // ---- checks on a loaded driver ----
 
 VOID CheckGetDeviceId(const TEST_MODE &Mode, IPMI_TRANSPORT_PROTOCOL *Ipmi, const CHAR16 *Name) {
@@ -295,29 +216,36 @@ VOID CheckGetDeviceId(const TEST_MODE &Mode, IPMI_TRANSPORT_PROTOCOL *Ipmi, cons
     return;
   }
   if (!ExpectAnswered(C, X, NetFnApp, CmdGetDeviceId)) return;
-  C.Bytes(W("data"), X.Data, X.DataSize, Mode.Bmc->DeviceId, Mode.Bmc->DeviceIdSize);
+  if (Mode.Bmc->DeviceIdSize != 0) {
+    C.Bytes(W("data"), X.Data, X.DataSize, Mode.Bmc->DeviceId, Mode.Bmc->DeviceIdSize);
+  } else {
+    // Get Device ID carries at least 11 bytes (IPMI v2.0, 20.1).
+    C.That(W("11 data bytes or more"), X.DataSize >= 11);
+  }
   Print(W("  Get Device ID data:"));
   PrintBytes(X.Data, X.DataSize);
   Print(W("\n"));
+  if (Mode.Bmc->HostCompares) PrintHostCheck(W("device-id"), X.Data, X.DataSize);
 }
+
+constexpr UINT32 SelRecordSize = 16;
+
+// System event records as software adds them: record ID and timestamp are the
+// BMC's; sensor number and event data differ so that each can be recognised.
+const UINT8 SelRecords[][SelRecordSize] = {
+    {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x41, 0x00, 0x04, 0x12, 0x6B, 0x6F, 0xA1, 0xB2, 0xC3},
+    {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x41, 0x00, 0x04, 0x12, 0x6C, 0x6F, 0xA5, 0x01, 0x02},
+    {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x41, 0x00, 0x04, 0x12, 0x6D, 0x6F, 0xA3, 0xFE, 0xDC},
+};
 
 // Add SEL Entry with 16 request bytes, then Get SEL Entry of that record: an
 // 18-byte response (next record ID + the record) that must hold what was added.
-VOID CheckSelRoundTrip(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
-  const UINT8 Record[16] = {
-      0x00, 0x00,              // record ID: assigned by the BMC
-      0x02,                    // system event record
-      0x00, 0x00, 0x00, 0x00,  // timestamp
-      0x41, 0x00,              // generator: system software ID 20h
-      0x04,                    // event message format revision
-      0x12, 0x6B,              // sensor type (system event), sensor number
-      0x6F,                    // sensor-specific, assertion
-      0xA1, 0xB2, 0xC3,        // event data
-  };
+VOID CheckSelRoundTrip(const TEST_MODE &Mode, IPMI_TRANSPORT_PROTOCOL *Ipmi,
+                       const UINT8 (&Record)[SelRecordSize]) {
   UINT16 RecordId = 0;
   {
     EXCHANGE X;
-    Exchange(Ipmi, NetFnStorage, CmdAddSelEntry, Record, sizeof(Record), &X);
+    Exchange(Ipmi, NetFnStorage, CmdAddSelEntry, Record, SelRecordSize, &X);
     Check C(W("add-sel-entry"));
     ExpectAnswered(C, X, NetFnStorage, CmdAddSelEntry);
     if (!C.Ok() || !C.Equal(W("response bytes"), X.DataSize, 2)) {
@@ -331,11 +259,11 @@ VOID CheckSelRoundTrip(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
   Exchange(Ipmi, NetFnStorage, CmdGetSelEntry, Request, sizeof(Request), &X);
   Check C(W("get-sel-entry"));
   ExpectAnswered(C, X, NetFnStorage, CmdGetSelEntry);
-  if (!C.Ok() || !C.Equal(W("response bytes"), X.DataSize, 2 + sizeof(Record))) {
+  if (!C.Ok() || !C.Equal(W("response bytes"), X.DataSize, 2 + SelRecordSize)) {
     return;
   }
-  UINT8 Want[sizeof(Record)];
-  for (UINTN Index = 0; Index < sizeof(Record); Index++) Want[Index] = Record[Index];
+  UINT8 Want[SelRecordSize];
+  for (UINTN Index = 0; Index < SelRecordSize; Index++) Want[Index] = Record[Index];
   Want[0] = (UINT8)RecordId;
   Want[1] = (UINT8)(RecordId >> 8);
   // The BMC stamps a system event record with its own SEL time.
@@ -344,6 +272,7 @@ VOID CheckSelRoundTrip(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
   Print(W("  Get SEL Entry data:"));
   PrintBytes(X.Data, X.DataSize);
   Print(W("\n"));
+  if (Mode.Bmc->HostCompares) PrintHostCheck(W("sel-entry"), X.Data + 2, X.DataSize - 2);
 }
 
 // *DataSize smaller than the response: EFI_BUFFER_TOO_SMALL, nothing written.
@@ -377,16 +306,6 @@ VOID CheckSecondStart(EFI_HANDLE First, IPMI_TRANSPORT_PROTOCOL *Ipmi) {
          BS->LocateProtocol(&IpmiGuid, nullptr, &Found) == EFI_SUCCESS && Found == Ipmi);
 }
 
-VOID CheckUnload(EFI_HANDLE Image) {
-  Check C(W("unload"));
-  C.Status(W("UnloadImage"), BS->UnloadImage(Image), EFI_SUCCESS);
-  VOID *Found = nullptr;
-  C.Status(W("LocateProtocol"), BS->LocateProtocol(&IpmiGuid, nullptr, &Found), EFI_NOT_FOUND);
-  EFI_HANDLE Handles[4];
-  UINTN Count = 4;
-  C.Status(W("LocateHandle"), IpmiHandles(Handles, &Count), EFI_NOT_FOUND);
-}
-
 VOID RunChecks(const TEST_MODE &Mode) {
   EFI_HANDLE Image = nullptr;
   IPMI_TRANSPORT_PROTOCOL *Ipmi =
@@ -394,7 +313,7 @@ VOID RunChecks(const TEST_MODE &Mode) {
   if (Ipmi == nullptr) return;
   CheckGetDeviceId(Mode, Ipmi, W("get-device-id"));
   if (Mode.Bmc != nullptr) {
-    CheckSelRoundTrip(Ipmi);
+    for (const auto &Record : SelRecords) CheckSelRoundTrip(Mode, Ipmi, Record);
     CheckShortBuffer(Mode, Ipmi);
   }
   CheckSecondStart(Image, Ipmi);
@@ -403,6 +322,268 @@ VOID RunChecks(const TEST_MODE &Mode) {
   Ipmi = LoadAndCheckProtocol(Mode, W("reload-driver"), W("protocol-after-reload"), &Image);
   if (Ipmi == nullptr) return;
   CheckGetDeviceId(Mode, Ipmi, W("get-device-id-after-reload"));
+  CheckUnload(Image);
+}
+
+// ---- attention: a message queued for the host raises SMS_ATN ----
+
+// Send Message on channel 0 (IPMB) with an IPMB Get Device ID to slave
+// address 0x40: rsSA, NetFn/rsLUN, checksum, rqSA, rqSeq/rqLUN, Cmd, checksum
+// behind the channel byte. The BMC queues the answer for the host and keeps
+// SMS_ATN up until Get Message has taken it.
+const UINT8 SendMessageRequest[8] = {0x00, 0x40, 0x18, 0xA8, 0x20, 0x06, 0x01, 0xD9};
+// Every selector but IPMI_SIGNAL_OBF waits for SMS_ATN.
+const UINT8 AttentionSelectors[] = {IPMI_SIGNAL_SMS_ATN, 0x00, 0x21, 0xFF};
+constexpr UINT32 AttentionWaitMs = 1000;
+// The wait that must run out. OVMF's real-time clock counts whole seconds, so
+// a wait of T ms ends between T - 1000 ms and T after it began.
+constexpr UINT32 QuietWaitMs = 2000;
+constexpr UINT32 RtcStepMs = 1000;
+constexpr UINT32 LateMarginMs = 500;
+constexpr UINT8 CompletionDataNotAvailable = 0x80;
+
+struct TIMED_WAIT {
+  EFI_STATUS Status;
+  UINT64 Ms;
+};
+
+TIMED_WAIT TimedWait(IPMI_TRANSPORT_PROTOCOL *Ipmi, UINT8 Selector, UINT32 TimeoutMs) {
+  UINT64 Start = ReadTsc();
+  EFI_STATUS Status = Ipmi->WaitForSignal(Ipmi, Selector, TimeoutMs);
+  return {Status, TscToMs(ReadTsc() - Start)};
+}
+
+VOID RunAttention(const TEST_MODE &Mode) {
+  EFI_HANDLE Image = nullptr;
+  IPMI_TRANSPORT_PROTOCOL *Ipmi =
+      LoadAndCheckProtocol(Mode, W("load-driver"), W("protocol"), &Image);
+  if (Ipmi == nullptr) return;
+  TscTicksPerMs();  // calibrated before anything is timed
+  {
+    Check C(W("no-attention-at-start"));
+    C.Status(W("WaitForSignal(SMS_ATN, 0)"), Ipmi->WaitForSignal(Ipmi, IPMI_SIGNAL_SMS_ATN, 0),
+             EFI_TIMEOUT);
+  }
+  {
+    EXCHANGE X;
+    Exchange(Ipmi, NetFnApp, CmdSendMessage, SendMessageRequest, sizeof(SendMessageRequest), &X);
+    Check C(W("send-message"));
+    ExpectAnswered(C, X, NetFnApp, CmdSendMessage);
+  }
+  {
+    Check C(W("attention-raised"));
+    for (UINT8 Selector : AttentionSelectors) {
+      TIMED_WAIT Wait = TimedWait(Ipmi, Selector, AttentionWaitMs);
+      if (!C.Status(W("WaitForSignal"), Wait.Status, EFI_SUCCESS) ||
+          !C.Within(W("milliseconds until it returned"), Wait.Ms, 0, AttentionWaitMs / 2)) {
+        Print(W("  selector 0x%02x\n"), Selector);
+      }
+    }
+  }
+  {
+    // SMS_ATN is no output: the OBF selector still waits for a byte.
+    Check C(W("obf-selector-ignores-attention"));
+    C.Status(W("WaitForSignal(0x20, 500)"), Ipmi->WaitForSignal(Ipmi, IPMI_SIGNAL_OBF, 500),
+             EFI_TIMEOUT);
+  }
+  {
+    EXCHANGE X;
+    Exchange(Ipmi, NetFnApp, CmdGetMessage, nullptr, 0, &X);
+    Check C(W("get-message"));
+    if (ExpectAnswered(C, X, NetFnApp, CmdGetMessage)) {
+      // Channel byte, then the IPMB response as QEMU's BMC hands it over,
+      // from the NetFn/rqLUN byte on: NetFn/rqLUN, checksum, rsSA, rqSeq/rsLUN,
+      // Cmd, completion code, data, checksum.
+      if (C.Within(W("data bytes"), X.DataSize, 8, sizeof(X.Data))) {
+        C.Equal(W("channel"), X.Data[0] & 0x0F, 0);
+        C.Equal(W("NetFn"), X.Data[1] >> 2, NetFnApp | 1);
+        C.Equal(W("responder"), X.Data[3], 0x40);
+        C.Equal(W("Cmd"), X.Data[5], CmdGetDeviceId);
+        C.Equal(W("IPMB completion code"), X.Data[6], 0);
+        UINT8 Sum = 0;
+        for (UINT32 Index = 3; Index < X.DataSize; Index++) Sum += X.Data[Index];
+        C.Equal(W("header checksum"), (UINT8)(X.Data[1] + X.Data[2]), 0);
+        C.Equal(W("message checksum"), Sum, 0);
+      }
+    }
+    Print(W("  Get Message data:"));
+    PrintBytes(X.Data, X.DataSize);
+    Print(W("\n"));
+  }
+  {
+    Check C(W("attention-cleared"));
+    TIMED_WAIT Wait = TimedWait(Ipmi, IPMI_SIGNAL_SMS_ATN, QuietWaitMs);
+    C.Status(W("WaitForSignal"), Wait.Status, EFI_TIMEOUT);
+    C.Within(W("milliseconds until it returned"), Wait.Ms, QuietWaitMs - RtcStepMs,
+             QuietWaitMs + LateMarginMs);
+    Print(W("  WaitForSignal(SMS_ATN, %d) ran out after %ld ms\n"), QuietWaitMs, Wait.Ms);
+  }
+  {
+    EXCHANGE X;
+    Exchange(Ipmi, NetFnApp, CmdGetMessage, nullptr, 0, &X);
+    Check C(W("message-queue-empty"));
+    C.Status(W("SendCommand"), X.SendStatus, EFI_SUCCESS);
+    C.Status(W("ReceiveResponse"), X.ReceiveStatus, EFI_SUCCESS);
+    C.Equal(W("completion code"), X.CompletionCode, CompletionDataNotAvailable);
+  }
+  CheckUnload(Image);
+}
+
+// ---- soak: many exchanges, no failure, no pool growth ----
+
+// Answers that later requests carry (written little-endian at Offset).
+enum SOAK_SLOT : UINT8 { SlotNone, SlotReservation, SlotRecordId, SlotCount };
+
+struct SOAK_STEP {
+  UINT8 NetFn, Cmd;
+  UINT8 Request[SelRecordSize];
+  UINT32 RequestSize;
+  UINT32 ResponseSize;  // data bytes after the completion code
+  SOAK_SLOT Keeps;      // data[0..1] of the answer
+  SOAK_SLOT Uses;       // patched into the request at UsesOffset
+  UINT8 UsesOffset;
+};
+
+// One round: request sizes 0, 6 and 16, responses of 1 to 18 bytes. Clear SEL
+// keeps the added records from filling the SEL.
+const SOAK_STEP SoakRound[] = {
+    {NetFnApp, CmdGetDeviceId, {}, 0, 11, SlotNone, SlotNone, 0},
+    {NetFnStorage, 0x42, {}, 0, 2, SlotReservation, SlotNone, 0},  // Reserve SEL
+    {NetFnStorage, 0x47, {0, 0, 'C', 'L', 'R', 0xAA}, 6, 1, SlotNone, SlotReservation, 0},
+    {NetFnStorage, CmdAddSelEntry,
+     {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x41, 0x00, 0x04, 0x12, 0x6B, 0x6F, 0xA1, 0xB2, 0xC3},
+     SelRecordSize, 2, SlotRecordId, SlotNone, 0},
+    {NetFnStorage, CmdGetSelEntry, {0, 0, 0, 0, 0, 0xFF}, 6, 18, SlotNone, SlotRecordId, 2},
+    {NetFnStorage, 0x40, {}, 0, 14, SlotNone, SlotNone, 0},  // Get SEL Info
+    {NetFnApp, 0x2F, {}, 0, 1, SlotNone, SlotNone, 0},       // Get BMC Global Enables
+    {NetFnApp, 0x25, {}, 0, 8, SlotNone, SlotNone, 0},       // Get Watchdog Timer
+};
+constexpr UINT32 SoakExchanges = 2000;
+// They took 0.4 s under TCG here; the bound catches a soak that crawls, well
+// before the harness's limit for the whole boot.
+constexpr UINT64 SoakBoundMs = 20000;
+constexpr UINT32 SoakWarmUpRounds = 4;
+constexpr UINT32 SoakFailuresShown = 5;
+
+// Pages by memory type, from one memory map buffer allocated up front so that
+// taking the map does not change it. The driver's frames and the timer events
+// of its waits come from pool, which the firmware carves out of
+// EfiBootServicesData pages: a leak of one 24-byte block per exchange showed
+// as 60 more pages (and 60 fewer free ones) after 2,000 exchanges.
+class MemoryMap {
+ public:
+  struct PAGES {
+    UINT64 BootServicesData;
+    UINT64 Conventional;  // free
+  };
+  MemoryMap() {
+    UINTN Key, DescSize;
+    UINT32 Version;
+    UINTN Size = 0;
+    BS->GetMemoryMap(&Size, nullptr, &Key, &DescSize, &Version);
+    // Room for the descriptors that this allocation and later ones may add.
+    Capacity_ = Size + 32 * (DescSize ? DescSize : sizeof(EFI_MEMORY_DESCRIPTOR));
+    if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, Capacity_, &Buffer_))) Buffer_ = nullptr;
+  }
+  ~MemoryMap() {
+    if (Buffer_ != nullptr) BS->FreePool(Buffer_);
+  }
+  MemoryMap(const MemoryMap &) = delete;
+  MemoryMap &operator=(const MemoryMap &) = delete;
+
+  BOOLEAN Take(PAGES *Out) {
+    Out->BootServicesData = Out->Conventional = 0;
+    UINTN Size = Capacity_, Key, DescSize;
+    UINT32 Version;
+    if (Buffer_ == nullptr ||
+        EFI_ERROR(BS->GetMemoryMap(&Size, (EFI_MEMORY_DESCRIPTOR *)Buffer_, &Key, &DescSize,
+                                   &Version))) {
+      return FALSE;
+    }
+    for (UINTN Offset = 0; Offset + DescSize <= Size; Offset += DescSize) {
+      auto *D = (EFI_MEMORY_DESCRIPTOR *)((UINT8 *)Buffer_ + Offset);
+      if (D->Type == EfiBootServicesData) Out->BootServicesData += D->NumberOfPages;
+      if (D->Type == EfiConventionalMemory) Out->Conventional += D->NumberOfPages;
+    }
+    return TRUE;
+  }
+
+ private:
+  VOID *Buffer_ = nullptr;
+  UINTN Capacity_ = 0;
+};
+
+// One soak exchange; returns TRUE when it was answered as the step expects.
+BOOLEAN SoakExchange(IPMI_TRANSPORT_PROTOCOL *Ipmi, const SOAK_STEP &Step, UINT16 *Slots,
+                     const TEST_MODE &Mode, EXCHANGE *X) {
+  UINT8 Request[SelRecordSize];
+  for (UINT32 Index = 0; Index < Step.RequestSize; Index++) Request[Index] = Step.Request[Index];
+  if (Step.Uses != SlotNone) {
+    Request[Step.UsesOffset] = (UINT8)Slots[Step.Uses];
+    Request[Step.UsesOffset + 1] = (UINT8)(Slots[Step.Uses] >> 8);
+  }
+  Exchange(Ipmi, Step.NetFn, Step.Cmd, Request, Step.RequestSize, X);
+  BOOLEAN Ok = !X->Overran && X->SendStatus == EFI_SUCCESS && X->ReceiveStatus == EFI_SUCCESS &&
+               X->NetFn == (Step.NetFn | 1) && X->Cmd == Step.Cmd && X->CompletionCode == 0 &&
+               X->DataSize == Step.ResponseSize;
+  if (Ok && Step.Cmd == CmdGetDeviceId && Step.NetFn == NetFnApp) {
+    for (UINT32 Index = 0; Index < X->DataSize; Index++) {
+      Ok = Ok && X->Data[Index] == Mode.Bmc->DeviceId[Index];
+    }
+  }
+  if (Ok && Step.Keeps != SlotNone) Slots[Step.Keeps] = (UINT16)(X->Data[0] | X->Data[1] << 8);
+  return Ok;
+}
+
+VOID RunSoak(const TEST_MODE &Mode) {
+  EFI_HANDLE Image = nullptr;
+  IPMI_TRANSPORT_PROTOCOL *Ipmi =
+      LoadAndCheckProtocol(Mode, W("load-driver"), W("protocol"), &Image);
+  if (Ipmi == nullptr) return;
+  TscTicksPerMs();
+  constexpr UINT32 RoundSize = sizeof(SoakRound) / sizeof(SoakRound[0]);
+  UINT16 Slots[SlotCount] = {};
+  EXCHANGE X;
+  UINT32 WarmUpFailures = 0;
+  // The pool's free lists and the driver's first-call work settle first.
+  for (UINT32 Index = 0; Index < SoakWarmUpRounds * RoundSize; Index++) {
+    WarmUpFailures += !SoakExchange(Ipmi, SoakRound[Index % RoundSize], Slots, Mode, &X);
+  }
+  MemoryMap Map;
+  MemoryMap::PAGES Before, After;
+  BOOLEAN Mapped = Map.Take(&Before);
+  UINT32 Failures = 0;
+  UINT64 Start = ReadTsc();
+  for (UINT32 Index = 0; Index < SoakExchanges; Index++) {
+    const SOAK_STEP &Step = SoakRound[Index % RoundSize];
+    if (SoakExchange(Ipmi, Step, Slots, Mode, &X)) continue;
+    if (++Failures <= SoakFailuresShown) {
+      Print(W("  exchange %d (NetFn %02x Cmd %02x): send %r, receive %r, overran %d, "
+              "NetFn %02x Cmd %02x cc %02x, %d data bytes\n"),
+            Index, Step.NetFn, Step.Cmd, X.SendStatus, X.ReceiveStatus, X.Overran, X.NetFn,
+            X.Cmd, X.CompletionCode, X.DataSize);
+    }
+  }
+  UINT64 Ms = TscToMs(ReadTsc() - Start);
+  Mapped = Map.Take(&After) && Mapped;
+  Print(W("  %d exchanges in %ld ms (%ld us each)\n"), SoakExchanges, Ms,
+        Ms * 1000 / SoakExchanges);
+  Print(W("  EfiBootServicesData pages %ld before, %ld after; free pages %ld before, %ld after\n"),
+        Before.BootServicesData, After.BootServicesData, Before.Conventional, After.Conventional);
+  {
+    Check C(W("soak"));
+    C.Equal(W("failed warm-up exchanges"), WarmUpFailures, 0);
+    C.Equal(W("failed exchanges"), Failures, 0);
+    C.Within(W("milliseconds"), Ms, 0, SoakBoundMs);
+  }
+  {
+    Check C(W("soak-pool"));
+    if (C.That(W("memory map read"), Mapped)) {
+      C.Within(W("EfiBootServicesData pages after"), After.BootServicesData, 0,
+               Before.BootServicesData);
+      C.That(W("no fewer free pages after"), After.Conventional >= Before.Conventional);
+    }
+  }
   CheckUnload(Image);
 }
 
@@ -480,6 +661,10 @@ const TEST_MODE *ReadMode() {
 
 }  // namespace
 
+}  // namespace fwtest
+
+using namespace fwtest;
+
 // Debian's crt0 calls this with the System V convention: no EFIAPI.
 extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   InitializeLib(ImageHandle, SystemTable);
@@ -491,11 +676,7 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
     Check C(W("loaded-image"));
     C.That(W("LoadedImage protocol on the application"), FALSE);
   } else if (const TEST_MODE *Mode = ReadMode()) {
-    if (Mode->Demo) {
-      RunDemo(*Mode);
-    } else {
-      RunChecks(*Mode);
-    }
+    Mode->Run(*Mode);
   }
   Print(W("SUMMARY: %ld passed, %ld failed\n"), Passed, Failed);
   RT->ResetSystem(EfiResetShutdown, EFI_SUCCESS, 0, nullptr);

@@ -4,10 +4,14 @@
 # it, and judges the run by what the application printed on the serial console.
 #
 # usage: run-firmware-test.sh [--show] MODE TEST_APP.efi DRIVER.efi
-#   MODE     kcs | kcs-ca8 | no-ipmi | demo (the application knows the same names)
+#   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | ipmi-sim | demo | bench
+#            (the application's mode table has the same names)
 #   --show   print the console even when the run passes
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
-#   FIRMWARE_TEST_TIMEOUT seconds for one boot (default 120)
+#   FIRMWARE_TEST_TIMEOUT seconds for one boot (default 120),
+#   IPMI_SIM_USER, IPMI_SIM_PASSWORD: LAN login of ipmi_sim in mode ipmi-sim
+#   (default user fwtest; the password is made up for each run unless given)
+# shellcheck disable=SC2054 # QEMU device options are comma lists
 set -euo pipefail
 
 show=0
@@ -16,7 +20,7 @@ if [[ ${1:-} == --show ]]; then
   shift
 fi
 if [[ $# -ne 3 ]]; then
-  sed -n '6,10p' "$0" >&2
+  sed -n '6,14p' "$0" >&2
   exit 2
 fi
 mode=$1 app=$2 driver=$3
@@ -25,11 +29,13 @@ qemu=${QEMU:-qemu-system-x86_64}
 boot_timeout=${FIRMWARE_TEST_TIMEOUT:-120}
 
 # The machine for each mode; the application holds what the driver must show on it.
-# shellcheck disable=SC2054 # QEMU device options are comma lists
+qemu_bmc=(-device ipmi-bmc-sim,id=bmc0 -device isa-ipmi-kcs,bmc=bmc0)
+use_sim=0
 case $mode in
-  kcs | demo) ipmi=(-device ipmi-bmc-sim,id=bmc0 -device isa-ipmi-kcs,bmc=bmc0) ;;
+  kcs | kcs-attention | kcs-soak | demo | bench) ipmi=("${qemu_bmc[@]}") ;;
   kcs-ca8) ipmi=(-device ipmi-bmc-sim,id=bmc0 -device isa-ipmi-kcs,bmc=bmc0,ioport=0xca8) ;;
   no-ipmi) ipmi=() ;;
+  ipmi-sim) use_sim=1 ipmi=() ;; # set once the simulator has its ports
   *)
     echo "run-firmware-test: unknown mode '$mode'" >&2
     exit 2
@@ -42,14 +48,216 @@ for file in "$app" "$driver" "$ovmf_dir/OVMF_CODE_4M.fd" "$ovmf_dir/OVMF_VARS_4M
     exit 2
   fi
 done
-if ! command -v "$qemu" >/dev/null; then
-  echo "run-firmware-test: $qemu not found (Debian package qemu-system-x86)" >&2
-  exit 2
+needed=("$qemu:qemu-system-x86")
+if [[ $use_sim -eq 1 ]]; then
+  needed+=(ipmi_sim:openipmi ipmitool:ipmitool flock:util-linux)
+fi
+for entry in "${needed[@]}"; do
+  if ! command -v "${entry%%:*}" >/dev/null; then
+    echo "run-firmware-test: ${entry%%:*} not found (Debian package ${entry##*:})" >&2
+    exit 2
+  fi
+done
+
+# One private directory per run: runs of different modes go in parallel, and
+# the simulator's configuration (it holds the LAN password) stays unreadable
+# to others.
+umask 077
+work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-firmware-$mode.XXXXXX")
+sim_pid="" qemu_pid=""
+stop() {
+  local pid
+  for pid in "$qemu_pid" "$sim_pid"; do
+    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  qemu_pid="" sim_pid=""
+}
+trap 'stop; rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() {
+  echo "firmware test '$mode' FAILED: $*" >&2
+  exit 1
+}
+
+# ---- OpenIPMI's ipmi_sim as the BMC (mode ipmi-sim) ----
+
+sim_user=${IPMI_SIM_USER:-fwtest}
+# The one place the password is set.
+sim_password=${IPMI_SIM_PASSWORD:-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')}
+sim_dir=$work/sim
+lan_port="" link_port=""
+
+# ipmitool over LAN to the simulator; the password goes through the
+# environment (-E), not the command line. ipmi_sim does not answer Get Channel
+# Cipher Suites, which costs 6 s a call: cipher suite 3 is named instead.
+lan() {
+  IPMI_PASSWORD=$sim_password ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$lan_port" \
+    -U "$sim_user" -E -N 1 -R 3 "$@" 2>>"$sim_dir/ipmitool.err"
+}
+
+# Two neighbouring loopback ports: LAN (UDP) and the QEMU link (TCP). ipmi_sim
+# fails on a TCP port in use but shares a UDP one, so each run also holds a
+# lock per pair for as long as it lives; ss, where present, skips ports that
+# other programs hold. Below 32768: outside Linux's ephemeral range.
+claim_ports() {
+  local lock_dir attempt base
+  lock_dir=${TMPDIR:-/tmp}/ipmi-firmware-ports-$(id -u)
+  mkdir -p "$lock_dir"
+  for ((attempt = 0; attempt < 50; attempt++)); do
+    base=$((20000 + 2 * (RANDOM % 6000)))
+    exec {port_lock}>"$lock_dir/$base"
+    if flock -n "$port_lock"; then
+      if ! command -v ss >/dev/null ||
+        [[ -z $(ss -Htuln "( sport = :$base or sport = :$((base + 1)) )") ]]; then
+        lan_port=$base link_port=$((base + 1))
+        return 0
+      fi
+    fi
+    exec {port_lock}>&-
+  done
+  return 1
+}
+
+write_sim_config() {
+  mkdir -p "$sim_dir/state"
+  cat >"$sim_dir/lan.conf" <<EOF
+name "fwtest"
+set_working_mc 0x20
+  startlan 1
+    addr 127.0.0.1 $lan_port
+    priv_limit admin
+    allowed_auths_callback md5
+    allowed_auths_user md5
+    allowed_auths_operator md5
+    allowed_auths_admin md5
+    guid a123456789abcdefa123456789abcdef
+  endlan
+  serial 15 127.0.0.1 $link_port codec VM
+  user 2 true "$sim_user" "$sim_password" admin 10 md5
+EOF
+  cat >"$sim_dir/bmc.emu" <<'EOF'
+mc_setbmc 0x20
+mc_add 0x20 0 no-device-sdrs 0x23 9 8 0x9f 0x1291 0xf02 persist_sdr
+sel_enable 0x20 1000 0x0a
+mc_enable 0x20
+EOF
+}
+
+# Starts ipmi_sim and waits until it answers over LAN; the answer to Get
+# Device ID is kept for the comparison. Returns 1 if the ports were taken.
+start_sim() {
+  write_sim_config
+  # Bounded, so that even a harness killed outright leaves nothing running.
+  timeout --kill-after=5 $((boot_timeout + 60)) ipmi_sim -c "$sim_dir/lan.conf" \
+    -f "$sim_dir/bmc.emu" -n -s "$sim_dir/state" </dev/null >"$sim_dir/ipmi_sim.log" 2>&1 &
+  sim_pid=$!
+  local try
+  for ((try = 0; try < 50; try++)); do
+    if ! kill -0 "$sim_pid" 2>/dev/null; then
+      wait "$sim_pid" 2>/dev/null || true
+      sim_pid=""
+      if grep -q 'in use' "$sim_dir/ipmi_sim.log"; then
+        return 1
+      fi
+      cat "$sim_dir/ipmi_sim.log" >&2
+      fail "ipmi_sim exited at start"
+    fi
+    if lan raw 0x06 0x01 >"$sim_dir/device-id.lan"; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  cat "$sim_dir/ipmi_sim.log" "$sim_dir/ipmitool.err" >&2
+  fail "ipmi_sim did not answer over LAN on 127.0.0.1:$lan_port"
+}
+
+# Lower-case hex bytes, one space apart, from ipmitool raw output or a
+# host-check line.
+bytes() { tr 'A-F' 'a-f' | tr -s ' \n' '  ' | sed -e 's/^ *//' -e 's/ *$//'; }
+
+# Record IDs, in decimal, from 'ipmitool sel list' (the first column, in hex).
+listed_ids() {
+  local first rest
+  while IFS='|' read -r first rest; do
+    first=${first// /}
+    if [[ $first =~ ^[0-9a-fA-F]+$ ]]; then
+      echo $((16#$first))
+    fi
+  done
+}
+
+# What the application read through the driver against what ipmitool reads
+# from the same simulator over LAN; prints what differs.
+compare_with_lan() {
+  local console=$1 problems=0 line guest lan_bytes id hex record listed ids=0
+  lan_bytes=$(bytes <"$sim_dir/device-id.lan")
+  while read -r line; do
+    ids=$((ids + 1))
+    guest=$(bytes <<<"$line")
+    if [[ $guest != "$lan_bytes" ]]; then
+      echo "Get Device ID through the driver: $guest; over LAN: $lan_bytes" && problems=1
+    fi
+  done < <(sed -n 's/^  host-check device-id: *//p' "$console")
+  if [[ $ids -eq 0 ]]; then
+    echo "no device-id line from the application" && problems=1
+  fi
+  listed=$(lan sel list) || { echo "ipmitool sel list failed" && problems=1; }
+  local records=0
+  while read -r line; do
+    records=$((records + 1))
+    record=$(bytes <<<"$line")
+    read -r -a b <<<"$record"
+    id=$(((16#${b[1]} << 8) | 16#${b[0]}))
+    hex=$(printf '0x%04x' "$id")
+    # Get SEL Entry over LAN: next record ID, then the record as stored.
+    lan_bytes=$(lan raw 0x0a 0x43 0x00 0x00 "0x${b[0]}" "0x${b[1]}" 0x00 0xff | bytes | cut -d' ' -f3-)
+    if [[ $lan_bytes != "$record" ]]; then
+      echo "SEL record $hex through the driver: $record; over LAN: $lan_bytes" && problems=1
+    fi
+    if ! listed_ids <<<"$listed" | grep -qx "$id"; then
+      echo "SEL record $hex is not in 'ipmitool sel list'" && problems=1
+    fi
+    local got
+    got=$(lan sel get "$hex" | tr -d ' ') || true
+    if ! grep -qix "SensorNumber:${b[11]}" <<<"$got" ||
+      ! grep -qix "EventData:${b[13]}${b[14]}${b[15]}" <<<"$got"; then
+      echo "'ipmitool sel get $hex' does not show sensor ${b[11]}, event data ${b[13]}${b[14]}${b[15]}" &&
+        problems=1
+    fi
+  done < <(sed -n 's/^  host-check sel-entry: *//p' "$console")
+  if [[ $records -eq 0 ]]; then
+    echo "no sel-entry line from the application" && problems=1
+  fi
+  echo "compared with ipmitool over LAN: $ids Get Device ID answers, $records SEL records"
+  return $problems
+}
+
+if [[ $use_sim -eq 1 ]]; then
+  if [[ ! $sim_user =~ ^[A-Za-z0-9_.-]{1,16}$ || ! $sim_password =~ ^[A-Za-z0-9_.-]{1,16}$ ]]; then
+    fail "IPMI_SIM_USER and IPMI_SIM_PASSWORD take 1 to 16 of A-Z a-z 0-9 _ . -"
+  fi
+  started=0
+  for ((attempt = 0; attempt < 5; attempt++)); do
+    claim_ports || fail "no free pair of loopback ports for ipmi_sim"
+    if start_sim; then
+      started=1
+      break
+    fi
+    exec {port_lock}>&-
+  done
+  [[ $started -eq 1 ]] || fail "ipmi_sim found its ports taken $attempt times"
+  ipmi=(-chardev "socket,id=ipmi0,host=127.0.0.1,port=$link_port,reconnect=10"
+    -device ipmi-bmc-extern,id=bmc0,chardev=ipmi0 -device isa-ipmi-kcs,bmc=bmc0)
 fi
 
-# One directory per run: runs of different modes go in parallel.
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-firmware-$mode.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# ---- the boot ----
+
 boot="$work/esp/EFI/BOOT"
 mkdir -p "$boot"
 cp "$app" "$boot/BOOTX64.EFI"
@@ -58,13 +266,18 @@ printf '%s\n' "$mode" >"$boot/ipmi-test.cfg"
 cp "$ovmf_dir/OVMF_VARS_4M.fd" "$work/vars.fd"
 
 rc=0
+# In the background: a signal to this script is then handled at once, and
+# the trap stops QEMU too.
 timeout --kill-after=10 "$boot_timeout" "$qemu" \
   -machine q35 -m 256M -nographic -no-reboot -net none \
   -drive if=pflash,format=raw,readonly=on,file="$ovmf_dir/OVMF_CODE_4M.fd" \
   -drive if=pflash,format=raw,file="$work/vars.fd" \
   -drive format=raw,file=fat:rw:"$work/esp" \
   "${ipmi[@]}" \
-  </dev/null >"$work/console.raw" 2>&1 || rc=$?
+  </dev/null >"$work/console.raw" 2>&1 &
+qemu_pid=$!
+wait "$qemu_pid" || rc=$?
+qemu_pid=""
 
 # Terminal control: CSI sequences, charset selection, other two-byte escapes, CRs.
 LC_ALL=C sed -e 's/\x1b\[[0-9;?=]*[ -/]*[@-~]//g' -e 's/\x1b[()][0-9A-Za-z]//g' \
@@ -84,12 +297,23 @@ elif grep -q '^FAIL ' "$work/console.txt"; then
 elif ! grep -Eq '^SUMMARY: [0-9]+ passed, 0 failed$' "$work/console.txt"; then
   verdict="no passing summary line on the console"
 fi
+# The simulator keeps its SEL after the guest is gone: ask it over LAN now.
+if [[ $use_sim -eq 1 && -z $verdict ]]; then
+  if ! compare_with_lan "$work/console.txt" >"$work/lan-compare.txt"; then
+    verdict="the driver and ipmitool over LAN disagree"
+  fi
+fi
 
 if [[ -n $verdict || $show -eq 1 ]]; then
   cat "$work/console.txt"
+  if [[ -f $work/lan-compare.txt ]]; then
+    cat "$work/lan-compare.txt"
+  fi
 fi
 if [[ -n $verdict ]]; then
-  echo "firmware test '$mode' FAILED: $verdict" >&2
-  exit 1
+  fail "$verdict"
+fi
+if [[ -f $work/lan-compare.txt && $show -eq 0 ]]; then
+  tail -n1 "$work/lan-compare.txt"
 fi
 echo "firmware test '$mode' passed"

@@ -1,0 +1,385 @@
+// Port accesses and firmware calls per exchange on the host platform model,
+// for the driver and for the fewest the system interface allows.
+//
+// The fewest are not a formula: they come from a minimal host side of each
+// interface, written here against the same BMC models, which must get the
+// same response. Minimal means (IPMI v2.0, 9.15 and 10.x, SMIC):
+//   KCS  one status read after each write, which shows IBF, OBF and the state
+//        at once; the data port read only when a byte is offered.
+//   SMIC control code and BUSY written per transaction, the data register
+//        written only when the transaction carries a byte and read only when
+//        it returns one, the status read once; one flags read per
+//        transaction, which shows BUSY clear and the ready bits for the next.
+// The models answer at once, so every wait is one poll: the counts are the
+// sequence's own cost, not the BMC's latency. Each access through a firmware
+// I/O service is one call; the minimal side needs no other firmware call (a
+// timer is only worth arming once a poll has failed).
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DriverImage.h"
+#if __has_include("SmicBmc.h")
+#include "SmicBmc.h"
+#define BENCH_HAVE_SMIC 1
+#endif
+
+namespace {
+
+using model::Bytes;
+using model::Call;
+
+enum class Transport { Kcs, Smic };
+const char *Name(Transport t) { return t == Transport::Kcs ? "KCS" : "SMIC"; }
+
+struct Counts {
+  int reads = 0, writes = 0;
+  int io_calls = 0, timer = 0, check = 0, clock = 0, pool = 0, other = 0;
+  int Accesses() const { return reads + writes; }
+  int FirmwareCalls() const { return io_calls + timer + check + clock + pool + other; }
+};
+
+struct Result {
+  bool ok = false;
+  Bytes response;  // the response frame
+  Counts counts;
+};
+
+// A BMC that answers every request with completion code 0 and `data` bytes.
+model::BmcHandler AnswerWith(size_t data) {
+  return [data](const Bytes &request) {
+    Bytes r = {static_cast<uint8_t>(request[0] | 0x04), request[1], 0x00};
+    for (size_t i = 0; i < data; i++) r.push_back(static_cast<uint8_t>(0x30 + i));
+    return r;
+  };
+}
+
+// ---- the minimal host sides, straight on the bus ----
+
+class Bus {
+ public:
+  explicit Bus(Counts &c) : c_(c) {}
+  uint8_t R(uint64_t port) {
+    c_.reads++;
+    return model::PortBus::Get().BusRead(port);
+  }
+  void W(uint64_t port, uint8_t v) {
+    c_.writes++;
+    model::PortBus::Get().BusWrite(port, v);
+  }
+
+ private:
+  Counts &c_;
+};
+
+constexpr int kPollLimit = 1000;
+
+bool MinimalKcs(const Bytes &frame, Bytes *response, Counts &c) {
+  constexpr uint64_t kData = 0xCA2, kStatus = 0xCA3;
+  constexpr uint8_t kObf = 0x01, kIbf = 0x02, kState = 0xC0, kRead = 0x40, kWrite = 0x80;
+  Bus bus(c);
+  auto wait = [&](uint8_t *s) {
+    for (int i = 0; i < kPollLimit; i++)
+      if (!((*s = bus.R(kStatus)) & kIbf)) return true;
+    return false;
+  };
+  auto write_state = [&] {
+    uint8_t s;
+    if (!wait(&s) || (s & kState) != kWrite) return false;
+    if (s & kObf) bus.R(kData);
+    return true;
+  };
+  uint8_t s;
+  if (!wait(&s)) return false;
+  if (s & kObf) bus.R(kData);
+  bus.W(kStatus, 0x61);  // WRITE_START
+  for (size_t i = 0; i < frame.size(); i++) {
+    if (i + 1 == frame.size()) {
+      if (!write_state()) return false;
+      bus.W(kStatus, 0x62);  // WRITE_END
+    }
+    if (!write_state()) return false;
+    bus.W(kData, frame[i]);
+  }
+  for (int i = 0; i < kPollLimit; i++) {
+    s = bus.R(kStatus);
+    if ((s & kIbf) || !(s & kObf)) continue;
+    if ((s & kState) == 0) {
+      bus.R(kData);  // dummy byte
+      return true;
+    }
+    if ((s & kState) != kRead) return false;
+    response->push_back(bus.R(kData));
+    bus.W(kData, 0x68);  // READ
+    i = 0;
+  }
+  return false;
+}
+
+#ifdef BENCH_HAVE_SMIC
+bool MinimalSmic(const Bytes &frame, Bytes *response, Counts &c) {
+  using S = model::SmicBmc;
+  Bus bus(c);
+  uint8_t flags = bus.R(S::kFlags);
+  // One transaction; `flags` holds the last flags read, which tells whether
+  // the BMC takes the next control code.
+  auto txn = [&](uint8_t control, const uint8_t *out, uint8_t *in, uint8_t *status) {
+    for (int i = 0; (flags & (S::kTxDataReady | S::kBusy)) != S::kTxDataReady; i++) {
+      if (i == kPollLimit) return false;
+      flags = bus.R(S::kFlags);
+    }
+    if (out) bus.W(S::kData, *out);
+    bus.W(S::kControl, control);
+    bus.W(S::kFlags, S::kBusy);
+    for (int i = 0; (flags = bus.R(S::kFlags)) & S::kBusy; i++)
+      if (i == kPollLimit) return false;
+    if (in) *in = bus.R(S::kData);
+    *status = bus.R(S::kControl);
+    return true;
+  };
+  uint8_t status, byte;
+  for (size_t i = 0; i < frame.size(); i++) {
+    bool first = i == 0, last = i + 1 == frame.size();
+    uint8_t control = first ? S::kCtlWrStart : last ? S::kCtlWrEnd : S::kCtlWrNext;
+    uint8_t want = first ? S::kStsWrStart : last ? S::kStsWrEnd : S::kStsWrNext;
+    if (!txn(control, &frame[i], nullptr, &status) || status != want) return false;
+  }
+  for (int i = 0; !(flags & S::kRxDataReady); i++) {
+    if (i == kPollLimit) return false;
+    flags = bus.R(S::kFlags);
+  }
+  if (!txn(S::kCtlRdStart, nullptr, &byte, &status) || status != S::kStsRdStart) return false;
+  response->push_back(byte);
+  do {
+    if (!txn(S::kCtlRdNext, nullptr, &byte, &status)) return false;
+    if (status != S::kStsRdNext && status != S::kStsRdEnd) return false;
+    response->push_back(byte);
+  } while (status == S::kStsRdNext);
+  return txn(S::kCtlRdEnd, nullptr, nullptr, &status) && status == S::kStsReady;
+}
+#endif
+
+// ---- the driver, through the protocol ----
+
+Counts FromLogs() {
+  Counts c;
+  for (const auto &a : model::PortBus::Get().Log()) (a.kind == model::PortAccess::R ? c.reads : c.writes)++;
+  for (const auto &r : model::Firmware::Get().Calls()) {
+    switch (r.call) {
+      case Call::PciIoRead: case Call::PciIoWrite: case Call::CpuIoRead: case Call::CpuIoWrite:
+        c.io_calls++;
+        break;
+      case Call::CreateEvent: case Call::SetTimer: case Call::CloseEvent:
+        c.timer++;
+        break;
+      case Call::CheckEvent:
+        c.check++;
+        break;
+      case Call::GetTime:
+        c.clock++;
+        break;
+      case Call::AllocatePool: case Call::FreePool:
+        c.pool++;
+        break;
+      default:
+        c.other++;
+    }
+  }
+  return c;
+}
+
+struct Case {
+  std::string name;
+  uint8_t netfn, cmd;
+  size_t request_data, response_data;
+};
+
+// One platform with the driver loaded and a BMC of the given interface; the
+// first exchange (which also probes the interface) is not counted.
+class Bench {
+ public:
+  explicit Bench(Transport t) : t_(t), platform_(t == Transport::Kcs) {
+#ifdef BENCH_HAVE_SMIC
+    if (t == Transport::Smic) {
+      smic_ = std::make_shared<model::SmicBmc>();
+      platform_.bus.Attach(smic_);
+    }
+#endif
+    ok_ = image_.Load() == EFI_SUCCESS;
+    proto_ = model::InstalledProtocol(image_.Handle());
+    ok_ = ok_ && proto_ != nullptr && Driver({"warm-up", 0x06, 0x01, 0, 11}).ok;
+  }
+  ~Bench() { image_.Unload(); }
+  bool Ok() const { return ok_; }
+
+  Result Driver(const Case &k) {
+    SetHandler(AnswerWith(k.response_data));
+    Bytes data(k.request_data, 0xA5);
+    auto &bus = model::PortBus::Get();
+    auto &fw = model::Firmware::Get();
+    bus.ClearLog();
+    fw.ClearCalls();
+    Result r;
+    UINT8 netfn, lun, cmd, cc, out[80];
+    UINT32 size = sizeof(out);
+    r.ok = proto_->SendCommand(proto_, k.netfn, 0, k.cmd, data.empty() ? nullptr : data.data(),
+                               static_cast<UINT32>(data.size())) == EFI_SUCCESS &&
+           proto_->ReceiveResponse(proto_, &netfn, &lun, &cmd, &cc, out, &size) == EFI_SUCCESS;
+    r.counts = FromLogs();
+    if (r.ok) {
+      r.response = {static_cast<uint8_t>(netfn << 2 | lun), cmd, cc};
+      r.response.insert(r.response.end(), out, out + size);
+    }
+    return r;
+  }
+
+  Result Minimal(const Case &k) {
+    SetHandler(AnswerWith(k.response_data));
+    Bytes frame = {static_cast<uint8_t>(k.netfn << 2), k.cmd};
+    frame.insert(frame.end(), k.request_data, static_cast<uint8_t>(0xA5));
+    Result r;
+#ifdef BENCH_HAVE_SMIC
+    if (t_ == Transport::Smic) {
+      r.ok = MinimalSmic(frame, &r.response, r.counts);
+    } else
+#endif
+    {
+      r.ok = MinimalKcs(frame, &r.response, r.counts);
+    }
+    r.counts.io_calls = r.counts.Accesses();
+    return r;
+  }
+
+ private:
+  void SetHandler(model::BmcHandler h) {
+#ifdef BENCH_HAVE_SMIC
+    if (smic_) return smic_->SetHandler(std::move(h));
+#endif
+    platform_.bmc->SetHandler(std::move(h));
+  }
+
+  Transport t_;
+  model::Platform platform_;
+#ifdef BENCH_HAVE_SMIC
+  std::shared_ptr<model::SmicBmc> smic_;
+#endif
+  model::DriverImage image_;
+  IPMI_TRANSPORT_PROTOCOL *proto_ = nullptr;
+  bool ok_ = false;
+};
+
+struct Row {
+  Result driver, minimal;
+  bool Agree() const { return driver.ok && minimal.ok && driver.response == minimal.response; }
+};
+
+Row Measure(Transport t, const Case &k) {
+  Bench b(t);
+  if (!b.Ok()) return {};
+  return {b.Driver(k), b.Minimal(k)};
+}
+
+int failures = 0;
+
+void PrintCases(Transport t, const std::vector<Case> &cases) {
+  std::printf("%-4s                               frame bytes   port accesses   firmware calls, driver               fewest\n",
+              Name(t));
+  std::printf("                                      req  resp   driver fewest   total   I/O timer check clock pool    calls\n");
+  for (const auto &k : cases) {
+    Row r = Measure(t, k);
+    const Counts &d = r.driver.counts, &m = r.minimal.counts;
+    if (!r.Agree()) {
+      std::printf("  %-33s  driver %s, minimal %s, responses %s\n", k.name.c_str(),
+                  r.driver.ok ? "ok" : "FAILED", r.minimal.ok ? "ok" : "FAILED",
+                  r.driver.response == r.minimal.response ? "equal" : "DIFFER");
+      failures++;
+      continue;
+    }
+    std::printf("  %-33s %4zu %5zu   %6d %6d  %6d %5d %5d %5d %5d %4d   %6d\n", k.name.c_str(),
+                k.request_data + 2, k.response_data + 3, d.Accesses(), m.Accesses(),
+                d.FirmwareCalls(), d.io_calls, d.timer, d.check, d.clock, d.pool,
+                m.FirmwareCalls());
+  }
+  std::printf("\n");
+}
+
+void PrintGrowth(const std::vector<Transport> &transports) {
+  const std::vector<size_t> sizes = {0, 8, 16, 32, 60};
+  std::printf("Growth with the message length: port accesses (driver/fewest) and the driver's\n"
+              "firmware calls, for n data bytes in the request (answer without data) or in the\n"
+              "response (request without data); /byte: the slope from n = 0 to 60\n");
+  std::printf("       ");
+  for (Transport t : transports) {
+    std::printf("  %-14s  %-14s", (std::string(Name(t)) + " request").c_str(),
+                (std::string(Name(t)) + " response").c_str());
+  }
+  std::printf("\n      n");
+  for (size_t i = 0; i < 2 * transports.size(); i++) std::printf("  accesses calls");
+  std::printf("\n");
+  std::map<std::pair<int, int>, std::vector<Row>> rows;  // (transport, direction) -> by n
+  for (size_t n : sizes) {
+    std::printf("  %5zu", n);
+    for (Transport t : transports) {
+      for (int dir = 0; dir < 2; dir++) {
+        Case k{"", 0x06, 0x01, dir == 0 ? n : 0, dir == 0 ? 0 : n};
+        Row r = Measure(t, k);
+        if (!r.Agree()) failures++;
+        rows[{static_cast<int>(t), dir}].push_back(r);
+        char accesses[16];
+        std::snprintf(accesses, sizeof accesses, "%d/%d", r.driver.counts.Accesses(),
+                      r.minimal.counts.Accesses());
+        std::printf("  %8s %5d", accesses, r.driver.counts.FirmwareCalls());
+      }
+    }
+    std::printf("\n");
+  }
+  std::printf("  /byte");
+  for (Transport t : transports) {
+    for (int dir = 0; dir < 2; dir++) {
+      const auto &v = rows[{static_cast<int>(t), dir}];
+      double span = static_cast<double>(sizes.back() - sizes.front());
+      auto slope = [&](auto get) { return (get(v.back()) - get(v.front())) / span; };
+      char accesses[24];
+      std::snprintf(accesses, sizeof accesses, "%.0f/%.0f",
+                    slope([](const Row &r) { return double(r.driver.counts.Accesses()); }),
+                    slope([](const Row &r) { return double(r.minimal.counts.Accesses()); }));
+      std::printf("  %8s %5.0f", accesses,
+                  slope([](const Row &r) { return double(r.driver.counts.FirmwareCalls()); }));
+    }
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main() {
+  std::vector<Transport> transports = {Transport::Kcs};
+#ifdef BENCH_HAVE_SMIC
+  transports.push_back(Transport::Smic);
+#endif
+  std::printf("Per exchange (SendCommand + ReceiveResponse) on the host platform model; the BMC\n"
+              "models answer at once. Frames: NetFn/LUN, Cmd[, completion code], data.\n"
+              "Firmware calls: I/O = root bridge or CPU I/O 2 Io.Read/Io.Write, timer =\n"
+              "CreateEvent + SetTimer + CloseEvent, check = CheckEvent, clock = GetTime,\n"
+              "pool = AllocatePool + FreePool.\n\n");
+  const std::vector<Case> cases = {
+      {"Get Device ID", 0x06, 0x01, 0, 11},
+      {"16-byte request (Add SEL Entry)", 0x0A, 0x44, 16, 2},
+      {"60-byte response (Read FRU Data)", 0x0A, 0x11, 4, 60},
+  };
+  for (Transport t : transports) PrintCases(t, cases);
+#ifndef BENCH_HAVE_SMIC
+  std::printf("SMIC: no SMIC BMC model in this tree (tests/platform_model/SmicBmc.h)\n\n");
+#endif
+  PrintGrowth(transports);
+  if (failures) {
+    std::printf("\n%d measurements FAILED: the driver or the minimal side did not get the response\n",
+                failures);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Cost report of the IPMI transport, from one run (a report, not a test: it
+# fails only when a measurement could not be made).
+#
+# usage: bench/run-bench.sh [BUILD_DIR]     (default: build)
+#
+# Builds the tree, then prints
+#   1. under OVMF/QEMU (one boot, QEMU's ipmi-bmc-sim on KCS): the TSC ticks of
+#      one Get Device ID through IPMI_TRANSPORT_PROTOCOL next to the same
+#      exchange written directly against the KCS ports with inline in/out and
+#      the fewest accesses, interleaved; their ratio; the driver's accesses and
+#      firmware calls for one exchange, unit costs measured in the same boot,
+#      and where the driver's ticks go; the cost by message length;
+#   2. on the host platform model: port accesses and firmware calls per
+#      exchange (Get Device ID, a 16-byte request, a 60-byte response) for KCS
+#      and SMIC next to the fewest the interface allows, and their growth with
+#      the message length.
+# Needs what scripts/setup.sh installs. QEMU runs under TCG, so tick counts
+# depend on the host machine; the ratios and counts much less so.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$root/build}
+cd "$root"
+
+log=$build/bench-build.log
+mkdir -p "$build"
+if ! { cmake -S . -B "$build" && cmake --build "$build" -j"$(nproc)" \
+  --target IpmiTransport_efi IpmiFirmwareTest_efi ipmi_bench_host; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "run-bench: build failed, see $log" >&2
+  exit 1
+fi
+
+echo "== IpmiTransport cost report, $(date -u '+%Y-%m-%d %H:%M UTC'), $(git rev-parse --short HEAD 2>/dev/null || echo 'no git')$(git diff --quiet HEAD 2>/dev/null || echo ' + local changes')"
+echo "== host: $(uname -m), $(nproc) CPUs, $(qemu-system-x86_64 --version | head -n1)"
+echo
+echo "== 1. OVMF under QEMU"
+console=$(mktemp "${TMPDIR:-/tmp}/ipmi-bench.XXXXXX")
+trap 'rm -f "$console"' EXIT
+if ! tests/firmware/run-firmware-test.sh --show bench "$build/efi/IpmiFirmwareTest.efi" \
+  "$build/efi/IpmiTransport.efi" >"$console" 2>&1; then
+  cat "$console" >&2
+  echo "run-bench: the firmware bench did not complete" >&2
+  exit 1
+fi
+sed -n 's/^BENCH //p; s/^BENCH$//p' "$console"
+echo
+echo "== 2. Host platform model"
+"$build/bench/ipmi_bench_host"
