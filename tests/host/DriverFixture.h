@@ -18,6 +18,11 @@ inline EFI_GUID RootBridgeGuid = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_GUID;
 inline EFI_GUID CpuIo2Guid = EFI_CPU_IO2_PROTOCOL_GUID;
 inline EFI_GUID LoadedImageGuid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
 
+// What start-up prints on a platform without SMBIOS (the host model publishes
+// none unless a test adds one); Print turns "\n" into the console's "\r\n".
+inline const std::string NoSmbiosWarning =
+    "Warning: No SMBIOS entry for KCS address - using fixed value of 0xCA2\r\n";
+
 // The KCS accesses as tokens: "s" status read, "d" data read, "cXX" command
 // write, "wXX" data write. Other ports appear as "r:PORT" / "w:PORT=XX".
 std::string KcsTrace(const std::vector<model::PortAccess> &log, uint64_t base = 0xCA2,

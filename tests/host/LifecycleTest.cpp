@@ -86,7 +86,7 @@ TEST(Entry, StartsInOrderAndInstallsTheStaticInstanceOnItsImageHandle) {
   EXPECT_EQ(proto->KcsBaseAddress, 0xCA2);
   EXPECT_NE(image.LoadedImage()->Unload, nullptr);
   EXPECT_EQ(p.fw.HandlesWith(TransportGuid).size(), 1u);
-  EXPECT_EQ(p.fw.ConsoleText(), "");
+  EXPECT_EQ(p.fw.ConsoleText(), NoSmbiosWarning);
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
 }
 
@@ -125,6 +125,7 @@ TEST(Unload, RemovesTheProtocolAndAReloadStartsAfresh) {
   ASSERT_EQ(image.Load(), EFI_SUCCESS);
   auto *proto = model::InstalledProtocol(image.Handle());
   proto->KcsBaseAddress = 0xCA8;
+  p.fw.ClearConsole();
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
   EXPECT_TRUE(p.fw.HandlesWith(TransportGuid).empty());
   EXPECT_EQ(p.fw.ConsoleText(), "");
@@ -142,6 +143,7 @@ TEST(Unload, FailedUninstallKeepsTheImageAndSaysSo) {
   model::Platform p;
   model::DriverImage image;
   ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  p.fw.ClearConsole();
   p.fw.InjectFailure(Call::UninstallProtocolInterface, EFI_ACCESS_DENIED, 0, 1, &TransportGuid);
   EXPECT_EQ(image.Unload(), EFI_ACCESS_DENIED);
   // Print turns "\n" into the console's "\r\n".

@@ -1,0 +1,70 @@
+// SMBIOS 2.x table access: the entry point from the EFI configuration table,
+// structure lookup by type and/or handle, raw copies and decoded records.
+//
+// Records handed out by a lookup (with EFI_SUCCESS, or SMBIOS_ERROR_NOT_DECODED
+// for a raw copy) are pool buffers that the caller releases with
+// SmbiosFreeRecord.
+#pragma once
+
+#include "driver/EfiBase.h"
+#include "smbios/decoded_records/SmbiosDecodedRecord.h"
+
+constexpr UINT16 SmbiosAnyType = 0xFFFF;
+constexpr UINT16 SmbiosAnyHandle = 0xFFFF;
+constexpr UINT16 SmbiosCursorStart = 0xFFFF;  // in: walk from the first structure; out: no match
+constexpr UINT8 SmbiosTypeIpmiDeviceInformation = 38;
+
+#pragma pack(push, 1)
+
+// The SMBIOS 2.1 (32-bit) entry point, "_SM_".
+typedef struct {
+  UINT8 AnchorString[4];
+  UINT8 EntryPointChecksum;
+  UINT8 EntryPointLength;
+  UINT8 MajorVersion;
+  UINT8 MinorVersion;
+  UINT16 MaximumStructureSize;
+  UINT8 EntryPointRevision;
+  UINT8 FormattedArea[5];
+  UINT8 IntermediateAnchorString[5];
+  UINT8 IntermediateChecksum;
+  UINT16 StructureTableLength;
+  UINT32 StructureTableAddress;
+  UINT16 NumberOfSmbiosStructures;
+  UINT8 SmbiosBcdRevision;
+} SMBIOS_ENTRY_POINT;
+
+#pragma pack(pop)
+
+SMBIOS_RECORD_SIZE(SMBIOS_ENTRY_POINT, 31);
+SMBIOS_FIELD_AT(SMBIOS_ENTRY_POINT, EntryPointLength, 5);
+SMBIOS_FIELD_AT(SMBIOS_ENTRY_POINT, StructureTableLength, 22);
+SMBIOS_FIELD_AT(SMBIOS_ENTRY_POINT, StructureTableAddress, 24);
+SMBIOS_FIELD_AT(SMBIOS_ENTRY_POINT, NumberOfSmbiosStructures, 28);
+
+// The shortest entry point read: through Number of SMBIOS Structures. The 2.1
+// standard's own 0x1E (one short of the real 0x1F) is still accepted.
+constexpr UINT8 SmbiosMinimumEntryPointLength = 30;
+
+extern EFI_BOOT_SERVICES *SmbiosBootServices;
+extern SMBIOS_ENTRY_POINT *SmbiosEntryPoint;
+
+// ---- table access and lookup ----
+EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
+EFI_STATUS SmbiosGetEntryPoint(SMBIOS_ENTRY_POINT **EntryPoint);
+EFI_STATUS SmbiosGetStructure(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size,
+                              UINT16 *Cursor);
+EFI_STATUS SmbiosGetRawStructure(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size,
+                                 UINT16 *Cursor);
+
+// ---- decoder ----
+UINT16 SmbiosDecodeStructure(UINT8 Type, VOID **Record, const VOID *Structure);
+
+// ---- structure services ----
+VOID *SmbiosAllocatePool(UINT64 Size);
+VOID SmbiosCopyMem(VOID *Destination, const VOID *Source, UINT64 Length);
+EFI_STATUS SmbiosFreeRecord(VOID *Record);
+EFI_STATUS SmbiosGetStructureLength(const VOID *Structure, UINT16 *Length);
+EFI_STATUS SmbiosGetString(const VOID *Structure, UINT16 StringNumber, CHAR8 *Field);
+BOOLEAN SmbiosIsDecodableType(UINT8 Type);
+EFI_STATUS SmbiosPrintHex(const UINT8 *Buffer, INT32 Count);

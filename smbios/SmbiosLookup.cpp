@@ -1,0 +1,146 @@
+// SMBIOS table access: the 2.x entry point from the EFI configuration table
+// and the structure walk by type, by handle or both.
+#include "smbios/SmbiosInternal.h"
+
+SMBIOS_ENTRY_POINT *SmbiosEntryPoint IMAGE_STATE = nullptr;
+
+namespace {
+
+constexpr UINT8 SmbiosAnchor[4] = {'_', 'S', 'M', '_'};
+
+EFI_STATUS Lookup(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size, UINT16 *Cursor,
+                  BOOLEAN AlwaysRaw) {
+  BOOLEAN ByType = Type != SmbiosAnyType;
+  BOOLEAN ByHandle = Handle != SmbiosAnyHandle;
+
+  SMBIOS_ENTRY_POINT *Copy = nullptr;
+  EFI_STATUS Status = SmbiosGetEntryPoint(&Copy);
+  if (EFI_ERROR(Status)) {
+    if (Copy != nullptr) {
+      SmbiosFreeRecord(Copy);
+    }
+    return Status;
+  }
+  const auto *Table = (const UINT8 *)(UINTN)Copy->StructureTableAddress;
+  if (ByHandle && Cursor == nullptr) {
+    SmbiosFreeRecord(Copy);
+    return SMBIOS_ERROR_NO_TABLE;
+  }
+  // A handle search always covers the whole table.
+  UINT16 Offset = Cursor != nullptr ? *Cursor : 0;
+  if (ByHandle || Offset == SmbiosCursorStart) {
+    Offset = 0;
+  }
+  BOOLEAN Raw = AlwaysRaw;
+  EFI_STATUS Pending = EFI_SUCCESS;
+  if (!AlwaysRaw && ByType && !SmbiosIsDecodableType((UINT8)Type)) {
+    Raw = TRUE;
+    Pending = SMBIOS_ERROR_NOT_DECODED;
+  }
+  UINT16 Count = Copy->NumberOfSmbiosStructures;
+  UINT16 TableLength = Copy->StructureTableLength;
+  SmbiosFreeRecord(Copy);
+
+  // A cursor beyond the table, a count larger than the table holds, or a
+  // table length of 0 simply end the walk: the offset never passes the
+  // Structure Table Length, so the 16-bit arithmetic cannot wrap.
+  BOOLEAN Found = FALSE;
+  for (UINT16 Visited = 0; Visited < Count && Offset < TableLength; Visited++) {
+    const UINT8 *Structure = Table + Offset;
+    UINT16 Length = 0;
+    // A structure that cannot be measured inside the table (header shorter
+    // than 4 bytes, strings running past the table's end) cannot be stepped
+    // over either: the walk ends before it, as if the table ended there.
+    if (!SmbiosMeasure(Structure, (UINT16)(TableLength - Offset), &Length)) {
+      break;
+    }
+    UINT8 StructureType = Structure[0];
+    UINT16 StructureHandle = (UINT16)(Structure[2] | (Structure[3] << 8));
+    if ((ByType && StructureType != Type) || (ByHandle && StructureHandle != Handle)) {
+      Offset = (UINT16)(Offset + Length);
+      continue;
+    }
+    if (Raw) {
+      *Size = Length;
+      *Record = SmbiosAllocatePool(Length);
+      if (*Record == nullptr) {
+        return EFI_BUFFER_TOO_SMALL;
+      }
+      SmbiosCopyMem(*Record, Structure, Length);
+      Status = Pending;
+    } else {
+      *Size = SmbiosDecodeMeasured(StructureType, Record, Structure, Length);
+      // The decoder makes no record for a type without decoding (a match of
+      // Type 0xFFFF) and none when its pool allocation fails. The latter is
+      // reported as in raw mode: the size that could not be had, no record,
+      // the cursor left alone.
+      if (*Record == nullptr && SmbiosIsDecodableType(StructureType)) {
+        *Size = SmbiosDecodedSize(StructureType, Structure);
+        return EFI_BUFFER_TOO_SMALL;
+      }
+      Status = EFI_SUCCESS;
+    }
+    Offset = (UINT16)(Offset + Length);
+    Found = TRUE;
+    break;
+  }
+  if (!Found) {
+    Status = SMBIOS_ERROR_NOT_FOUND;
+    Offset = SmbiosCursorStart;
+  }
+  if (Cursor != nullptr) {
+    *Cursor = Offset;
+  }
+  return Status;
+}
+
+}  // namespace
+
+BOOLEAN SmbiosEntryPointUsable(const SMBIOS_ENTRY_POINT *EntryPoint) {
+  // The anchor first: something else under the GUID is read no further.
+  for (UINT32 Index = 0; Index < sizeof(SmbiosAnchor); Index++) {
+    if (EntryPoint->AnchorString[Index] != SmbiosAnchor[Index]) {
+      return FALSE;
+    }
+  }
+  return EntryPoint->EntryPointLength >= SmbiosMinimumEntryPointLength;
+}
+
+EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  SmbiosBootServices = SystemTable->BootServices;
+  InitializeLib(ImageHandle, SystemTable);
+  EFI_GUID SmbiosTableGuid = SMBIOS_TABLE_GUID;
+  EFI_STATUS Status = LibGetSystemConfigurationTable(&SmbiosTableGuid, (VOID **)&SmbiosEntryPoint);
+  if (Status == EFI_NOT_FOUND || SmbiosEntryPoint == nullptr) {
+    return SMBIOS_ERROR_NO_TABLE;
+  }
+  return Status;
+}
+
+EFI_STATUS SmbiosGetEntryPoint(SMBIOS_ENTRY_POINT **EntryPoint) {
+  *EntryPoint = nullptr;
+  // Tested in place, before anything is copied: an entry point too short for
+  // the fields read, or with another anchor, gives no copy at all, so the
+  // copy is never read beyond its own length.
+  if (SmbiosEntryPoint == nullptr || !SmbiosEntryPointUsable(SmbiosEntryPoint)) {
+    return SMBIOS_ERROR_NOT_FOUND;
+  }
+  UINT8 Length = SmbiosEntryPoint->EntryPointLength;
+  auto *Copy = static_cast<SMBIOS_ENTRY_POINT *>(SmbiosAllocatePool(Length));
+  if (Copy == nullptr) {
+    return SMBIOS_ERROR_NOT_FOUND;
+  }
+  SmbiosCopyMem(Copy, SmbiosEntryPoint, Length);
+  *EntryPoint = Copy;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS SmbiosGetStructure(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size,
+                              UINT16 *Cursor) {
+  return Lookup(Type, Handle, Record, Size, Cursor, FALSE);
+}
+
+EFI_STATUS SmbiosGetRawStructure(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size,
+                                 UINT16 *Cursor) {
+  return Lookup(Type, Handle, Record, Size, Cursor, TRUE);
+}

@@ -1,0 +1,129 @@
+// Structure services: record pool, byte copy, structure length, string fetch,
+// the decodable-type test and a hex dump.
+#include "smbios/SmbiosInternal.h"
+#include "smbios/SmbiosLayouts.h"
+
+EFI_BOOT_SERVICES *SmbiosBootServices IMAGE_STATE = nullptr;
+
+VOID *SmbiosAllocatePool(UINT64 Size) {
+  VOID *Buffer = nullptr;
+  if (EFI_ERROR(SmbiosBootServices->AllocatePool(EfiLoaderData, Size, &Buffer))) {
+    return nullptr;
+  }
+  return Buffer;
+}
+
+VOID SmbiosCopyMem(VOID *Destination, const VOID *Source, UINT64 Length) {
+  auto *To = static_cast<UINT8 *>(Destination);
+  const auto *From = static_cast<const UINT8 *>(Source);
+  for (UINT64 Index = 0; Index < Length; Index++) {
+    To[Index] = From[Index];
+  }
+}
+
+EFI_STATUS SmbiosFreeRecord(VOID *Record) {
+  return SmbiosBootServices->FreePool(Record);
+}
+
+UINT16 SmbiosScanLength(const UINT8 *Structure, UINT16 Available, BOOLEAN *Terminated) {
+  *Terminated = FALSE;
+  if (Available < 2) {
+    return Available;  // not even the Length byte
+  }
+  for (UINT32 Position = Structure[1]; Position + 1 < Available; Position++) {
+    if (Structure[Position] == 0 && Structure[Position + 1] == 0) {
+      *Terminated = TRUE;
+      return (UINT16)(Position + 2);
+    }
+  }
+  return Available;
+}
+
+BOOLEAN SmbiosMeasure(const UINT8 *Structure, UINT16 Available, UINT16 *Length) {
+  BOOLEAN Terminated = FALSE;
+  UINT16 Measured = SmbiosScanLength(Structure, Available, &Terminated);
+  if (!Terminated || Structure[1] < sizeof(SMBIOS_RECORD_HEADER)) {
+    return FALSE;
+  }
+  *Length = Measured;
+  return TRUE;
+}
+
+// Bounds come from the entry point in place, tested as the lookup tests its
+// copy, so the services stay within the table also when called directly.
+UINT16 SmbiosReadableBytes(const UINT8 *Structure) {
+  const SMBIOS_ENTRY_POINT *EntryPoint = SmbiosEntryPoint;
+  if (EntryPoint != nullptr && SmbiosEntryPointUsable(EntryPoint)) {
+    UINTN Start = EntryPoint->StructureTableAddress;
+    UINTN End = Start + EntryPoint->StructureTableLength;
+    UINTN At = (UINTN)Structure;
+    if (At >= Start && At < End) {
+      return (UINT16)(End - At);
+    }
+  }
+  return 0xFFFF;
+}
+
+EFI_STATUS SmbiosGetStructureLength(const VOID *Structure, UINT16 *Length) {
+  const auto *Raw = static_cast<const UINT8 *>(Structure);
+  BOOLEAN Terminated = FALSE;
+  // Without its double NUL the structure is taken to end with the table, so
+  // that a walk stepping by this length ends there too.
+  *Length = SmbiosScanLength(Raw, SmbiosReadableBytes(Raw), &Terminated);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS SmbiosFetchString(const UINT8 *Structure, UINT16 End, UINT16 StringNumber,
+                             CHAR8 *Field) {
+  if (StringNumber == 0) {
+    Field[0] = 0;
+    return EFI_SUCCESS;
+  }
+  UINT32 Position = End >= 2 ? Structure[1] : End;
+  for (UINT16 Passed = 0; Passed + 1 < StringNumber && Position < End; Position++) {
+    if (Structure[Position] == 0) {
+      Passed++;
+    }
+  }
+  // A number past the last string lands on the closing NUL or beyond the
+  // structure: an empty text, as for a structure without strings. A string
+  // that the table's end cuts short ends there.
+  for (UINT32 Index = 0; Index < SmbiosTextFieldSize; Index++) {
+    if (Position + Index >= End) {
+      Field[Index] = 0;
+      return EFI_SUCCESS;
+    }
+    Field[Index] = Structure[Position + Index];
+    if (Field[Index] == 0) {
+      return EFI_SUCCESS;
+    }
+  }
+  return SMBIOS_ERROR_STRING_TOO_LONG;
+}
+
+EFI_STATUS SmbiosGetString(const VOID *Structure, UINT16 StringNumber, CHAR8 *Field) {
+  const auto *Raw = static_cast<const UINT8 *>(Structure);
+  UINT16 End = 0;
+  if (StringNumber != 0) {
+    BOOLEAN Terminated = FALSE;
+    End = SmbiosScanLength(Raw, SmbiosReadableBytes(Raw), &Terminated);
+  }
+  return SmbiosFetchString(Raw, End, StringNumber, Field);
+}
+
+BOOLEAN SmbiosIsDecodableType(UINT8 Type) {
+  return SmbiosTypeHasDecoding(Type) ? TRUE : FALSE;
+}
+
+constexpr INT32 SmbiosHexBytesPerLine = 20;
+
+EFI_STATUS SmbiosPrintHex(const UINT8 *Buffer, INT32 Count) {
+  for (INT32 Index = 0; Index < Count; Index++) {
+    Print(EFI_TEXT("%02x "), (UINT32)Buffer[Index]);
+    if ((Index + 1) % SmbiosHexBytesPerLine == 0) {
+      Print(EFI_TEXT("\n"));
+    }
+  }
+  Print(EFI_TEXT("\n"));
+  return EFI_SUCCESS;
+}

@@ -1,0 +1,192 @@
+// Decoded records of the management structures: event log, reset, security,
+// power controls, probes, remote access, management devices and the IPMI
+// device (SMBIOS types 15, 23-26, 28-30, 34-36 and 38).
+#pragma once
+
+#include "smbios/decoded_records/SmbiosRecordHeader.h"
+
+#pragma pack(push, 1)
+
+// Type 15. Record size 23 + 2 x NumberOfSupportedLogTypeDescriptors. Every
+// descriptor is taken as the 2 bytes the standard fixes, whatever
+// LengthOfEachLogTypeDescriptor says.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  UINT16 LogAreaLength;
+  UINT16 LogHeaderStartOffset;
+  UINT16 LogDataStartOffset;
+  UINT8 AccessMethod;
+  UINT8 LogStatus;
+  UINT32 LogChangeToken;
+  UINT32 AccessMethodAddress;
+  UINT8 LogHeaderFormat;
+  UINT8 NumberOfSupportedLogTypeDescriptors;
+  UINT8 LengthOfEachLogTypeDescriptor;
+  UINT8 LogTypeDescriptors[][2];  // log type, variable data format type
+} SMBIOS_SYSTEM_EVENT_LOG_RECORD;
+
+// Type 23.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  UINT8 Capabilities;
+  UINT16 ResetCount;
+  UINT16 ResetLimit;
+  UINT16 TimerInterval;
+  UINT16 Timeout;
+} SMBIOS_SYSTEM_RESET_RECORD;
+
+// Type 24.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  UINT8 HardwareSecuritySettings;
+} SMBIOS_HARDWARE_SECURITY_RECORD;
+
+// Type 25.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  UINT8 NextScheduledPowerOnMonth;
+  UINT8 NextScheduledPowerOnDayOfMonth;
+  UINT8 NextScheduledPowerOnHour;
+  UINT8 NextScheduledPowerOnMinute;
+  UINT8 NextScheduledPowerOnSecond;
+} SMBIOS_SYSTEM_POWER_CONTROLS_RECORD;
+
+// Types 26 (Voltage), 28 (Temperature) and 29 (Electrical Current) Probe.
+// NominalValue exists only in structures longer than 14h bytes.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  SMBIOS_TEXT_FIELD Description;
+  UINT8 LocationAndStatus;
+  UINT16 MaximumValue;
+  UINT16 MinimumValue;
+  UINT16 Resolution;
+  UINT16 Tolerance;
+  UINT16 Accuracy;
+  UINT32 OemDefined;
+  UINT16 NominalValue;
+} SMBIOS_PROBE_RECORD;
+
+// Type 30.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  SMBIOS_TEXT_FIELD ManufacturerName;
+  UINT8 Connections;
+} SMBIOS_OUT_OF_BAND_REMOTE_ACCESS_RECORD;
+
+// Type 34.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  SMBIOS_TEXT_FIELD Description;
+  UINT8 Type;
+  UINT32 Address;
+  UINT8 AddressType;
+} SMBIOS_MANAGEMENT_DEVICE_RECORD;
+
+// Type 35.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  SMBIOS_TEXT_FIELD Description;
+  UINT16 ManagementDeviceHandle;
+  UINT16 ComponentHandle;
+  UINT16 ThresholdHandle;
+} SMBIOS_MANAGEMENT_DEVICE_COMPONENT_RECORD;
+
+// Type 36.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  UINT16 LowerThresholdNonCritical;
+  UINT16 UpperThresholdNonCritical;
+  UINT16 LowerThresholdCritical;
+  UINT16 UpperThresholdCritical;
+  UINT16 LowerThresholdNonRecoverable;
+  UINT16 UpperThresholdNonRecoverable;
+} SMBIOS_MANAGEMENT_DEVICE_THRESHOLD_DATA_RECORD;
+
+// Type 38. BaseAddress keeps all 64 raw bits; bit 0 set marks I/O space.
+// The last two fields exist only in structures longer than 16 bytes.
+typedef struct {
+  SMBIOS_RECORD_HEADER Header;
+  UINT8 InterfaceType;
+  UINT8 IpmiSpecificationRevision;
+  UINT8 I2cTargetAddress;
+  UINT8 NvStorageDeviceAddress;
+  UINT64 BaseAddress;
+  UINT8 BaseAddressModifier;
+  UINT8 InterruptNumber;
+} SMBIOS_IPMI_DEVICE_INFORMATION_RECORD;
+
+#pragma pack(pop)
+
+SMBIOS_RECORD_SIZE(SMBIOS_SYSTEM_EVENT_LOG_RECORD, 23);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, LogAreaLength, 4);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, LogHeaderStartOffset, 6);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, LogDataStartOffset, 8);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, AccessMethod, 10);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, LogStatus, 11);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, LogChangeToken, 12);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, AccessMethodAddress, 16);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, LogHeaderFormat, 20);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, NumberOfSupportedLogTypeDescriptors, 21);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, LengthOfEachLogTypeDescriptor, 22);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_EVENT_LOG_RECORD, LogTypeDescriptors, 23);
+
+SMBIOS_RECORD_SIZE(SMBIOS_SYSTEM_RESET_RECORD, 13);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_RESET_RECORD, Capabilities, 4);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_RESET_RECORD, ResetCount, 5);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_RESET_RECORD, ResetLimit, 7);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_RESET_RECORD, TimerInterval, 9);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_RESET_RECORD, Timeout, 11);
+
+SMBIOS_RECORD_SIZE(SMBIOS_HARDWARE_SECURITY_RECORD, 5);
+SMBIOS_FIELD_AT(SMBIOS_HARDWARE_SECURITY_RECORD, HardwareSecuritySettings, 4);
+
+SMBIOS_RECORD_SIZE(SMBIOS_SYSTEM_POWER_CONTROLS_RECORD, 9);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_POWER_CONTROLS_RECORD, NextScheduledPowerOnMonth, 4);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_POWER_CONTROLS_RECORD, NextScheduledPowerOnDayOfMonth, 5);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_POWER_CONTROLS_RECORD, NextScheduledPowerOnHour, 6);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_POWER_CONTROLS_RECORD, NextScheduledPowerOnMinute, 7);
+SMBIOS_FIELD_AT(SMBIOS_SYSTEM_POWER_CONTROLS_RECORD, NextScheduledPowerOnSecond, 8);
+
+SMBIOS_RECORD_SIZE(SMBIOS_PROBE_RECORD, 85);
+SMBIOS_FIELD_AT(SMBIOS_PROBE_RECORD, Description, 4);
+SMBIOS_FIELD_AT(SMBIOS_PROBE_RECORD, LocationAndStatus, 68);
+SMBIOS_FIELD_AT(SMBIOS_PROBE_RECORD, MaximumValue, 69);
+SMBIOS_FIELD_AT(SMBIOS_PROBE_RECORD, MinimumValue, 71);
+SMBIOS_FIELD_AT(SMBIOS_PROBE_RECORD, Resolution, 73);
+SMBIOS_FIELD_AT(SMBIOS_PROBE_RECORD, Tolerance, 75);
+SMBIOS_FIELD_AT(SMBIOS_PROBE_RECORD, Accuracy, 77);
+SMBIOS_FIELD_AT(SMBIOS_PROBE_RECORD, OemDefined, 79);
+SMBIOS_FIELD_AT(SMBIOS_PROBE_RECORD, NominalValue, 83);
+
+SMBIOS_RECORD_SIZE(SMBIOS_OUT_OF_BAND_REMOTE_ACCESS_RECORD, 69);
+SMBIOS_FIELD_AT(SMBIOS_OUT_OF_BAND_REMOTE_ACCESS_RECORD, ManufacturerName, 4);
+SMBIOS_FIELD_AT(SMBIOS_OUT_OF_BAND_REMOTE_ACCESS_RECORD, Connections, 68);
+
+SMBIOS_RECORD_SIZE(SMBIOS_MANAGEMENT_DEVICE_RECORD, 74);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_RECORD, Description, 4);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_RECORD, Type, 68);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_RECORD, Address, 69);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_RECORD, AddressType, 73);
+
+SMBIOS_RECORD_SIZE(SMBIOS_MANAGEMENT_DEVICE_COMPONENT_RECORD, 74);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_COMPONENT_RECORD, Description, 4);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_COMPONENT_RECORD, ManagementDeviceHandle, 68);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_COMPONENT_RECORD, ComponentHandle, 70);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_COMPONENT_RECORD, ThresholdHandle, 72);
+
+SMBIOS_RECORD_SIZE(SMBIOS_MANAGEMENT_DEVICE_THRESHOLD_DATA_RECORD, 16);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_THRESHOLD_DATA_RECORD, LowerThresholdNonCritical, 4);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_THRESHOLD_DATA_RECORD, UpperThresholdNonCritical, 6);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_THRESHOLD_DATA_RECORD, LowerThresholdCritical, 8);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_THRESHOLD_DATA_RECORD, UpperThresholdCritical, 10);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_THRESHOLD_DATA_RECORD, LowerThresholdNonRecoverable, 12);
+SMBIOS_FIELD_AT(SMBIOS_MANAGEMENT_DEVICE_THRESHOLD_DATA_RECORD, UpperThresholdNonRecoverable, 14);
+
+SMBIOS_RECORD_SIZE(SMBIOS_IPMI_DEVICE_INFORMATION_RECORD, 18);
+SMBIOS_FIELD_AT(SMBIOS_IPMI_DEVICE_INFORMATION_RECORD, InterfaceType, 4);
+SMBIOS_FIELD_AT(SMBIOS_IPMI_DEVICE_INFORMATION_RECORD, IpmiSpecificationRevision, 5);
+SMBIOS_FIELD_AT(SMBIOS_IPMI_DEVICE_INFORMATION_RECORD, I2cTargetAddress, 6);
+SMBIOS_FIELD_AT(SMBIOS_IPMI_DEVICE_INFORMATION_RECORD, NvStorageDeviceAddress, 7);
+SMBIOS_FIELD_AT(SMBIOS_IPMI_DEVICE_INFORMATION_RECORD, BaseAddress, 8);
+SMBIOS_FIELD_AT(SMBIOS_IPMI_DEVICE_INFORMATION_RECORD, BaseAddressModifier, 16);
+SMBIOS_FIELD_AT(SMBIOS_IPMI_DEVICE_INFORMATION_RECORD, InterruptNumber, 17);

@@ -1,0 +1,88 @@
+// Writes the fuzzer's seed inputs (realistic tables and the query kinds) into
+// SEEDS, and leaves CORPUS empty for the run's own finds.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FuzzInput.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Structure(uint8_t type, uint16_t handle, Bytes formatted, std::vector<std::string> strings) {
+  Bytes out = {type, uint8_t(4 + formatted.size()), uint8_t(handle), uint8_t(handle >> 8)};
+  out.insert(out.end(), formatted.begin(), formatted.end());
+  for (const std::string &s : strings) {
+    out.insert(out.end(), s.begin(), s.end());
+    out.push_back(0);
+  }
+  if (strings.empty()) out.push_back(0);
+  out.push_back(0);
+  return out;
+}
+
+Bytes Pattern(uint8_t length) {
+  Bytes b;
+  for (unsigned i = 4; i < length; i++) b.push_back(uint8_t(i % 7));
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s SEEDS CORPUS\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  for (const char *d : {argv[1], argv[2]}) {
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+  }
+
+  Bytes table;
+  uint16_t count = 0;
+  auto add = [&](const Bytes &s) {
+    table.insert(table.end(), s.begin(), s.end());
+    count++;
+  };
+  add(Structure(0, 0, Pattern(0x18), {"Vendor", "1.0", "01/15/2026"}));
+  add(Structure(1, 1, Pattern(0x1B), {"Acme", "Server", "B", "SN"}));
+  add(Structure(4, 0x400, Pattern(0x2A), {"CPU0", "Intel", "Xeon"}));
+  add(Structure(5, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 0x11, 0, 0x12, 0, 7}, {}));
+  add(Structure(11, 11, {3}, {"one", "two", "three"}));
+  add(Structure(13, 13, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, {"en", "fr"}));
+  add(Structure(15, 15, {0, 1, 0, 0, 0, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 2, 3, 4}, {}));
+  add(Structure(37, 37, {1, 2, 2, 1, 0x11, 0, 1, 0x12, 0}, {}));
+  add(Structure(38, 38, {1, 0x20, 0x20, 0xFF, 0xA3, 0x0C, 0, 0, 0, 0, 0, 0, 0, 0}, {}));
+  add(Structure(40, 40, {1, 2}, {"x"}));
+  add(Structure(127, 0xFEFF, {}, {}));
+
+  struct Query {
+    const char *name;
+    FuzzHeader header;
+  };
+  const Query queries[] = {
+      {"ipmi", {0, 0x1F, 38, 0xFFFF, 0xFFFF, count, 0}},
+      {"by-handle", {0, 0x1F, 0xFFFF, 0x400, 0, count, 24}},
+      {"raw-oem", {FuzzRawLookup, 0x1F, 40, 0xFFFF, 0xFFFF, count, 30}},
+      {"null-cursor", {FuzzNullCursor, 0x1E, 11, 0xFFFF, 0, count, 60}},
+      {"foreign-anchor", {FuzzForeignAnchor, 0x1F, 1, 0xFFFF, 0xFFFF, count, 0}},
+      {"short-entry", {0, 20, 1, 0xFFFF, 0xFFFF, count, 0}},
+      {"fail-record", {2 << FuzzFailAllocationShift, 0x1F, 17, 0xFFFF, 0xFFFF, count, 0}},
+      {"count-high", {0, 0x1F, 127, 0xFFFF, 0xFFFF, 0xFFFF, 0}},
+  };
+  for (const Query &q : queries) {
+    Bytes input(sizeof q.header);
+    memcpy(input.data(), &q.header, sizeof q.header);
+    input.insert(input.end(), table.begin(), table.end());
+    FILE *f = fopen((dir / q.name).c_str(), "wb");
+    if (f == nullptr || fwrite(input.data(), 1, input.size(), f) != input.size()) return 1;
+    fclose(f);
+  }
+  return 0;
+}

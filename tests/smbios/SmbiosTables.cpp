@@ -1,0 +1,90 @@
+#include "SmbiosTables.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace smbios_test {
+
+EFI_GUID SmbiosTableGuid = SMBIOS_TABLE_GUID;
+
+Bytes Structure(uint8_t type, uint16_t handle, const Bytes &formatted,
+                const std::vector<std::string> &strings) {
+  Bytes out = {type, static_cast<uint8_t>(4 + formatted.size()), static_cast<uint8_t>(handle),
+               static_cast<uint8_t>(handle >> 8)};
+  out.insert(out.end(), formatted.begin(), formatted.end());
+  for (const std::string &s : strings) {
+    out.insert(out.end(), s.begin(), s.end());
+    out.push_back(0);
+  }
+  if (strings.empty()) out.push_back(0);
+  out.push_back(0);
+  return out;
+}
+
+Bytes OffsetPattern(uint8_t length) {
+  Bytes formatted;
+  for (unsigned i = 4; i < length; i++) formatted.push_back(static_cast<uint8_t>(i));
+  return formatted;
+}
+
+TableBuilder &TableBuilder::Add(const Bytes &structure) {
+  offsets.push_back(static_cast<uint16_t>(bytes.size()));
+  bytes.insert(bytes.end(), structure.begin(), structure.end());
+  return *this;
+}
+
+Bytes EntryPoint(const EntryPointFields &f) {
+  Bytes ep(std::max<size_t>(f.length, 31), 0);
+  std::memcpy(ep.data(), f.anchor.data(), std::min<size_t>(f.anchor.size(), 4));
+  ep[5] = f.length;
+  ep[6] = 2;  // version 2.8
+  ep[7] = 8;
+  std::memcpy(&ep[16], "_DMI_", 5);
+  const uint16_t table_length = f.table_length.value_or(0);
+  const uint16_t count = f.count.value_or(0);
+  std::memcpy(&ep[22], &table_length, 2);
+  std::memcpy(&ep[24], &f.table_address, 4);
+  std::memcpy(&ep[28], &count, 2);
+  ep[30] = 0x28;
+  uint8_t sum = 0;
+  for (size_t i = 16; i < 31; i++) sum += ep[i];
+  ep[21] = static_cast<uint8_t>(-sum);
+  sum = 0;
+  for (size_t i = 0; i < 31; i++) sum += ep[i];
+  ep[4] = static_cast<uint8_t>(-sum);
+  // However short it says it is, the anchor and the length byte are there.
+  ep.resize(std::max<size_t>(f.length, 6));
+  return ep;
+}
+
+GuardedBytes::GuardedBytes(const Bytes &bytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t readable = (bytes.size() + page - 1) / page * page + page;
+  map_size_ = readable + page;
+  map_ = mmap(nullptr, map_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
+              -1, 0);
+  if (map_ == MAP_FAILED) throw std::runtime_error("mmap below 4 GiB failed");
+  auto *base = static_cast<uint8_t *>(map_);
+  mprotect(base + readable, page, PROT_NONE);
+  data_ = base + readable - bytes.size();
+  if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+}
+
+GuardedBytes::~GuardedBytes() { munmap(map_, map_size_); }
+
+PublishedTable::PublishedTable(const TableBuilder &table, EntryPointFields fields) {
+  if (!fields.table_length) fields.table_length = static_cast<uint16_t>(table.bytes.size());
+  Bytes held(table.bytes.begin(),
+             table.bytes.begin() + std::min<size_t>(*fields.table_length, table.bytes.size()));
+  table_ = std::make_unique<GuardedBytes>(held);
+  if (fields.table_address == 0) fields.table_address = table_->address();
+  if (!fields.count) fields.count = static_cast<uint16_t>(table.offsets.size());
+  entry_point_ = std::make_unique<GuardedBytes>(EntryPoint(fields));
+  model::Firmware::Get().AddConfigurationTable(SmbiosTableGuid, entry_point_->data());
+}
+
+}  // namespace smbios_test
