@@ -8,30 +8,12 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "SmbiosTables.h"
 
-namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Structure(uint8_t type, uint16_t handle, Bytes formatted, std::vector<std::string> strings) {
-  Bytes out = {type, uint8_t(4 + formatted.size()), uint8_t(handle), uint8_t(handle >> 8)};
-  out.insert(out.end(), formatted.begin(), formatted.end());
-  for (const std::string &s : strings) {
-    out.insert(out.end(), s.begin(), s.end());
-    out.push_back(0);
-  }
-  if (strings.empty()) out.push_back(0);
-  out.push_back(0);
-  return out;
-}
-
-Bytes Pattern(uint8_t length) {
-  Bytes b;
-  for (unsigned i = 4; i < length; i++) b.push_back(uint8_t(i % 7));
-  return b;
-}
-
-}  // namespace
+using smbios_test::Bytes;
+using smbios_test::Structure;
+// Formatted-area bytes that name their own offsets.
+const auto Pattern = smbios_test::OffsetPattern;
 
 int main(int argc, char **argv) {
   if (argc != 3) {
