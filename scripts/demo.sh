@@ -1,9 +1,38 @@
 #!/usr/bin/env bash
-# The driver end to end: installs what is missing, builds, then boots OVMF under
-# QEMU with QEMU's emulated BMC on KCS, loads IpmiTransport.efi, shows one Get
-# Device ID exchange through IPMI_TRANSPORT_PROTOCOL and powers off. Prints the
-# serial console with terminal escape sequences removed.
+# The driver end to end: installs what is missing, builds everything, then
+# boots OVMF under QEMU with a BMC on KCS into the UEFI Shell. Its startup.nsh
+# loads IpmiTransport.efi with the Shell's load command, runs the ipmi tool
+# over the installed protocol (status, mc info, smbios -t 38, raw 0x06 0x01)
+# and powers off. Prints the console as plain text.
+#
+# usage: scripts/demo.sh [--interactive] [--openipmi] [--port PORT]
+#   --interactive  stay in the Shell after the commands (Ctrl-A X quits QEMU)
+#   --openipmi     OpenIPMI's ipmi_sim as the BMC instead of QEMU's own; ipmitool
+#                  then reads the same BMC over LAN, for comparison
+#   --port PORT    the BMC's KCS interface at another I/O port, e.g. 0xca8: the
+#                  driver finds it through SMBIOS type 38
 set -euo pipefail
+
+# The usage text: on standard output when asked for, else on standard error.
+usage() {
+  if [[ ${1:-2} -eq 0 ]]; then
+    sed -n '8,13p' "$0" | sed 's/^# \{0,1\}//'
+  else
+    sed -n '8,13p' "$0" | sed 's/^# \{0,1\}//' >&2
+  fi
+  exit "${1:-2}"
+}
+
+interactive=0 machine=(--bmc qemu)
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --interactive) interactive=1 && shift ;;
+    --openipmi) machine[1]=openipmi && shift ;;
+    --port) [[ $# -ge 2 ]] || usage && machine+=(--port "$2") && shift 2 ;;
+    -h | --help) usage 0 ;;
+    *) echo "demo: unknown argument '$1'" >&2 && usage ;;
+  esac
+done
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -15,12 +44,40 @@ ipmi_setup_packages
 mkdir -p build
 log=build/demo-build.log
 echo "demo: configuring and building (log: $log)"
-if ! { cmake -S . -B build && cmake --build build -j; } >"$log" 2>&1; then
+if ! { cmake -S . -B build && cmake --build build -j"$(nproc)"; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "demo: build failed, see $log" >&2
   exit 1
 fi
 
-echo "demo: booting OVMF under QEMU with ipmi-bmc-sim on isa-ipmi-kcs"
-exec tests/firmware/run-firmware-test.sh --show demo build/efi/IpmiFirmwareTest.efi \
-  build/efi/IpmiTransport.efi
+# The Shell's volume: the driver, the tool and the script, no boot loader.
+volume=build/demo-volume
+rm -rf "$volume"
+mkdir -p "$volume"
+cp build/efi/IpmiTransport.efi build/efi/ipmi.efi "$volume/"
+{
+  echo 'fs0:'
+  echo 'load IpmiTransport.efi'
+  echo 'ipmi status'
+  echo 'ipmi mc info'
+  echo 'ipmi smbios -t 38'
+  echo 'ipmi raw 0x06 0x01'
+  if [[ $interactive -eq 1 ]]; then
+    echo 'echo "demo: try ipmi help; reset -s powers off"'
+  else
+    echo 'reset -s'
+  fi
+} | sed 's/$/\r/' >"$volume/startup.nsh"
+
+if [[ $interactive -eq 1 ]]; then
+  machine+=(--interactive)
+fi
+if [[ ${machine[1]} == openipmi && $interactive -eq 0 ]]; then
+  # shellcheck disable=SC2016 # expanded by the launcher's shell
+  machine+=(--after 'echo; echo "demo: the same BMC over LAN, ipmitool -I lanplus mc info:";
+    ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$IPMI_LAN_PORT" -U "$IPMI_LAN_USER" -E mc info')
+fi
+bmc_text="QEMU's ipmi-bmc-sim"
+[[ ${machine[1]} == openipmi ]] && bmc_text="OpenIPMI's ipmi_sim"
+echo "demo: booting OVMF under QEMU into the UEFI Shell, $bmc_text on isa-ipmi-kcs"
+exec scripts/qemu-machine.sh "${machine[@]}" "$volume"

@@ -1,0 +1,28 @@
+// UEFI Shell entry of ipmi.efi: arguments from the Shell, the installed
+// protocol, the console as the two sinks; the command logic does the rest.
+#include "tools/ipmi/IpmiTool.h"
+
+namespace {
+EFI_GUID TransportGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
+}
+
+// Debian's crt0 calls this with the System V convention: no EFIAPI.
+extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  InitializeLib(ImageHandle, SystemTable);
+  IPMI_TOOL Tool = {};
+  Tool.ImageHandle = ImageHandle;
+  Tool.SystemTable = SystemTable;
+  Tool.Out = SystemTable->ConOut;
+  Tool.Err = SystemTable->StdErr != nullptr ? SystemTable->StdErr : SystemTable->ConOut;
+  VOID *Interface = nullptr;
+  Tool.LocateStatus = BS->LocateProtocol(&TransportGuid, nullptr, &Interface);
+  Tool.Ipmi = EFI_ERROR(Tool.LocateStatus) ? nullptr : (IPMI_TRANSPORT_PROTOCOL *)Interface;
+
+  CHAR16 **Argv = nullptr;
+  INTN Argc = GetShellArgcArgv(ImageHandle, &Argv);
+  if (Argc <= 0 || Argv == nullptr) {
+    ToolError(&Tool, EFI_TEXT("ipmi: no Shell arguments; run it from the UEFI Shell\n"));
+    return EFI_INVALID_PARAMETER;
+  }
+  return IpmiToolRun(&Tool, (UINTN)Argc, Argv);
+}

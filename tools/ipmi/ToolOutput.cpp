@@ -1,0 +1,301 @@
+// Output sinks, status and completion-code names, argument parsing and the
+// BMC exchange shared by the commands.
+#include "tools/ipmi/IpmiTool.h"
+
+namespace {
+
+// One formatted piece of output; longer text is cut, which no line of the
+// tool comes near (SMBIOS texts are 64 characters at most).
+constexpr UINTN LineChars = 512;
+
+VOID Emit(SIMPLE_TEXT_OUTPUT_INTERFACE *Sink, const CHAR16 *Format, va_list Args) {
+  if (Sink == nullptr) return;
+  CHAR16 Text[LineChars];
+  UnicodeVSPrint(Text, sizeof(Text), Format, Args);
+  Sink->OutputString(Sink, Text);
+}
+
+struct STATUS_NAME {
+  EFI_STATUS Status;
+  const char *Name;
+};
+
+#define STATUS(Name) \
+  { Name, #Name }
+const STATUS_NAME StatusNames[] = {
+    STATUS(EFI_SUCCESS),
+    STATUS(EFI_LOAD_ERROR),
+    STATUS(EFI_INVALID_PARAMETER),
+    STATUS(EFI_UNSUPPORTED),
+    STATUS(EFI_BAD_BUFFER_SIZE),
+    STATUS(EFI_BUFFER_TOO_SMALL),
+    STATUS(EFI_NOT_READY),
+    STATUS(EFI_DEVICE_ERROR),
+    STATUS(EFI_WRITE_PROTECTED),
+    STATUS(EFI_OUT_OF_RESOURCES),
+    STATUS(EFI_VOLUME_CORRUPTED),
+    STATUS(EFI_VOLUME_FULL),
+    STATUS(EFI_NO_MEDIA),
+    STATUS(EFI_MEDIA_CHANGED),
+    STATUS(EFI_NOT_FOUND),
+    STATUS(EFI_ACCESS_DENIED),
+    STATUS(EFI_NO_RESPONSE),
+    STATUS(EFI_NO_MAPPING),
+    STATUS(EFI_TIMEOUT),
+    STATUS(EFI_NOT_STARTED),
+    STATUS(EFI_ALREADY_STARTED),
+    STATUS(EFI_ABORTED),
+    STATUS(EFI_ICMP_ERROR),
+    STATUS(EFI_TFTP_ERROR),
+    STATUS(EFI_PROTOCOL_ERROR),
+    STATUS(EFI_INCOMPATIBLE_VERSION),
+    STATUS(EFI_SECURITY_VIOLATION),
+    STATUS(EFI_CRC_ERROR),
+    STATUS(EFI_END_OF_MEDIA),
+    STATUS(EFI_END_OF_FILE),
+    STATUS(EFI_INVALID_LANGUAGE),
+    STATUS(EFI_COMPROMISED_DATA),
+    STATUS(EFI_WARN_UNKNOWN_GLYPH),
+    STATUS(EFI_WARN_DELETE_FAILURE),
+    STATUS(EFI_WARN_WRITE_FAILURE),
+    STATUS(EFI_WARN_BUFFER_TOO_SMALL),
+    STATUS(IPMI_ERROR_STATE),
+    STATUS(IPMI_ERROR_TIMEOUT),
+    STATUS(IPMI_ERROR_BUSY),
+    STATUS(SMBIOS_ERROR_STRING_TOO_LONG),
+    STATUS(SMBIOS_ERROR_NOT_FOUND),
+    STATUS(SMBIOS_ERROR_NOT_DECODED),
+    STATUS(SMBIOS_ERROR_NO_TABLE),
+};
+#undef STATUS
+
+struct COMPLETION_CODE {
+  UINT8 Code;
+  const char *Text;
+};
+
+// IPMI v2.0, table 5-2 (generic completion codes).
+const COMPLETION_CODE CompletionCodes[] = {
+    {0x00, "Command Completed Normally"},
+    {0xC0, "Node Busy"},
+    {0xC1, "Invalid Command"},
+    {0xC2, "Command invalid for given LUN"},
+    {0xC3, "Timeout while processing command"},
+    {0xC4, "Out of space"},
+    {0xC5, "Reservation Canceled or Invalid Reservation ID"},
+    {0xC6, "Request data truncated"},
+    {0xC7, "Request data length invalid"},
+    {0xC8, "Request data field length limit exceeded"},
+    {0xC9, "Parameter out of range"},
+    {0xCA, "Cannot return number of requested data bytes"},
+    {0xCB, "Requested Sensor, data, or record not present"},
+    {0xCC, "Invalid data field in Request"},
+    {0xCD, "Command illegal for specified sensor or record type"},
+    {0xCE, "Command response could not be provided"},
+    {0xCF, "Cannot execute duplicated request"},
+    {0xD0, "Command response could not be provided: SDR Repository in update mode"},
+    {0xD1, "Command response could not be provided: device in firmware update mode"},
+    {0xD2,
+     "Command response could not be provided: BMC initialization or initialization "
+     "agent in progress"},
+    {0xD3, "Destination unavailable"},
+    {0xD4, "Cannot execute command due to insufficient privilege level"},
+    {0xD5,
+     "Cannot execute command: command, or request parameter, not supported in present "
+     "state"},
+    {0xD6,
+     "Cannot execute command: parameter is illegal because command sub-function has "
+     "been disabled or is unavailable"},
+    {0xFF, "Unspecified error"},
+};
+
+CHAR16 Lower(CHAR16 C) { return (C >= 'A' && C <= 'Z') ? (CHAR16)(C + ('a' - 'A')) : C; }
+
+INT32 HexDigit(CHAR16 C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  C = Lower(C);
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+BOOLEAN ParseDigits(const CHAR16 *Text, UINT64 Base, UINT64 Max, UINT64 *Value) {
+  if (*Text == 0) return FALSE;
+  UINT64 Result = 0;
+  for (; *Text != 0; Text++) {
+    INT32 Digit = HexDigit(*Text);
+    if (Digit < 0 || (UINT64)Digit >= Base) return FALSE;
+    // Checked before the step so that a long string cannot wrap around.
+    if (Result > (Max - (UINT64)Digit) / Base) return FALSE;
+    Result = Result * Base + (UINT64)Digit;
+  }
+  *Value = Result;
+  return TRUE;
+}
+
+}  // namespace
+
+VOID ToolPrint(IPMI_TOOL *Tool, const CHAR16 *Format, ...) {
+  va_list Args;
+  va_start(Args, Format);
+  Emit(Tool->Out, Format, Args);
+  va_end(Args);
+}
+
+VOID ToolError(IPMI_TOOL *Tool, const CHAR16 *Format, ...) {
+  va_list Args;
+  va_start(Args, Format);
+  Emit(Tool->Err, Format, Args);
+  va_end(Args);
+}
+
+VOID ToolField(IPMI_TOOL *Tool, const char *Name, UINTN Width) {
+  CHAR16 Text[64];
+  UINTN Length = 0;
+  while (Name[Length] != 0 && Length < 60) {
+    Text[Length] = (CHAR16)(UINT8)Name[Length];
+    Length++;
+  }
+  while (Length < Width && Length < 60) Text[Length++] = ' ';
+  Text[Length++] = ':';
+  Text[Length] = 0;
+  ToolPrint(Tool, EFI_TEXT("%s"), Text);
+}
+
+TOOL_HEX ToolHex(UINT64 Value, UINTN Digits) {
+  static const char Digit[] = "0123456789abcdef";
+  TOOL_HEX Hex;
+  if (Digits > 16) Digits = 16;
+  for (UINTN Index = Digits; Index-- > 0; Value >>= 4) Hex.Text[Index] = Digit[Value & 0x0F];
+  Hex.Text[Digits] = 0;
+  return Hex;
+}
+
+VOID ToolHexLines(IPMI_TOOL *Tool, const UINT8 *Bytes, UINTN Size, UINTN Columns) {
+  for (UINTN Index = 0; Index < Size; Index++) {
+    ToolPrint(Tool, EFI_TEXT(" %s"), ToolHex(Bytes[Index], 2).Text);
+    if ((Index + 1) % Columns == 0 || Index + 1 == Size) ToolPrint(Tool, EFI_TEXT("\n"));
+  }
+}
+
+const CHAR16 *ToolStatusName(EFI_STATUS Status, CHAR16 Buffer[ToolStatusTextSize]) {
+  for (const STATUS_NAME &Entry : StatusNames) {
+    if (Entry.Status == Status) {
+      UINTN Index = 0;
+      for (; Entry.Name[Index] != 0 && Index + 1 < ToolStatusTextSize; Index++) {
+        Buffer[Index] = (CHAR16)Entry.Name[Index];
+      }
+      Buffer[Index] = 0;
+      return Buffer;
+    }
+  }
+  UnicodeSPrint(Buffer, ToolStatusTextSize * sizeof(CHAR16), EFI_TEXT("status 0x%lx"), Status);
+  return Buffer;
+}
+
+EFI_STATUS ToolFail(IPMI_TOOL *Tool, const CHAR16 *What, EFI_STATUS Status) {
+  CHAR16 Name[ToolStatusTextSize];
+  ToolError(Tool, EFI_TEXT("ipmi: %s: %s\n"), What, ToolStatusName(Status, Name));
+  return Status;
+}
+
+EFI_STATUS ToolUsageError(IPMI_TOOL *Tool, const CHAR16 *Why, const CHAR16 *Argument) {
+  if (Argument != nullptr) {
+    ToolError(Tool, EFI_TEXT("ipmi: %s '%s'\n"), Why, Argument);
+  } else {
+    ToolError(Tool, EFI_TEXT("ipmi: %s\n"), Why);
+  }
+  if (Tool->Usage != nullptr) ToolError(Tool, EFI_TEXT("usage: ipmi %s\n"), Tool->Usage);
+  return EFI_INVALID_PARAMETER;
+}
+
+const char *ToolCompletionCodeText(UINT8 Code) {
+  for (const COMPLETION_CODE &Entry : CompletionCodes) {
+    if (Entry.Code == Code) return Entry.Text;
+  }
+  if (Code >= 0x01 && Code <= 0x7E) return "Device specific (OEM) completion code";
+  if (Code >= 0x80 && Code <= 0xBE) return "Command-specific completion code";
+  return "Reserved completion code";
+}
+
+BOOLEAN ToolParseHex(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
+  if (Text[0] == '0' && Lower(Text[1]) == 'x') Text += 2;
+  return ParseDigits(Text, 16, Max, Value);
+}
+
+BOOLEAN ToolParseDecimal(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
+  return ParseDigits(Text, 10, Max, Value);
+}
+
+BOOLEAN ToolExactly(const CHAR16 *Text, const char *Word) {
+  for (; *Word != 0; Text++, Word++) {
+    if (*Text != (CHAR16)*Word) return FALSE;
+  }
+  return *Text == 0;
+}
+
+BOOLEAN ToolSame(const CHAR16 *Text, const char *Word) {
+  for (; *Word != 0; Text++, Word++) {
+    if (Lower(*Text) != Lower((CHAR16)*Word)) return FALSE;
+  }
+  return *Text == 0;
+}
+
+EFI_STATUS ToolExchange(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
+                        const UINT8 *Request, UINT32 RequestSize, IPMI_RESPONSE *Response) {
+  IPMI_TRANSPORT_PROTOCOL *Ipmi = Tool->Ipmi;
+  // SendCommand takes a mutable buffer; the callers' requests stay const.
+  UINT8 Copy[64];
+  if (RequestSize > sizeof(Copy)) return ToolFail(Tool, What, EFI_BAD_BUFFER_SIZE);
+  for (UINT32 Index = 0; Index < RequestSize; Index++) Copy[Index] = Request[Index];
+
+  EFI_STATUS Status =
+      Ipmi->SendCommand(Ipmi, NetFn, 0, Cmd, RequestSize != 0 ? Copy : nullptr, RequestSize);
+  CHAR16 Name[ToolStatusTextSize];
+  if (EFI_ERROR(Status)) {
+    ToolError(Tool, EFI_TEXT("ipmi: %s: SendCommand: %s\n"), What, ToolStatusName(Status, Name));
+    return Status;
+  }
+  Response->DataSize = sizeof(Response->Data);
+  Status = Ipmi->ReceiveResponse(Ipmi, &Response->NetFn, &Response->Lun, &Response->Cmd,
+                                 &Response->CompletionCode, Response->Data, &Response->DataSize);
+  if (EFI_ERROR(Status)) {
+    ToolError(Tool, EFI_TEXT("ipmi: %s: ReceiveResponse: %s\n"), What,
+              ToolStatusName(Status, Name));
+    return Status;
+  }
+  // Request and response are two calls that nothing pairs: a stale response
+  // must not pass for the answer.
+  if (Response->NetFn != (UINT8)(NetFn | 1) || Response->Cmd != Cmd) {
+    ToolError(Tool,
+              EFI_TEXT("ipmi: %s: response NetFn %sh Cmd %sh does not answer NetFn %sh Cmd %sh: "
+                       "EFI_PROTOCOL_ERROR\n"),
+              What, ToolHex(Response->NetFn, 2).Text, ToolHex(Response->Cmd, 2).Text,
+              ToolHex(NetFn, 2).Text, ToolHex(Cmd, 2).Text);
+    return EFI_PROTOCOL_ERROR;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ToolCheckResponse(IPMI_TOOL *Tool, const CHAR16 *What, const IPMI_RESPONSE *Response,
+                             UINT32 MinData) {
+  if (Response->CompletionCode != 0) {
+    ToolError(Tool, EFI_TEXT("ipmi: %s: completion code %sh (%a): EFI_DEVICE_ERROR\n"), What,
+              ToolHex(Response->CompletionCode, 2).Text,
+              ToolCompletionCodeText(Response->CompletionCode));
+    return EFI_DEVICE_ERROR;
+  }
+  if (Response->DataSize < MinData) {
+    ToolError(Tool, EFI_TEXT("ipmi: %s: %d response data bytes, %d expected: EFI_PROTOCOL_ERROR\n"),
+              What, Response->DataSize, MinData);
+    return EFI_PROTOCOL_ERROR;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ToolRequest(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
+                       const UINT8 *Request, UINT32 RequestSize, IPMI_RESPONSE *Response,
+                       UINT32 MinData) {
+  EFI_STATUS Status = ToolExchange(Tool, What, NetFn, Cmd, Request, RequestSize, Response);
+  if (EFI_ERROR(Status)) return Status;
+  return ToolCheckResponse(Tool, What, Response, MinData);
+}

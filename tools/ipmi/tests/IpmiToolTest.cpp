@@ -1,0 +1,607 @@
+// ipmi.efi's command logic on the host model: command lines against canned
+// BMC answers through the loaded driver, and the smbios command against a
+// published table. The texts expected of mc info and chassis status for
+// ipmi_sim's answers are ipmitool's output for the same bytes, less its
+// manufacturer and product name look-ups and its trailing blanks.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DriverImage.h"
+#include "SmbiosTables.h"
+#include "tools/ipmi/IpmiTool.h"
+
+namespace {
+
+using model::Bytes;
+
+// A text sink standing in for ConOut or StdErr.
+struct Sink {
+  SIMPLE_TEXT_OUTPUT_INTERFACE iface{};
+  std::string text;
+  Sink() { iface.OutputString = Output; }
+  static EFI_STATUS EFIAPI Output(SIMPLE_TEXT_OUTPUT_INTERFACE *self, CHAR16 *s) {
+    auto *sink = reinterpret_cast<Sink *>(self);
+    for (; *s != 0; s++) {
+      if (*s != '\r') sink->text += static_cast<char>(*s);
+    }
+    return EFI_SUCCESS;
+  }
+};
+
+// One canned answer: requests with this NetFn and Cmd whose data begins with
+// `prefix` get `response` (completion code, then data). Others get C1h.
+struct Answer {
+  uint8_t netfn, cmd;
+  Bytes prefix;
+  Bytes response;
+};
+using Answers = std::vector<Answer>;
+
+model::BmcHandler Serve(Answers answers) {
+  return [answers](const Bytes &request) -> Bytes {
+    uint8_t netfn = request[0] >> 2, cmd = request[1];
+    Bytes response = {static_cast<uint8_t>((netfn | 1) << 2), cmd, 0xC1};
+    for (const Answer &a : answers) {
+      if (a.netfn != netfn || a.cmd != cmd || request.size() < 2 + a.prefix.size()) continue;
+      if (!std::equal(a.prefix.begin(), a.prefix.end(), request.begin() + 2)) continue;
+      response.resize(2);
+      response.insert(response.end(), a.response.begin(), a.response.end());
+      break;
+    }
+    return response;
+  };
+}
+
+struct Result {
+  EFI_STATUS status;
+  std::string out, err;
+};
+
+// The driver loaded on a fresh platform, the tool ready to run on it.
+class ToolRig {
+ public:
+  explicit ToolRig(uint16_t kcs_base = 0xCA2,
+                   std::unique_ptr<smbios_test::TableBuilder> smbios = nullptr)
+      : platform_(true, kcs_base) {
+    if (smbios) table_ = std::make_unique<smbios_test::PublishedTable>(*smbios);
+    EXPECT_EQ(image_.Load(), EFI_SUCCESS);
+    tool_.Ipmi = model::InstalledProtocol(image_.Handle());
+    tool_.LocateStatus = tool_.Ipmi != nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
+    tool_.ImageHandle = image_.Handle();
+    tool_.SystemTable = platform_.fw.SystemTable();
+    tool_.Out = &out_.iface;
+    tool_.Err = &err_.iface;
+  }
+
+  model::KcsBmc &bmc() { return *platform_.bmc; }
+  IPMI_TOOL &tool() { return tool_; }
+
+  // The line as the Shell would split it, "ipmi" in front.
+  Result Run(const std::string &line) {
+    std::vector<std::u16string> words = {u"ipmi"};
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.emplace_back(word.begin(), word.end());
+    std::vector<CHAR16 *> argv;
+    for (auto &w : words) argv.push_back(reinterpret_cast<CHAR16 *>(w.data()));
+    out_.text.clear();
+    err_.text.clear();
+    size_t blocks = platform_.fw.LivePoolBlocks();
+    EFI_STATUS status = IpmiToolRun(&tool_, argv.size(), argv.data());
+    // Whatever the outcome, the tool gives back the pool it took (SMBIOS
+    // records among it).
+    EXPECT_EQ(platform_.fw.LivePoolBlocks(), blocks) << line;
+    EXPECT_EQ(platform_.fw.BadFrees(), 0u) << line;
+    return {status, out_.text, err_.text};
+  }
+
+ private:
+  model::Platform platform_;
+  std::unique_ptr<smbios_test::PublishedTable> table_;
+  model::DriverImage image_;
+  IPMI_TOOL tool_{};
+  Sink out_, err_;
+};
+
+const char kUsage[] =
+    "usage: ipmi <command>\n"
+    "  ipmi raw <netfn> <cmd> [data ...]   send a request, print the response data\n"
+    "  ipmi mc info                        Get Device ID, decoded\n"
+    "  ipmi mc guid                        Get System GUID (or Get Device GUID)\n"
+    "  ipmi chassis status                 Get Chassis Status, decoded\n"
+    "  ipmi sel info                       Get SEL Info, decoded\n"
+    "  ipmi sel list                       the SEL entries, one a line\n"
+    "  ipmi wait obf|atn <ms>              WaitForSignal: OBF or SMS_ATN, timeout ms\n"
+    "  ipmi smbios [-t type] [-H handle]   SMBIOS structures, decoded\n"
+    "  ipmi status                         the protocol's Revision and KcsBaseAddress\n"
+    "  ipmi help | -h                      this text\n"
+    "Numbers are hex (0x optional); <ms> and the -t type are decimal.\n";
+
+// ipmi_sim's answers (mc_add 0x20 0 no-device-sdrs 0x23 9 8 0x9f 0x1291 0xf02).
+const Bytes kSimDeviceId = {0x00, 0x00, 0x03, 0x09, 0x08, 0x02, 0x9f, 0x91,
+                            0x12, 0x00, 0x02, 0x0f, 0x00, 0x00, 0x00, 0x00};
+const Bytes kSimSystemGuid = {0x00, 0xa1, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef,
+                              0xa1, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+const Bytes kSimSelInfo = {0x00, 0x51, 0x05, 0x00, 0x30, 0x3e, 0x6a, 0x06,
+                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0a};
+
+// Four records: a system event at 2026-01-15 12:00:00, a timestamped OEM
+// record from before the BMC's clock was set, a non-timestamped OEM record,
+// and a deassertion of an OEM sensor type.
+const Answers kSel = {
+    {0x0A,
+     0x40,
+     {},
+     {0x00, 0x51, 0x04, 0x00, 0x00, 0x08, 0xc0, 0xd6, 0x68, 0x69, 0xff, 0xff, 0xff, 0xff, 0x02}},
+    {0x0A,
+     0x43,
+     {0x00, 0x00, 0x00, 0x00},
+     {0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0xc0, 0xd6, 0x68, 0x69, 0x41, 0x00, 0x04, 0x12, 0x6b,
+      0x6f, 0xa1, 0xb2, 0xc3}},
+    {0x0A,
+     0x43,
+     {0x00, 0x00, 0x02, 0x00},
+     {0x00, 0x03, 0x00, 0x02, 0x00, 0xc1, 0x42, 0x06, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
+      0x06, 0x07, 0x08, 0x09}},
+    {0x0A,
+     0x43,
+     {0x00, 0x00, 0x03, 0x00},
+     {0x00, 0x10, 0x00, 0x03, 0x00, 0xe1, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09,
+      0x0a, 0x0b, 0x0c, 0x0d}},
+    {0x0A,
+     0x43,
+     {0x00, 0x00, 0x10, 0x00},
+     {0x00, 0xff, 0xff, 0x10, 0x00, 0x02, 0x7e, 0x1a, 0xe1, 0x65, 0x20, 0x00, 0x04, 0xc0, 0x07,
+      0x81, 0x52, 0x00, 0xff}},
+};
+
+struct SmbiosCase {
+  const char *line;
+  EFI_STATUS status;
+  const char *out;  // nullptr: only the first line is checked
+  const char *err;
+};
+
+struct ToolCase {
+  const char *line;
+  Answers bmc;
+  EFI_STATUS status;
+  const char *out;
+  const char *err;
+  std::function<void(model::KcsBmc &)> fault = nullptr;
+};
+
+Bytes Repeat(size_t n) { return Bytes(n, 0x00); }
+
+const ToolCase kCases[] = {
+    // raw: the model answers Get Device ID as QEMU's BMC does.
+    {"raw 0x06 0x01", {}, EFI_SUCCESS, " 20 00 00 00 02 07 00 00 00 00 00\n", ""},
+    {"raw 6 1", {}, EFI_SUCCESS, " 20 00 00 00 02 07 00 00 00 00 00\n", ""},
+    {"raw 0a 43 00 00 00 00 00 ff", kSel, EFI_SUCCESS,
+     " 02 00 01 00 02 c0 d6 68 69 41 00 04 12 6b 6f a1\n b2 c3\n", ""},
+    {"raw 0x0a 0x49 0 0 0 0x60", {{0x0A, 0x49, {}, {0x00}}}, EFI_SUCCESS, "\n", ""},
+    {"raw 6 2",
+     {},
+     EFI_DEVICE_ERROR,
+     "",
+     "ipmi: raw NetFn 06h Cmd 02h: completion code c1h (Invalid Command): EFI_DEVICE_ERROR\n"},
+    {"raw 6 0x2e 0x0f",
+     {{0x06, 0x2E, {}, {0xD4}}},
+     EFI_DEVICE_ERROR,
+     "",
+     "ipmi: raw NetFn 06h Cmd 2eh: completion code d4h (Cannot execute command due to "
+     "insufficient privilege level): EFI_DEVICE_ERROR\n"},
+    {"raw 6 1",
+     {{0x06, 0x01, {}, Repeat(300)}},
+     EFI_BUFFER_TOO_SMALL,
+     "",
+     "ipmi: raw NetFn 06h Cmd 01h: ReceiveResponse: EFI_BUFFER_TOO_SMALL\n"},
+
+    {"mc info",
+     {{0x06, 0x01, {}, kSimDeviceId}},
+     EFI_SUCCESS,
+     "Device ID                 : 0\n"
+     "Device Revision           : 3\n"
+     "Firmware Revision         : 9.08\n"
+     "IPMI Version              : 2.0\n"
+     "Manufacturer ID           : 4753\n"
+     "Product ID                : 3842 (0x0f02)\n"
+     "Device Available          : yes\n"
+     "Provides Device SDRs      : no\n"
+     "Additional Device Support :\n"
+     "    Sensor Device\n"
+     "    SDR Repository Device\n"
+     "    SEL Device\n"
+     "    FRU Inventory Device\n"
+     "    IPMB Event Receiver\n"
+     "    Chassis Device\n"
+     "Aux Firmware Rev Info     :\n"
+     "    0x00\n"
+     "    0x00\n"
+     "    0x00\n"
+     "    0x00\n",
+     ""},
+    // No aux bytes, the two flags the other way, no additional support.
+    {"mc info",
+     {{0x06, 0x01, {}, {0x00, 0x20, 0x81, 0x85, 0x12, 0x51, 0x00, 0x57, 0x01, 0x00, 0x34, 0x12}}},
+     EFI_SUCCESS,
+     "Device ID                 : 32\n"
+     "Device Revision           : 1\n"
+     "Firmware Revision         : 5.12\n"
+     "IPMI Version              : 1.5\n"
+     "Manufacturer ID           : 343\n"
+     "Product ID                : 4660 (0x1234)\n"
+     "Device Available          : no\n"
+     "Provides Device SDRs      : yes\n"
+     "Additional Device Support :\n",
+     ""},
+    {"mc info",
+     {{0x06, 0x01, {}, {0x00, 0x20, 0x00, 0x00, 0x00, 0x02}}},
+     EFI_PROTOCOL_ERROR,
+     "",
+     "ipmi: Get Device ID: 5 response data bytes, 11 expected: EFI_PROTOCOL_ERROR\n"},
+
+    {"mc guid",
+     {{0x06, 0x37, {}, kSimSystemGuid}},
+     EFI_SUCCESS,
+     "System GUID   : efcdab89-6745-23a1-efcd-ab89674523a1\n"
+     "GUID Version  : DCE Security with POSIX UIDs\n",
+     ""},
+    // No Get System GUID: the device's.
+    {"mc guid",
+     {{0x06, 0x08, {}, {0x00, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0x49, 10, 11, 12, 13, 14, 15}}},
+     EFI_SUCCESS,
+     "Device GUID   : 0f0e0d0c-0b0a-4908-0706-050403020100\n"
+     "GUID Version  : Random\n",
+     ""},
+    {"mc guid",
+     {},
+     EFI_DEVICE_ERROR,
+     "",
+     "ipmi: Get Device GUID: completion code c1h (Invalid Command): EFI_DEVICE_ERROR\n"},
+
+    {"chassis status",
+     {{0x00, 0x01, {}, {0x00, 0x00, 0x00, 0x00}}},
+     EFI_SUCCESS,
+     "System Power         : off\n"
+     "Power Overload       : false\n"
+     "Power Interlock      : inactive\n"
+     "Main Power Fault     : false\n"
+     "Power Control Fault  : false\n"
+     "Power Restore Policy : always-off\n"
+     "Last Power Event     :\n"
+     "Chassis Intrusion    : inactive\n"
+     "Front-Panel Lockout  : inactive\n"
+     "Drive Fault          : false\n"
+     "Cooling/Fan Fault    : false\n",
+     ""},
+    {"chassis status",
+     {{0x00, 0x01, {}, {0x00, 0x5f, 0x11, 0x0e, 0xa5}}},
+     EFI_SUCCESS,
+     "System Power         : on\n"
+     "Power Overload       : true\n"
+     "Power Interlock      : active\n"
+     "Main Power Fault     : true\n"
+     "Power Control Fault  : true\n"
+     "Power Restore Policy : always-on\n"
+     "Last Power Event     : ac-failed command\n"
+     "Chassis Intrusion    : inactive\n"
+     "Front-Panel Lockout  : active\n"
+     "Drive Fault          : true\n"
+     "Cooling/Fan Fault    : true\n"
+     "Sleep Button Disable : allowed\n"
+     "Diag Button Disable  : not allowed\n"
+     "Reset Button Disable : allowed\n"
+     "Power Button Disable : not allowed\n"
+     "Sleep Button Disabled: false\n"
+     "Diag Button Disabled : true\n"
+     "Reset Button Disabled: false\n"
+     "Power Button Disabled: true\n",
+     ""},
+
+    {"sel info",
+     {{0x0A, 0x40, {}, kSimSelInfo}},
+     EFI_SUCCESS,
+     "SEL Information\n"
+     "Version          : 1.5 (v1.5, v2 compliant)\n"
+     "Entries          : 5\n"
+     "Free Space       : 15920 bytes\n"
+     "Percent Used     : 0%\n"
+     "Last Add Time    : Pre-Init 0000001642\n"
+     "Last Del Time    : Not Available\n"
+     "Overflow         : false\n"
+     "Supported Cmds   : 'Delete' 'Reserve'\n",
+     ""},
+    {"sel list", kSel, EFI_SUCCESS,
+     "   1 | 02 | 01/15/2026 | 12:00:00 | System Event #0x6b | Event 6f: a1 b2 c3 | Asserted\n"
+     "   2 | c1 | Pre-Init | 0000001602 | OEM record | 030201 | 040506070809\n"
+     "   3 | e1 | OEM record | 0102030405060708090a0b0c0d\n"
+     "  10 | 02 | 02/29/2024 | 23:59:58 | Sensor Type c0h #0x07 | Event 01: 52 00 ff | "
+     "Deasserted\n",
+     ""},
+    {"sel list",
+     {{0x0A,
+       0x40,
+       {},
+       {0x00, 0x51, 0, 0, 0, 8, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02}}},
+     EFI_SUCCESS,
+     "SEL has no entries\n",
+     ""},
+
+    {"status",
+     {},
+     EFI_SUCCESS,
+     "Revision      : 0x00010002\n"
+     "KcsBaseAddress: 0x0ca2 (status/command port 0x0ca3)\n",
+     ""},
+    {"wait obf 10", {}, EFI_TIMEOUT, "", "ipmi: WaitForSignal(OBF, 10 ms): EFI_TIMEOUT\n"},
+    {"wait atn 10",
+     {},
+     EFI_SUCCESS,
+     "SMS_ATN set\n",
+     "",
+     [](model::KcsBmc &b) { b.SetSmsAtn(true); }},
+
+    // The driver's failures, by name.
+    {"mc info",
+     {},
+     IPMI_ERROR_BUSY,
+     "",
+     "ipmi: Get Device ID: SendCommand: IPMI_ERROR_BUSY\n",
+     [](model::KcsBmc &b) { b.SetIbfStuck(true); }},
+    {"raw 6 1",
+     {},
+     IPMI_ERROR_TIMEOUT,
+     "",
+     "ipmi: raw NetFn 06h Cmd 01h: ReceiveResponse: IPMI_ERROR_TIMEOUT\n",
+     [](model::KcsBmc &b) { b.SetObfNeverSet(true); }},
+    {"raw 6 1",
+     {{0x07, 0x02, {}, {}}},
+     EFI_PROTOCOL_ERROR,
+     "",
+     "ipmi: raw NetFn 06h Cmd 01h: response NetFn 07h Cmd 02h does not answer NetFn 06h Cmd "
+     "01h: EFI_PROTOCOL_ERROR\n",
+     [](model::KcsBmc &b) { b.SetHandler([](const Bytes &) {
+                              return Bytes{0x1C, 0x02, 0x00};
+                            }); }},
+
+    // Arguments.
+    {"help", {}, EFI_SUCCESS, kUsage, ""},
+    {"-h", {}, EFI_SUCCESS, kUsage, ""},
+    {"raw -h",
+     {},
+     EFI_SUCCESS,
+     "usage: ipmi raw <netfn> <cmd> [data ...]\n"
+     "  send a request, print the response data\n",
+     ""},
+    {"", {}, EFI_INVALID_PARAMETER, "", nullptr},
+    {"bogus", {}, EFI_INVALID_PARAMETER, "", nullptr},
+    {"mc",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: 'mc' needs a subcommand\nusage: ipmi mc info\nusage: ipmi mc guid\n"},
+    {"sel clear",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: unknown command 'sel clear'\nusage: ipmi sel info\nusage: ipmi sel list\n"},
+    {"raw 6",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: too few arguments\nusage: ipmi raw <netfn> <cmd> [data ...]\n"},
+    {"raw 0x40 1",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: netfn must be a hex number up to 3f, not '0x40'\n"
+     "usage: ipmi raw <netfn> <cmd> [data ...]\n"},
+    {"raw 6 1 0x100",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: data must be hex bytes, not '0x100'\nusage: ipmi raw <netfn> <cmd> [data ...]\n"},
+    {"raw 6 0x",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: cmd must be a hex byte, not '0x'\nusage: ipmi raw <netfn> <cmd> [data ...]\n"},
+    {"mc info now",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: unexpected argument 'now'\nusage: ipmi mc info\n"},
+    {"wait soon 5",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: wait for obf or atn, not 'soon'\nusage: ipmi wait obf|atn <ms>\n"},
+    {"wait obf 1.5",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: the timeout is a decimal number of ms, not '1.5'\nusage: ipmi wait obf|atn <ms>\n"},
+    {"smbios -x",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: unknown option '-x'\nusage: ipmi smbios [-t type] [-H handle]\n"},
+    {"smbios -t",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: missing value after '-t'\nusage: ipmi smbios [-t type] [-H handle]\n"},
+    {"smbios -t 0x26",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     "ipmi: the type is a decimal number up to 255, not '0x26'\n"
+     "usage: ipmi smbios [-t type] [-H handle]\n"},
+};
+
+class ToolCommand : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolCommand, PrintsWhatIpmitoolWouldAndNamesFailures) {
+  const ToolCase &c = GetParam();
+  ToolRig rig;
+  if (!c.bmc.empty()) rig.bmc().SetHandler(Serve(c.bmc));
+  if (c.fault) c.fault(rig.bmc());
+  Result r = rig.Run(c.line);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.out, c.out);
+  if (c.err != nullptr) {
+    EXPECT_EQ(r.err, c.err);
+  } else {
+    // An unknown or missing command: what was wrong, then the whole usage.
+    EXPECT_NE(r.err.find('\n'), std::string::npos);
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), kUsage);
+  }
+}
+
+void PrintTo(const ToolCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
+void PrintTo(const SmbiosCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
+
+// "3_raw_6_2": the case's index and its command line.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
+  std::string name = std::to_string(info.index) + "_";
+  for (const char *c = info.param.line; *c != 0; c++) name += std::isalnum(*c) ? *c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ToolCommand, ::testing::ValuesIn(kCases), CaseName<ToolCase>);
+
+TEST(ToolWithoutDriver, SaysSoInOneLineAndFailsWithTheLocateStatus) {
+  ToolRig rig;
+  rig.tool().Ipmi = nullptr;
+  rig.tool().LocateStatus = EFI_NOT_FOUND;
+  for (const char *line : {"status", "raw 6 1", "mc info", "wait atn 1"}) {
+    Result r = rig.Run(line);
+    EXPECT_EQ(r.status, EFI_NOT_FOUND) << line;
+    EXPECT_EQ(r.out, "") << line;
+    EXPECT_EQ(r.err,
+              "ipmi: IPMI_TRANSPORT_PROTOCOL not found (EFI_NOT_FOUND): load IpmiTransport.efi "
+              "first\n")
+        << line;
+  }
+  // SMBIOS needs no driver.
+  EXPECT_EQ(rig.Run("smbios").status, SMBIOS_ERROR_NO_TABLE);
+}
+
+// ---- smbios ----
+
+using smbios_test::Structure;
+using smbios_test::TableBuilder;
+
+// A BMC at 0xCA8 as SMBIOS tells it (Base Address 0xCA9: I/O space), a second
+// IPMI structure of the older 16-byte form, a system with strings, an OEM
+// structure that has no decoding, and the end of the table.
+std::unique_ptr<TableBuilder> PlatformTable() {
+  auto t = std::make_unique<TableBuilder>();
+  t->Add(Structure(1, 0x0100, {1,    2,    3,    0,    0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77,
+                               0x66, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x06},
+                   {"Acme", "Rack 9", "1.0"}));
+  t->Add(Structure(38, 0x0026, {0x01, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x10, 0x00}));
+  t->Add(Structure(38, 0x0027, {0x02, 0x15, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0}));
+  t->Add(Structure(200, 0xC800, {0xAB, 0xCD}, {"oem"}));
+  t->Add(Structure(127, 0xFEFF, {}));
+  return t;
+}
+
+const SmbiosCase kSmbiosCases[] = {
+    {"smbios -t 38", EFI_SUCCESS,
+     "Handle 0x0026, DMI type 38, 18 bytes\n"
+     "IPMI Device Information\n"
+     "\tInterface Type: 0x01 (KCS (Keyboard Controller Style))\n"
+     "\tIPMI Specification Revision: 2.0\n"
+     "\tI2C Target Address: 0x20\n"
+     "\tNV Storage Device Address: 0xFF\n"
+     "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
+     "\tBase Address Modifier / Interrupt Info: 0x10\n"
+     "\tInterrupt Number: 0x00\n"
+     "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n"
+     "\n"
+     "Handle 0x0027, DMI type 38, 16 bytes\n"
+     "IPMI Device Information\n"
+     "\tInterface Type: 0x02 (SMIC (Server Management Interface Chip))\n"
+     "\tIPMI Specification Revision: 1.5\n"
+     "\tI2C Target Address: 0x20\n"
+     "\tNV Storage Device Address: 0xFF\n"
+     "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
+     "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n",
+     ""},
+    {"smbios -H 0x100", EFI_SUCCESS,
+     "Handle 0x0100, DMI type 1, 25 bytes\n"
+     "System Information\n"
+     "\tManufacturer: Acme\n"
+     "\tProduct Name: Rack 9\n"
+     "\tVersion: 1.0\n"
+     "\tSerial Number:\n"
+     "\tUUID: 00112233-4455-6677-8899-AABBCCDDEEFF\n"
+     "\tWake-up Type: 0x06\n",
+     ""},
+    {"smbios -t 200", EFI_SUCCESS,
+     "Handle 0xC800, DMI type 200, 6 bytes\n"
+     "OEM-specific Type\n"
+     "\tHeader and Data:\n"
+     "\t\tC8 06 00 C8 AB CD\n"
+     "\tStrings:\n"
+     "\t\toem\n",
+     ""},
+    {"smbios -t 38 -H 27", EFI_SUCCESS, nullptr, ""},
+    {"smbios -t 5", SMBIOS_ERROR_NOT_FOUND, "",
+     "ipmi: smbios: no structure of type 5: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -H 1234", SMBIOS_ERROR_NOT_FOUND, "",
+     "ipmi: smbios: no structure with handle 0x1234: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -t 1 -H 26", SMBIOS_ERROR_NOT_FOUND, "",
+     "ipmi: smbios: no type 1 structure with handle 0x0026: SMBIOS_ERROR_NOT_FOUND\n"},
+};
+
+class SmbiosCommand : public ::testing::TestWithParam<SmbiosCase> {};
+
+TEST_P(SmbiosCommand, ShowsStructuresThroughTheLibrary) {
+  const SmbiosCase &c = GetParam();
+  ToolRig rig(0xCA8, PlatformTable());
+  Result r = rig.Run(c.line);
+  EXPECT_EQ(r.status, c.status);
+  if (c.out != nullptr) {
+    EXPECT_EQ(r.out, c.out);
+  } else {
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Handle 0x0027, DMI type 38, 16 bytes");
+  }
+  EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SmbiosCommand, ::testing::ValuesIn(kSmbiosCases),
+                         CaseName<SmbiosCase>);
+
+TEST(SmbiosWalk, ShowsEveryStructureInTableOrderAndAgreesWithTheDriver) {
+  ToolRig rig(0xCA8, PlatformTable());
+  Result r = rig.Run("smbios");
+  ASSERT_EQ(r.status, EFI_SUCCESS) << r.err;
+  std::vector<std::string> headers;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Handle ", 0) == 0) headers.push_back(line);
+  }
+  EXPECT_EQ(headers, (std::vector<std::string>{
+                         "Handle 0x0100, DMI type 1, 25 bytes",
+                         "Handle 0x0026, DMI type 38, 18 bytes",
+                         "Handle 0x0027, DMI type 38, 16 bytes",
+                         "Handle 0xC800, DMI type 200, 6 bytes",
+                         "Handle 0xFEFF, DMI type 127, 4 bytes",
+                     }));
+  // The driver took its base from the same structure the tool shows.
+  EXPECT_EQ(rig.Run("status").out,
+            "Revision      : 0x00010002\n"
+            "KcsBaseAddress: 0x0ca8 (status/command port 0x0ca9)\n");
+  EXPECT_EQ(rig.Run("raw 6 1").out, " 20 00 00 00 02 07 00 00 00 00 00\n");
+}
+
+}  // namespace

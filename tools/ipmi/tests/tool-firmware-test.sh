@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# ipmi.efi in the UEFI Shell under QEMU. startup.nsh runs each command after a
+# "=== name" marker and echoes %lasterror% behind it; the console is then
+# judged section by section: the Shell's lasterror and lines that must appear
+# (exactly, or matching an extended regex when written ~regex).
+#
+# usage: tool-firmware-test.sh MODE IPMI.efi DRIVER.efi
+#   MODE  kcs       QEMU's BMC at 0xca2
+#         kcs-ca8   QEMU's BMC at 0xca8, which the driver learns from SMBIOS
+#         openipmi  OpenIPMI's ipmi_sim; the decoded output must also equal
+#                   ipmitool's for the same BMC over LAN
+# environment: as scripts/qemu-machine.sh; TOOL_TEST_TIMEOUT seconds (default 150)
+set -euo pipefail
+
+if [[ $# -ne 3 ]]; then
+  sed -n '7,12p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+fi
+mode=$1 tool=$2 driver=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+launcher=$here/../../../scripts/qemu-machine.sh
+
+case $mode in
+  # base: the KCS data port; SMBIOS gives it with bit 0 set (I/O space).
+  kcs) base=ca2 smbios=ca3 machine=(--bmc qemu) ;;
+  kcs-ca8) base=ca8 smbios=ca9 machine=(--bmc qemu --port 0xca8) ;;
+  openipmi) base=ca2 smbios=ca3 machine=(--bmc openipmi) ;;
+  *) echo "tool-firmware-test: unknown mode '$mode'" >&2 && exit 2 ;;
+esac
+for file in "$tool" "$driver"; do
+  [[ -f $file ]] || { echo "tool-firmware-test: missing $file" >&2 && exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-tool-$mode.XXXXXX")
+trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
+mkdir -p "$work/volume" "$work/lan"
+cp "$tool" "$work/volume/ipmi.efi"
+cp "$driver" "$work/volume/IpmiTransport.efi"
+
+# name|Shell command line, in the order run.
+sections=(
+  "unloaded|ipmi status"
+  "load|load IpmiTransport.efi"
+  "status|ipmi status"
+  "mc-info|ipmi mc info"
+  "mc-guid|ipmi mc guid"
+  "raw-device-id|ipmi raw 0x06 0x01"
+  "raw-invalid|ipmi raw 06 5f"
+  "chassis|ipmi chassis status"
+  "smbios-38|ipmi smbios -t 38"
+  "sel-add|ipmi raw 0x0a 0x44 00 00 02 00 00 00 00 41 00 04 12 6b 6f a1 b2 c3"
+  "sel-info|ipmi sel info"
+  "sel-list|ipmi sel list"
+  "wait-obf|ipmi wait obf 10"
+  "bad-netfn|ipmi raw 0x40 0x01"
+  "too-few|ipmi raw 6"
+  "unknown|ipmi bogus"
+  "help|ipmi -h"
+)
+# QEMU's BMC queues a message for the host on Send Message (an IPMB Get
+# Device ID) and raises SMS_ATN until Get Message takes it.
+if [[ $mode != openipmi ]]; then
+  sections+=(
+    "atn-before|ipmi wait atn 10"
+    "send-message|ipmi raw 06 34 00 40 18 a8 20 06 01 d9"
+    "atn|ipmi wait atn 1000"
+    "get-message|ipmi raw 06 33"
+  )
+fi
+
+{
+  echo '@echo -off'
+  echo 'fs0:'
+  for entry in "${sections[@]}"; do
+    echo "echo === ${entry%%|*}"
+    echo "${entry#*|}"
+    echo 'echo rc %lasterror%'
+  done
+  echo 'echo === end'
+  echo 'reset -s'
+} | sed 's/$/\r/' >"$work/volume/startup.nsh"
+
+# For openipmi, ipmitool reads the same simulator over LAN once QEMU is done
+# (the SEL then holds what the guest added).
+# shellcheck disable=SC2016 # expanded by the launcher's shell
+lan=(ipmitool -I lanplus -C 3 -H 127.0.0.1 -p '"$IPMI_LAN_PORT"' -U '"$IPMI_LAN_USER"' -E -N 1 -R 3)
+after=""
+for command in "mc info" "chassis status" "raw 0x06 0x01" "sel info"; do
+  after+="${lan[*]} $command >'$work/lan/${command// /-}' 2>>'$work/lan/errors' || true; "
+done
+[[ $mode == openipmi ]] && machine+=(--after "$after")
+
+rc=0
+"$launcher" "${machine[@]}" --timeout "${TOOL_TEST_TIMEOUT:-150}" "$work/volume" \
+  >"$work/console.txt" 2>"$work/launcher.err" || rc=$?
+
+problems=()
+section() { awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt"; }
+
+# expect NAME LASTERROR [LINE ...]: the section ends with "rc LASTERROR" and
+# holds every LINE.
+expect() {
+  local name=$1 want_rc=$2 text line
+  shift 2
+  text=$(section "$name")
+  if [[ -z $text ]]; then
+    problems+=("$name: no output (section missing)")
+    return
+  fi
+  if [[ $(tail -n1 <<<"$text") != "rc $want_rc" ]]; then
+    problems+=("$name: $(tail -n1 <<<"$text"), want rc $want_rc")
+  fi
+  for line in "$@"; do
+    if [[ $line == "~"* ]]; then
+      grep -Eq -- "^${line#\~}\$" <<<"$text" || problems+=("$name: no line matching /${line#\~}/")
+    else
+      grep -Fxq -- "$line" <<<"$text" || problems+=("$name: no line '$line'")
+    fi
+  done
+}
+
+# same NAME FILE [SKIP]: the section (less its rc line) equals ipmitool's
+# output, trailing blanks dropped, without ipmitool's name lookups and without
+# lines matching SKIP.
+same() {
+  local name=$1 file=$work/lan/$2 skip=${3:-^$} ours theirs
+  if [[ ! -s $file ]]; then
+    problems+=("$name: ipmitool over LAN gave nothing ($(tr '\n' ' ' <"$work/lan/errors" 2>/dev/null))")
+    return
+  fi
+  ours=$(section "$name" | sed '$d' | sed 's/[[:space:]]*$//' | grep -Ev -- "$skip")
+  theirs=$(grep -Ev '^(Manufacturer Name|Product Name) ' "$file" | sed 's/[[:space:]]*$//' |
+    grep -Ev -- "$skip")
+  if [[ $ours != "$theirs" ]]; then
+    problems+=("$name differs from ipmitool over LAN:"$'\n'"$(diff <(echo "$theirs") <(echo "$ours") || true)")
+  fi
+}
+
+usage_line='usage: ipmi raw <netfn> <cmd> [data ...]'
+expect unloaded 0xE \
+  'ipmi: IPMI_TRANSPORT_PROTOCOL not found (EFI_NOT_FOUND): load IpmiTransport.efi first'
+expect load 0x0 '~Image .FS0:\\IpmiTransport.efi. loaded at [0-9A-F]+ - Success'
+expect status 0x0 'Revision      : 0x00010002' \
+  "KcsBaseAddress: 0x0$base (status/command port 0x0$smbios)"
+expect raw-invalid 0x7 \
+  'ipmi: raw NetFn 06h Cmd 5fh: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
+expect smbios-38 0x0 '~Handle 0x[0-9A-F]{4}, DMI type 38, (16|18) bytes' 'IPMI Device Information' \
+  $'\tInterface Type: 0x01 (KCS (Keyboard Controller Style))' \
+  $'\t'"Base Address: 0x0000000000000${smbios^^} (I/O space)" \
+  $'\t'"KCS Base Port: 0x0${base^^} (Base Address AND 0xFFFE)"
+expect sel-add 0x0 '~ [0-9a-f]{2} [0-9a-f]{2}'
+expect sel-info 0x0 'SEL Information' '~Version          : [0-9]\.[0-9].*' \
+  '~Entries          : [1-9][0-9]*' '~Last Add Time    : .*[0-9]{2}:[0-9]{2}:[0-9]{2}|.*Pre-Init.*'
+expect sel-list 0x0 \
+  '~ *[0-9a-f]+ \| 02 \| .* \| System Event #0x6b \| Event 6f: a1 b2 c3 \| Asserted'
+expect wait-obf 0x12 'ipmi: WaitForSignal(OBF, 10 ms): EFI_TIMEOUT'
+expect bad-netfn 0x2 "ipmi: netfn must be a hex number up to 3f, not '0x40'" "$usage_line"
+expect too-few 0x2 'ipmi: too few arguments' "$usage_line"
+expect unknown 0x2 "ipmi: unknown command 'bogus'" 'usage: ipmi <command>'
+expect help 0x0 'usage: ipmi <command>' '  ipmi help | -h                      this text'
+
+if [[ $mode == openipmi ]]; then
+  expect mc-info 0x0 'Manufacturer ID           : 4753' 'Aux Firmware Rev Info     :'
+  # ipmi_sim keeps its GUID for the LAN channel: the system interface has
+  # neither GUID command.
+  expect mc-guid 0x7 'ipmi: Get Device GUID: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
+  same mc-info mc-info
+  # Power is on while QEMU is connected, off by the time ipmitool asks.
+  same chassis chassis-status '^System Power '
+
+  same raw-device-id raw-0x06-0x01
+  ours=$(section sel-info | grep '^Entries') theirs=$(grep '^Entries' "$work/lan/sel-info" || true)
+  [[ $ours == "$theirs" ]] || problems+=("sel-info: '$ours', ipmitool over LAN: '$theirs'")
+else
+  expect mc-info 0x0 'Device ID                 : 32' 'Device Revision           : 0' \
+    'Firmware Revision         : 0.00' 'IPMI Version              : 2.0' \
+    'Manufacturer ID           : 0' 'Product ID                : 0 (0x0000)' \
+    'Device Available          : yes' 'Provides Device SDRs      : no' \
+    'Additional Device Support :' '    Sensor Device' '    SDR Repository Device' '    SEL Device'
+  # The launcher gives QEMU's BMC GUID 5ca1ab1e-0000-4000-8000-00000000ca2e,
+  # which it returns in that byte order; IPMI reads it least significant first.
+  expect mc-guid 0x0 'Device GUID   : 2eca0000-0000-0080-0040-00001eaba15c'
+  expect raw-device-id 0x0 ' 20 00 00 00 02 07 00 00 00 00 00'
+  expect chassis 0x0 'System Power         : on' 'Power Overload       : false'
+  expect atn-before 0x12 'ipmi: WaitForSignal(SMS_ATN, 10 ms): EFI_TIMEOUT'
+  expect send-message 0x0
+  expect atn 0x0 'SMS_ATN set'
+  expect get-message 0x0 '~ [0-9a-f]{2}( [0-9a-f]{2})*'
+fi
+
+if [[ $rc -ne 0 ]]; then
+  problems+=("the boot failed (status $rc): $(cat "$work/launcher.err")")
+elif ! grep -qx '=== end' "$work/console.txt"; then
+  problems+=("startup.nsh did not run to its end")
+fi
+
+if [[ ${#problems[@]} -ne 0 ]]; then
+  cat "$work/console.txt"
+  printf 'FAIL %s\n' "${problems[@]}" >&2
+  echo "tool firmware test '$mode' FAILED" >&2
+  exit 1
+fi
+echo "tool firmware test '$mode' passed"
