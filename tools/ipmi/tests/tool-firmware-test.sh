@@ -9,7 +9,8 @@
 #         kcs-ca8   QEMU's BMC at 0xca8, which the driver learns from SMBIOS
 #         openipmi  OpenIPMI's ipmi_sim; the decoded output must also equal
 #                   ipmitool's for the same BMC over LAN
-# environment: as scripts/qemu-machine.sh; TOOL_TEST_TIMEOUT seconds (default 150)
+# environment: as scripts/qemu-machine.sh; TOOL_TEST_TIMEOUT seconds (default 150);
+#   TOOL_TEST_SHOW=1 prints the console also when the test passes
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
@@ -200,4 +201,5 @@ if [[ ${#problems[@]} -ne 0 ]]; then
   echo "tool firmware test '$mode' FAILED" >&2
   exit 1
 fi
+[[ ${TOOL_TEST_SHOW:-0} == 1 ]] && cat "$work/console.txt"
 echo "tool firmware test '$mode' passed"
