@@ -44,16 +44,18 @@ VOID RunDemo(const TEST_MODE &Mode);
 // One row per machine; run-firmware-test.sh knows the same names and starts
 // the machine, tests/firmware/CMakeLists.txt registers the ones ctest runs.
 const TEST_MODE Modes[] = {
-    {"kcs", 0xCA2, &QemuBmcSim, RunChecks},
+    {"kcs", 0xCA2, &QemuBmcSim, TRUE, RunChecks},
     // isa-ipmi-kcs,ioport=0xca8: the base comes from SMBIOS type 38 only.
-    {"kcs-ca8", 0xCA8, &QemuBmcSim, RunChecks},
+    {"kcs-ca8", 0xCA8, &QemuBmcSim, TRUE, RunChecks},
     // No BMC: the driver settles on SMIC, where nothing answers either.
-    {"no-ipmi", 0xCA2, nullptr, RunChecks},
-    {"ipmi-sim", 0xCA2, &OpenIpmiSim, RunChecks},
-    {"kcs-attention", 0xCA2, &QemuBmcSim, RunAttention},
-    {"kcs-soak", 0xCA2, &QemuBmcSim, RunSoak},
-    {"demo", 0xCA2, &QemuBmcSim, RunDemo},
-    {"bench", 0xCA2, &QemuBmcSim, RunBench},
+    {"no-ipmi", 0xCA2, nullptr, FALSE, RunChecks},
+    {"ipmi-sim", 0xCA2, &OpenIpmiSim, TRUE, RunChecks},
+    {"kcs-attention", 0xCA2, &QemuBmcSim, TRUE, RunAttention},
+    {"kcs-soak", 0xCA2, &QemuBmcSim, TRUE, RunSoak},
+    // QEMU's BMC and -smbios fields; the harness compares with dmidecode.
+    {"smbios", 0xCA2, &QemuBmcSim, TRUE, RunSmbios},
+    {"demo", 0xCA2, &QemuBmcSim, TRUE, RunDemo},
+    {"bench", 0xCA2, &QemuBmcSim, TRUE, RunBench},
 };
 
 }  // namespace
@@ -152,6 +154,62 @@ EFI_STATUS StartDriver(EFI_HANDLE Image) {
   return Status;
 }
 
+// Text that reached the console, kept as code units.
+struct CAPTURED {
+  CHAR16 Text[256];
+  UINTN Length;
+  BOOLEAN Overflow;
+
+  BOOLEAN Is(const CHAR16 *Want) const {
+    UINTN Index = 0;
+    while (Index < Length && Want[Index] == Text[Index]) Index++;
+    return !Overflow && Index == Length && Want[Index] == 0;
+  }
+  // Shown on a mismatch: code units, so that CR, LF and case show.
+  VOID PrintUnits() const {
+    Print(W("  console during the start (%d code units%a):"), Length,
+          Overflow ? ", more not kept" : "");
+    for (UINTN Index = 0; Index < Length; Index++) Print(W(" %02x"), Text[Index]);
+    Print(W("\n"));
+  }
+};
+
+// Captures the console while alive. The driver prints through its own copy
+// of the system table, which shares the firmware's ConOut instance: the
+// instance's OutputString is wrapped, and the text still goes out.
+class ConsoleCapture {
+ public:
+  explicit ConsoleCapture(CAPTURED *Into) {
+    Into_ = Into;
+    Into_->Length = 0;
+    Into_->Overflow = FALSE;
+    Original_ = ST->ConOut->OutputString;
+    ST->ConOut->OutputString = Hook;
+  }
+  ~ConsoleCapture() { ST->ConOut->OutputString = Original_; }
+  ConsoleCapture(const ConsoleCapture &) = delete;
+  ConsoleCapture &operator=(const ConsoleCapture &) = delete;
+
+ private:
+  static EFI_STATUS EFIAPI Hook(SIMPLE_TEXT_OUTPUT_INTERFACE *This, CHAR16 *String) {
+    for (UINTN Index = 0; String[Index] != 0; Index++) {
+      if (Into_->Length < sizeof(Into_->Text) / sizeof(Into_->Text[0])) {
+        Into_->Text[Into_->Length++] = String[Index];
+      } else {
+        Into_->Overflow = TRUE;
+      }
+    }
+    return Original_(This, String);
+  }
+
+  static inline EFI_TEXT_OUTPUT_STRING Original_;
+  static inline CAPTURED *Into_;
+};
+
+// The driver's one start-up message (gnu-efi's Print turns \n into CR LF).
+const CHAR16 *const NoType38Warning =
+    W("Warning: No SMBIOS entry for KCS address - using fixed value of 0xCA2\r\n");
+
 // Handles carrying the protocol; EFI_NOT_FOUND leaves *Count 0.
 EFI_STATUS IpmiHandles(EFI_HANDLE *Handles, UINTN *Count) {
   UINTN Size = *Count * sizeof(EFI_HANDLE);
@@ -167,7 +225,19 @@ IPMI_TRANSPORT_PROTOCOL *LoadAndCheckProtocol(const TEST_MODE &Mode, const CHAR1
   {
     Check C(LoadName);
     if (!C.Status(W("LoadImage"), LoadDriver(Image), EFI_SUCCESS)) return nullptr;
-    if (!C.Status(W("StartImage"), StartDriver(*Image), EFI_SUCCESS)) return nullptr;
+    CAPTURED Console;
+    EFI_STATUS Status;
+    {
+      ConsoleCapture Capture(&Console);
+      Status = StartDriver(*Image);
+    }
+    if (!C.Status(W("StartImage"), Status, EFI_SUCCESS)) return nullptr;
+    if (!C.That(Mode.KcsFromSmbios ? W("nothing printed") : W("the fixed-port warning printed"),
+                Console.Is(Mode.KcsFromSmbios ? W("") : NoType38Warning))) {
+      Console.PrintUnits();
+    }
+    // The harness counts these against the warnings on the console.
+    Print(W("  driver started\n"));
   }
   Check C(ProtocolName);
   IPMI_TRANSPORT_PROTOCOL *Ipmi = nullptr;
@@ -294,8 +364,16 @@ VOID CheckSecondStart(EFI_HANDLE First, IPMI_TRANSPORT_PROTOCOL *Ipmi) {
   Check C(W("second-start"));
   EFI_HANDLE Second = nullptr;
   if (!C.Status(W("LoadImage"), LoadDriver(&Second), EFI_SUCCESS)) return;
-  // A driver whose entry point fails is unloaded by the firmware itself.
-  C.Status(W("StartImage"), StartDriver(Second), EFI_ALREADY_STARTED);
+  // A driver whose entry point fails is unloaded by the firmware itself. It
+  // is refused before it looks at SMBIOS: no warning either.
+  CAPTURED Console;
+  EFI_STATUS Status;
+  {
+    ConsoleCapture Capture(&Console);
+    Status = StartDriver(Second);
+  }
+  C.Status(W("StartImage"), Status, EFI_ALREADY_STARTED);
+  if (!C.That(W("nothing printed"), Console.Is(W("")))) Console.PrintUnits();
   EFI_HANDLE Handles[4];
   UINTN Count = 4;
   IpmiHandles(Handles, &Count);

@@ -38,6 +38,9 @@ struct TEST_MODE {
   const char *Name;         // as written in the config file and given to the harness
   UINT16 KcsBase;           // KcsBaseAddress the driver must publish
   const BMC_PROFILE *Bmc;   // nullptr: no IPMI device, both KCS ports read 0xFF
+  // The machine's SMBIOS has a type 38 structure; without one, every start of
+  // the driver prints the fixed-port warning.
+  BOOLEAN KcsFromSmbios;
   MODE_RUN Run;
 };
 
@@ -187,5 +190,6 @@ inline UINT64 TscToUs(UINT64 Ticks) { return Ticks * 1000 / TscTicksPerMs(); }
 
 // Mode entry points of the other sources.
 VOID RunBench(const TEST_MODE &Mode);
+VOID RunSmbios(const TEST_MODE &Mode);
 
 }  // namespace fwtest

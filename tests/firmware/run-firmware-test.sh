@@ -4,11 +4,13 @@
 # it, and judges the run by what the application printed on the serial console.
 #
 # usage: run-firmware-test.sh [--show] MODE TEST_APP.efi DRIVER.efi
-#   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | ipmi-sim | demo | bench
-#            (the application's mode table has the same names)
+#   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | ipmi-sim | smbios |
+#            demo | bench (the application's mode table has the same names)
 #   --show   print the console even when the run passes
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
 #   FIRMWARE_TEST_TIMEOUT seconds for one boot (default 120),
+#   SMBIOS_DUMP_COMPARE: the host comparison of mode smbios (default
+#   tests/firmware/smbios-dump-compare of the build that holds TEST_APP.efi),
 #   IPMI_SIM_USER, IPMI_SIM_PASSWORD: LAN login of ipmi_sim in mode ipmi-sim
 #   (default user fwtest; the password is made up for each run unless given)
 # shellcheck disable=SC2054 # QEMU device options are comma lists
@@ -20,7 +22,7 @@ if [[ ${1:-} == --show ]]; then
   shift
 fi
 if [[ $# -ne 3 ]]; then
-  sed -n '6,14p' "$0" >&2
+  sed -n '6,16p' "$0" >&2
   exit 2
 fi
 mode=$1 app=$2 driver=$3
@@ -30,10 +32,22 @@ boot_timeout=${FIRMWARE_TEST_TIMEOUT:-120}
 
 # The machine for each mode; the application holds what the driver must show on it.
 qemu_bmc=(-device ipmi-bmc-sim,id=bmc0 -device isa-ipmi-kcs,bmc=bmc0)
+# Fields for the SMBIOS comparison: spaces, punctuation, an escaped comma
+# (",,"), a UUID, a BIOS release, OEM strings, and an asset tag longer than
+# the library's 64-byte text fields.
+long_tag=ASSET-0123456789-abcdefghijklmnopqrstuvwxyz-ABCDEFGHIJKLMNOPQRSTUVWXYZ
+smbios_fields=(
+  -smbios "type=0,vendor=Acme Firmware,, Inc.,version=2.7.1-rc3,date=07/04/2026,release=3.14"
+  -smbios "type=1,manufacturer=Acme Systems,product=Model X-9000 (rack),version=Rev. B,serial=SN-0042/7,uuid=0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0,sku=SKU 12,family=Servers"
+  -smbios "type=2,manufacturer=Acme Boards,product=MB-77,version=1.0a,serial=BRD#0001,asset=BOARD-TAG"
+  -smbios "type=3,manufacturer=Acme Chassis,version=3U,serial=CH-9 / 2,asset=$long_tag,sku=CHS"
+  -smbios "type=11,value=OEM string one,value=second: with colon"
+)
 use_sim=0
 case $mode in
   kcs | kcs-attention | kcs-soak | demo | bench) ipmi=("${qemu_bmc[@]}") ;;
   kcs-ca8) ipmi=(-device ipmi-bmc-sim,id=bmc0 -device isa-ipmi-kcs,bmc=bmc0,ioport=0xca8) ;;
+  smbios) ipmi=("${qemu_bmc[@]}" "${smbios_fields[@]}") ;;
   no-ipmi) ipmi=() ;;
   ipmi-sim) use_sim=1 ipmi=() ;; # set once the simulator has its ports
   *)
@@ -42,7 +56,12 @@ case $mode in
     ;;
 esac
 
-for file in "$app" "$driver" "$ovmf_dir/OVMF_CODE_4M.fd" "$ovmf_dir/OVMF_VARS_4M.fd"; do
+smbios_compare=${SMBIOS_DUMP_COMPARE:-$(dirname "$app")/../tests/firmware/smbios-dump-compare}
+required=("$app" "$driver" "$ovmf_dir/OVMF_CODE_4M.fd" "$ovmf_dir/OVMF_VARS_4M.fd")
+if [[ $mode == smbios ]]; then
+  required+=("$smbios_compare")
+fi
+for file in "${required[@]}"; do
   if [[ ! -f $file ]]; then
     echo "run-firmware-test: missing $file" >&2
     exit 2
@@ -297,23 +316,58 @@ elif grep -q '^FAIL ' "$work/console.txt"; then
 elif ! grep -Eq '^SUMMARY: [0-9]+ passed, 0 failed$' "$work/console.txt"; then
   verdict="no passing summary line on the console"
 fi
+
+# The driver's one start-up message, as the console shows it: the fixed-port
+# warning exactly, once per start on a machine without SMBIOS type 38, and
+# nothing like it anywhere else. The application marks each start.
+warning='Warning: No SMBIOS entry for KCS address - using fixed value of 0xCA2'
+case $mode in
+  no-ipmi) warnings_per_start=1 ;;
+  *) warnings_per_start=0 ;;
+esac
+if [[ -z $verdict ]]; then
+  starts=$(grep -cx '  driver started' "$work/console.txt" || true)
+  exact=$(grep -cxF "$warning" "$work/console.txt" || true)
+  alike=$(grep -ci 'SMBIOS entry' "$work/console.txt" || true)
+  if [[ $exact -ne $((starts * warnings_per_start)) || $alike -ne $exact ]]; then
+    verdict="$starts driver starts, $exact exact fixed-port warnings (want $((starts * warnings_per_start))), $alike lines mentioning the SMBIOS entry"
+  fi
+fi
+
 # The simulator keeps its SEL after the guest is gone: ask it over LAN now.
 if [[ $use_sim -eq 1 && -z $verdict ]]; then
   if ! compare_with_lan "$work/console.txt" >"$work/lan-compare.txt"; then
     verdict="the driver and ipmitool over LAN disagree"
   fi
 fi
+# The library's view against dmidecode on the same bytes.
+if [[ $mode == smbios && -z $verdict ]]; then
+  verbose=()
+  if [[ $show -eq 1 ]]; then
+    verbose=(-v)
+  fi
+  if ! "$smbios_compare" "${verbose[@]}" "$work/console.txt" "$work" >"$work/smbios-compare.txt" 2>&1; then
+    verdict="the SMBIOS library and dmidecode disagree"
+  fi
+fi
 
 if [[ -n $verdict || $show -eq 1 ]]; then
   cat "$work/console.txt"
-  if [[ -f $work/lan-compare.txt ]]; then
-    cat "$work/lan-compare.txt"
-  fi
+  for extra in lan-compare.txt dmidecode.txt smbios-compare.txt; do
+    if [[ -f $work/$extra ]]; then
+      echo "---- $extra"
+      cat "$work/$extra"
+    fi
+  done
 fi
 if [[ -n $verdict ]]; then
   fail "$verdict"
 fi
-if [[ -f $work/lan-compare.txt && $show -eq 0 ]]; then
-  tail -n1 "$work/lan-compare.txt"
+if [[ $show -eq 0 ]]; then
+  for extra in lan-compare.txt smbios-compare.txt; do
+    if [[ -f $work/$extra ]]; then
+      tail -n1 "$work/$extra"
+    fi
+  done
 fi
 echo "firmware test '$mode' passed"
