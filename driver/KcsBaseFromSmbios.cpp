@@ -20,13 +20,11 @@ VOID KcsBaseFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
     // The lookup reports a failed record allocation as an error, so success
     // always brings the record; should one ever come without it, that is no
     // SMBIOS entry either.
-    if (Record == nullptr || Size < sizeof(SMBIOS_IPMI_DEVICE_INFORMATION_RECORD)) {
+    if (Record == nullptr) {
       Status = SMBIOS_ERROR_NOT_FOUND;
     } else {
       UINT64 BaseAddress = static_cast<SMBIOS_IPMI_DEVICE_INFORMATION_RECORD *>(Record)->BaseAddress;
       IpmiTransportInstance.KcsBaseAddress = (UINT16)(BaseAddress & KcsBasePortMask);
-    }
-    if (Record != nullptr) {
       SmbiosFreeRecord(Record);
     }
   }

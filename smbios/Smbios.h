@@ -51,6 +51,9 @@ extern SMBIOS_ENTRY_POINT *SmbiosEntryPoint;
 
 // ---- table access and lookup ----
 EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
+// The copy is the caller's to release. A foreign anchor or an entry point too
+// short for the fields read gives SMBIOS_ERROR_NOT_FOUND and no copy (NULL):
+// its length byte cannot be trusted to say how much may be read.
 EFI_STATUS SmbiosGetEntryPoint(SMBIOS_ENTRY_POINT **EntryPoint);
 EFI_STATUS SmbiosGetStructure(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size,
                               UINT16 *Cursor);

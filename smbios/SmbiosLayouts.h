@@ -103,8 +103,10 @@ constexpr SMBIOS_FIELD_STEP SmbiosProcessorInformationSteps[] = {
     SMBIOS_TEXT(SerialNumber, 0x20),
     SMBIOS_TEXT(AssetTag, 0x21),
     SMBIOS_TEXT(PartNumber, 0x22),
-    // From SMBIOS 2.5 on. A field counts as present only inside the formatted
-    // area, which is what the Length-above-35 test of the standard amounts to.
+    // From SMBIOS 2.5 on (Length 40 and more). A field counts as present only
+    // when it lies wholly inside the formatted area: for the standard's
+    // lengths that is the Length-above-35 test; an odd Length between 36 and
+    // 39 gets zero for the fields it cuts, not bytes of its string set.
     SMBIOS_COPY(CoreCount, 0x23),
     SMBIOS_COPY(CoreEnabled, 0x24),
     SMBIOS_COPY(ThreadCount, 0x25),

@@ -16,10 +16,7 @@ EFI_STATUS Lookup(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size, UINT1
   SMBIOS_ENTRY_POINT *Copy = nullptr;
   EFI_STATUS Status = SmbiosGetEntryPoint(&Copy);
   if (EFI_ERROR(Status)) {
-    if (Copy != nullptr) {
-      SmbiosFreeRecord(Copy);
-    }
-    return Status;
+    return Status;  // no copy is handed out with an error
   }
   const auto *Table = (const UINT8 *)(UINTN)Copy->StructureTableAddress;
   if (ByHandle && Cursor == nullptr) {
