@@ -21,14 +21,28 @@ VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout) {
   Deadline->Started = !EFI_ERROR(ReadMilliseconds(&Now));
   Deadline->LastReading = Deadline->Started ? Now : 0;
   Deadline->Remaining = Timeout;
+  Deadline->Failures = 0;
+}
+
+// A reading below the last one: the month turned, or the clock was set back.
+static UINT32 ElapsedAcrossFallBack(UINT32 Last, UINT32 Now) {
+  // A month's turn goes from day 28 or later to day 1; count it as the one
+  // midnight crossing it is.
+  if (Now / MsPerDay == 1 && Last / MsPerDay >= 28) {
+    return (MsPerDay - Last % MsPerDay) + Now % MsPerDay;
+  }
+  // A clock set back: the time lost is unknown, so none is counted and the
+  // wait goes on from the new reading.
+  return 0;
 }
 
 UINT32 DeadlinePassed(MS_DEADLINE *Deadline) {
   UINT32 Now;
-  // Without a clock there is no way to bound the wait: end it now.
   if (EFI_ERROR(ReadMilliseconds(&Now))) {
-    return 1;
+    // Without a clock the wait cannot be bounded: end it, unless the error passes.
+    return ++Deadline->Failures >= ClockFailuresTolerated ? 1 : 0;
   }
+  Deadline->Failures = 0;
   UINT32 Elapsed;
   if (!Deadline->Started) {
     Deadline->Started = TRUE;
@@ -36,9 +50,7 @@ UINT32 DeadlinePassed(MS_DEADLINE *Deadline) {
   } else if (Now >= Deadline->LastReading) {
     Elapsed = Now - Deadline->LastReading;
   } else {
-    // The clock fell back: the month turned (or the clock was set back).
-    // Count it as one midnight crossing, which is what a month's turn is.
-    Elapsed = (MsPerDay - Deadline->LastReading % MsPerDay) + Now % MsPerDay;
+    Elapsed = ElapsedAcrossFallBack(Deadline->LastReading, Now);
   }
   if (Elapsed >= Deadline->Remaining) {
     return 1;

@@ -9,11 +9,18 @@ constexpr UINT32 MsPerDay = 86400000;
 // absolute end: the clock falls back when the month turns (it counts only the
 // day of the month), and an absolute end set late in a month would then lie
 // weeks ahead. Each test subtracts the time elapsed since the previous one.
+// Nothing wraps either: a timeout near 2^32 ms is waited in full, where an
+// absolute end would wrap to a small value and count as passed at once.
 struct MS_DEADLINE {
   UINT32 LastReading;
   UINT32 Remaining;
-  BOOLEAN Started;  // FALSE until a reading succeeded: time counts from there
+  BOOLEAN Started;   // FALSE until a reading succeeded: time counts from there
+  UINT8 Failures;    // failed readings in a row
 };
+
+// A passing RTC error is ridden out; this many in a row end the wait, since
+// the time can no longer be told.
+constexpr UINT8 ClockFailuresTolerated = 3;
 
 // (Day * 86400 + Hour * 3600 + Minute * 60 + Second) * 1000 + Nanosecond / 1e6.
 UINT32 GetMilliseconds();

@@ -78,12 +78,45 @@ TEST(Clock, WaitsEndOnTimeAcrossMidnightMonthAndYear) {
   }
 }
 
-TEST(Clock, GetTimeFailingOnlyAtTheStartStillWaitsTheWholeTimeout) {
+TEST(Clock, ClockSetDuringAWaitNeitherEndsNorStretchesIt) {
+  struct Case {
+    const char *name;
+    int64_t step_s;
+  } cases[] = {
+      {"set back an hour", -3600},
+      {"set back a day", -86400},
+      {"set forward a minute", 60},  // counted as elapsed: the wait ends then
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.fw().StepRtcAt(rig.fw().NowNs() + 2000000000ULL, c.step_s);
+    uint64_t start = rig.fw().NowNs();
+    EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), 0x04, 10000), EFI_TIMEOUT);
+    double expected = c.step_s < 0 ? 10000 : 2000;
+    EXPECT_NEAR(rig.ElapsedMs(start), expected, 3);
+  }
+}
+
+TEST(Clock, TimeoutsNearTwoToTheThirtyTwoAreWaitedInFull) {
   Rig rig;
-  rig.fw().InjectFailure(Call::GetTime, EFI_DEVICE_ERROR, 0, 1);
+  rig.fw().SetPollCost(3600ull * 1000000000ull);  // an hour per poll keeps this short
   uint64_t start = rig.fw().NowNs();
-  EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), 0x04, 300), EFI_TIMEOUT);
-  EXPECT_NEAR(rig.ElapsedMs(start), 301, 2);
+  EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), 0x04, 0xFFFFFFFFu), EFI_TIMEOUT);
+  EXPECT_GE(rig.ElapsedMs(start), 4294967295.0);
+}
+
+TEST(Clock, PassingGetTimeErrorsAreRiddenOut) {
+  struct Case {
+    int after, times;
+  } cases[] = {{0, 1}, {5, 2}};  // at the start; twice in a row mid-wait
+  for (auto &c : cases) {
+    Rig rig;
+    rig.fw().InjectFailure(Call::GetTime, EFI_DEVICE_ERROR, c.after, c.times);
+    uint64_t start = rig.fw().NowNs();
+    EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), 0x04, 300), EFI_TIMEOUT);
+    EXPECT_NEAR(rig.ElapsedMs(start), 300, 3);
+  }
 }
 
 TEST(Clock, FailingGetTimeEndsWaitsInsteadOfHanging) {
@@ -96,7 +129,7 @@ TEST(Clock, FailingGetTimeEndsWaitsInsteadOfHanging) {
     uint64_t start = rig.fw().NowNs();
     EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), 0x20, 60000), EFI_TIMEOUT);
     EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), 0x04, 60000), EFI_TIMEOUT);
-    EXPECT_LT(rig.ElapsedMs(start), 2.0 * c.good_calls + 5);
+    EXPECT_LT(rig.ElapsedMs(start), 2.0 * c.good_calls + 10);
   }
 }
 

@@ -108,7 +108,6 @@ TEST(Entry, OldFirmwareGetsTheMessageAndTheImageExits) {
 
 TEST(Entry, SecondLoadIsRefusedAndChangesNothing) {
   Rig rig;
-  rig.proto()->KcsBaseAddress = 0xCA2;
   ASSERT_EQ(rig.Send(0x06, 0, 0x01), EFI_SUCCESS);  // an exchange half way
   model::DriverImage second;
   EXPECT_EQ(second.Load(), EFI_ALREADY_STARTED);

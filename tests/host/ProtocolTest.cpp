@@ -112,7 +112,7 @@ TEST_F(ProtocolTest, TransferErrorsPassThroughWithOutputsUntouched) {
   EXPECT_EQ(Send(0x06, 0, 0x01), IPMI_ERROR_BUSY);
 }
 
-TEST_F(ProtocolTest, OneZeroFilledBufferPerCall) {
+TEST_F(ProtocolTest, OneBufferPerCall) {
   ASSERT_EQ(Send(0x06, 0, 0x01, {1, 2, 3}), EFI_SUCCESS);
   ASSERT_EQ(Receive(20).status, EFI_SUCCESS);
   std::vector<uint64_t> sizes;
@@ -147,14 +147,17 @@ TEST_F(ProtocolTest, SizesBeyondThirtyTwoBitsAreRefused) {
 }
 
 TEST(InterfaceChoice, ProbesKcsPortsOnceAtFirstUse) {
+  // With a BMC the probe's one status read comes before the transfer's own
+  // IBF wait and OBF clear (send), or before the read of a waiting response
+  // (receive).
   struct Case {
     bool receive_first;
     std::optional<uint8_t> status, data;  // stuck register values; none: BMC as is
     UINT32 expected;
     std::string probe;
   } cases[] = {
-      {false, {}, {}, SystemInterfaceKcs, "s"},
-      {true, {}, {}, SystemInterfaceKcs, "s"},  // a receive may come first
+      {false, {}, {}, SystemInterfaceKcs, "s s s c61"},
+      {true, {}, {}, SystemInterfaceKcs, "s s s s d w68"},  // a receive may come first
       {false, 0xFF, 0x00, SystemInterfaceKcs, "s d"},
       {false, 0xFF, 0xFF, SystemInterfaceSmic, "s d"},
   };
@@ -171,8 +174,14 @@ TEST(InterfaceChoice, ProbesKcsPortsOnceAtFirstUse) {
       };
       rig.bus().Attach(std::make_shared<Fixed>(*c.status, *c.data));
     }
-    if (c.receive_first) rig.Receive(8);
-    else rig.Send(0x06, 0, 0x01);
+    if (c.receive_first) {
+      // A response already waiting, as another image's request would leave it.
+      for (auto [port, byte] : {std::pair{0xCA3, 0x61}, {0xCA2, 0x18}, {0xCA3, 0x62}, {0xCA2, 0x01}})
+        rig.bus().BusWrite(port, static_cast<uint8_t>(byte));
+      EXPECT_EQ(rig.Receive(32).status, EFI_SUCCESS);
+    } else {
+      rig.Send(0x06, 0, 0x01);
+    }
     EXPECT_EQ(SystemInterfaceType, c.expected);
     EXPECT_EQ(rig.Trace().substr(0, c.probe.size()), c.probe);
     // The choice stands for the image's life: no second probe.

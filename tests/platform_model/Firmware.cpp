@@ -278,6 +278,8 @@ void Firmware::Reset() {
   now_ns_ = 0;
   poll_cost_ns_ = 1000000;
   rtc_whole_seconds_ = false;
+  step_at_ns_ = UINT64_MAX;
+  step_s_ = 0;
   SetDate(2026, 1, 15, 12, 0, 0, 0);
 
   auto unsupported = reinterpret_cast<void *>(&Services::Unsupported);
@@ -432,7 +434,8 @@ void Firmware::SetDate(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, 
 }
 
 EFI_TIME Firmware::Date() const {
-  uint64_t ns = static_cast<uint64_t>(date_base_s_) * 1000000000ULL + date_base_ns_ + now_ns_;
+  int64_t base_s = date_base_s_ + (now_ns_ >= step_at_ns_ ? step_s_ : 0);
+  uint64_t ns = static_cast<uint64_t>(base_s) * 1000000000ULL + date_base_ns_ + now_ns_;
   int64_t secs = static_cast<int64_t>(ns / 1000000000ULL);
   EFI_TIME t{};
   int64_t y;

@@ -80,6 +80,8 @@ class Firmware {
   void SetDate(uint16_t year, uint8_t month, uint8_t day, uint8_t hour = 0, uint8_t minute = 0,
                uint8_t second = 0, uint32_t nanosecond = 0);
   EFI_TIME Date() const;
+  // Someone sets the RTC by delta_s seconds once the virtual clock reaches at_ns.
+  void StepRtcAt(uint64_t at_ns, int64_t delta_s) { step_at_ns_ = at_ns, step_s_ = delta_s; }
   // An RTC that reports whole seconds only (Nanosecond always 0).
   void SetRtcWholeSeconds(bool on) { rtc_whole_seconds_ = on; }
   size_t LiveEvents() const { return events_.size(); }
@@ -152,6 +154,8 @@ class Firmware {
   int64_t date_base_s_ = 0;  // seconds since 1970 at now_ns_ == 0
   uint32_t date_base_ns_ = 0;
   bool rtc_whole_seconds_ = false;
+  uint64_t step_at_ns_ = UINT64_MAX;
+  int64_t step_s_ = 0;
 
   std::u16string console_;
   std::vector<CallRecord> calls_;

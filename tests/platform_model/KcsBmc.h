@@ -2,6 +2,8 @@
 // register with OBF/IBF/SMS_ATN/C-D and the state bits, WRITE_START/WRITE_END,
 // READ, GET_STATUS/ABORT with its error status phase, the dummy byte that ends
 // a read. Requests are answered through a handler; faults are injectable.
+// Like QEMU's emulated BMC (seen under OVMF), it takes a WRITE_START while a
+// response or an abort is under way as an error.
 #pragma once
 
 #include <cstdint>
