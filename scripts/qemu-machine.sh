@@ -16,7 +16,9 @@
 #                             ipmi_sim still running; it finds the LAN side in
 #                             IPMI_LAN_PORT, IPMI_LAN_USER and IPMI_PASSWORD
 #                             (for ipmitool -I lanplus -C 3 -p ... -U ... -E)
-# environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64)
+# environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
+#   IPMI_SIM_USER, IPMI_SIM_PASSWORD: with --bmc openipmi, the LAN login (default
+#   user demo; the password is made up for each run unless given)
 # exit status: QEMU's (COMMAND's if that fails); 124 when the time ran out;
 #   2 for bad usage or a missing program
 # shellcheck disable=SC2054 # QEMU device options are comma lists
@@ -25,9 +27,9 @@ set -euo pipefail
 # The usage text: on standard output when asked for, else on standard error.
 usage() {
   if [[ ${1:-2} -eq 0 ]]; then
-    sed -n '7,21p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '7,23p' "$0" | sed 's/^# \{0,1\}//'
   else
-    sed -n '7,21p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '7,23p' "$0" | sed 's/^# \{0,1\}//' >&2
   fi
   exit "${1:-2}"
 }
@@ -56,11 +58,13 @@ if [[ -n $port && ! $port =~ ^(0[xX][0-9a-fA-F]{1,4}|[0-9]{1,5})$ ]]; then
   exit 2
 fi
 [[ $boot_timeout =~ ^[0-9]+$ ]] || usage
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/ipmi-sim.sh"
 
 ovmf_dir=${OVMF_DIR:-/usr/share/OVMF}
 qemu=${QEMU:-qemu-system-x86_64}
 needed=("$qemu:qemu-system-x86")
-[[ $bmc == openipmi ]] && needed+=(ipmi_sim:openipmi ss:iproute2)
+[[ $bmc == openipmi ]] && needed+=("${ipmi_sim_needed[@]}")
 for entry in "${needed[@]}"; do
   if ! command -v "${entry%%:*}" >/dev/null; then
     echo "qemu-machine: ${entry%%:*} not found (Debian package ${entry##*:})" >&2
@@ -77,13 +81,9 @@ done
 # Private: the simulator's configuration holds the LAN password.
 umask 077
 work=$(mktemp -d "${TMPDIR:-/tmp}/qemu-machine.XXXXXX")
-sim_pid=""
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
-  if [[ -n $sim_pid ]] && kill -0 "$sim_pid" 2>/dev/null; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
+  ipmi_sim_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -97,77 +97,16 @@ case $bmc in
   qemu) ipmi=(-device ipmi-bmc-sim,id=bmc0,guid=5ca1ab1e-0000-4000-8000-00000000ca2e "${kcs[@]}") ;;
   none) ipmi=() ;;
   openipmi)
-    # Two loopback ports, LAN (UDP) and the QEMU link (TCP), that nothing else
-    # listens on; ipmi_sim itself refuses a TCP port in use, so a race with
-    # another program only costs a retry.
-    free_port() {
-      local candidate
-      for _ in $(seq 50); do
-        candidate=$((20000 + RANDOM % 12000))
-        if [[ -z $(ss -Htuln "( sport = :$candidate )") ]]; then
-          echo "$candidate"
-          return 0
-        fi
-      done
-      return 1
-    }
-    sim=$work/sim
-    mkdir -p "$sim/state"
-    export IPMI_LAN_USER=demo
-    IPMI_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
-    export IPMI_PASSWORD
-    started=0
-    for _ in 1 2 3 4 5; do
-      if ! IPMI_LAN_PORT=$(free_port) || ! link_port=$(free_port); then
-        break
-      fi
-      [[ $IPMI_LAN_PORT != "$link_port" ]] || continue
-      export IPMI_LAN_PORT
-      cat >"$sim/lan.conf" <<EOF
-name "qemu-machine"
-set_working_mc 0x20
-  startlan 1
-    addr 127.0.0.1 $IPMI_LAN_PORT
-    priv_limit admin
-    allowed_auths_callback md5
-    allowed_auths_user md5
-    allowed_auths_operator md5
-    allowed_auths_admin md5
-    guid 0123456789abcdef0123456789abcdef
-  endlan
-  serial 15 127.0.0.1 $link_port codec VM
-  user 2 true "$IPMI_LAN_USER" "$IPMI_PASSWORD" admin 10 md5
-EOF
-      cat >"$sim/bmc.emu" <<'EOF'
-mc_setbmc 0x20
-mc_add 0x20 0 no-device-sdrs 0x23 9 8 0x9f 0x1291 0xf02 persist_sdr
-sel_enable 0x20 1000 0x0a
-mc_enable 0x20
-EOF
-      ipmi_sim -c "$sim/lan.conf" -f "$sim/bmc.emu" -n -s "$sim/state" \
-        </dev/null >"$sim/ipmi_sim.log" 2>&1 &
-      sim_pid=$!
-      # Ready once it listens for QEMU.
-      for _ in $(seq 100); do
-        kill -0 "$sim_pid" 2>/dev/null || break
-        if [[ -n $(ss -Htln "( sport = :$link_port )") ]]; then
-          started=1
-          break
-        fi
-        sleep 0.1
-      done
-      [[ $started -eq 1 ]] && break
-      kill "$sim_pid" 2>/dev/null || true
-      wait "$sim_pid" 2>/dev/null || true
-      sim_pid=""
-    done
-    if [[ $started -ne 1 ]]; then
-      cat "$sim/ipmi_sim.log" >&2 2>/dev/null || true
-      echo "qemu-machine: ipmi_sim did not start on loopback ports" >&2
-      exit 1
+    # Unbounded only when interactive; else it outlives the boot by --after.
+    lifetime=0
+    [[ $interactive -eq 1 ]] || lifetime=$((boot_timeout + 60))
+    rc=0
+    ipmi_sim_start "$work/sim" "$lifetime" demo || rc=$?
+    if [[ $rc -ne 0 ]]; then
+      echo "qemu-machine: $ipmi_sim_error" >&2
+      exit "$rc"
     fi
-    ipmi=(-chardev "socket,id=ipmi0,host=127.0.0.1,port=$link_port,reconnect=10"
-      -device ipmi-bmc-extern,id=bmc0,chardev=ipmi0 "${kcs[@]}")
+    ipmi=("${ipmi_sim_qemu_args[@]}" "${kcs[@]}")
     ;;
 esac
 
@@ -206,6 +145,7 @@ if [[ $rc -eq 124 || $rc -eq 137 ]]; then
   rc=124
 fi
 if [[ -n $after && $bmc == openipmi ]]; then
-  bash -c "$after" || rc=$?
+  IPMI_LAN_PORT=$ipmi_sim_lan_port IPMI_LAN_USER=$ipmi_sim_user IPMI_PASSWORD=$ipmi_sim_password \
+    bash -c "$after" || rc=$?
 fi
 exit "$rc"

@@ -29,6 +29,8 @@ mode=$1 app=$2 driver=$3
 ovmf_dir=${OVMF_DIR:-/usr/share/OVMF}
 qemu=${QEMU:-qemu-system-x86_64}
 boot_timeout=${FIRMWARE_TEST_TIMEOUT:-120}
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/ipmi-sim.sh"
 
 # The machine for each mode; the application holds what the driver must show on it.
 qemu_bmc=(-device ipmi-bmc-sim,id=bmc0 -device isa-ipmi-kcs,bmc=bmc0)
@@ -69,7 +71,7 @@ for file in "${required[@]}"; do
 done
 needed=("$qemu:qemu-system-x86")
 if [[ $use_sim -eq 1 ]]; then
-  needed+=(ipmi_sim:openipmi ipmitool:ipmitool flock:util-linux)
+  needed+=("${ipmi_sim_needed[@]}")
 fi
 for entry in "${needed[@]}"; do
   if ! command -v "${entry%%:*}" >/dev/null; then
@@ -83,16 +85,14 @@ done
 # to others.
 umask 077
 work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-firmware-$mode.XXXXXX")
-sim_pid="" qemu_pid=""
+qemu_pid=""
 stop() {
-  local pid
-  for pid in "$qemu_pid" "$sim_pid"; do
-    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
-  qemu_pid="" sim_pid=""
+  if [[ -n $qemu_pid ]] && kill -0 "$qemu_pid" 2>/dev/null; then
+    kill "$qemu_pid" 2>/dev/null || true
+    wait "$qemu_pid" 2>/dev/null || true
+  fi
+  qemu_pid=""
+  ipmi_sim_stop
 }
 trap 'stop; rm -rf "$work"' EXIT
 trap 'exit 129' HUP
@@ -104,97 +104,7 @@ fail() {
   exit 1
 }
 
-# ---- OpenIPMI's ipmi_sim as the BMC (mode ipmi-sim) ----
-
-sim_user=${IPMI_SIM_USER:-fwtest}
-# The one place the password is set.
-sim_password=${IPMI_SIM_PASSWORD:-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')}
-sim_dir=$work/sim
-lan_port="" link_port=""
-
-# ipmitool over LAN to the simulator; the password goes through the
-# environment (-E), not the command line. ipmi_sim does not answer Get Channel
-# Cipher Suites, which costs 6 s a call: cipher suite 3 is named instead.
-lan() {
-  IPMI_PASSWORD=$sim_password ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$lan_port" \
-    -U "$sim_user" -E -N 1 -R 3 "$@" 2>>"$sim_dir/ipmitool.err"
-}
-
-# Two neighbouring loopback ports: LAN (UDP) and the QEMU link (TCP). ipmi_sim
-# fails on a TCP port in use but shares a UDP one, so each run also holds a
-# lock per pair for as long as it lives; ss, where present, skips ports that
-# other programs hold. Below 32768: outside Linux's ephemeral range.
-claim_ports() {
-  local lock_dir attempt base
-  lock_dir=${TMPDIR:-/tmp}/ipmi-firmware-ports-$(id -u)
-  mkdir -p "$lock_dir"
-  for ((attempt = 0; attempt < 50; attempt++)); do
-    base=$((20000 + 2 * (RANDOM % 6000)))
-    exec {port_lock}>"$lock_dir/$base"
-    if flock -n "$port_lock"; then
-      if ! command -v ss >/dev/null ||
-        [[ -z $(ss -Htuln "( sport = :$base or sport = :$((base + 1)) )") ]]; then
-        lan_port=$base link_port=$((base + 1))
-        return 0
-      fi
-    fi
-    exec {port_lock}>&-
-  done
-  return 1
-}
-
-write_sim_config() {
-  mkdir -p "$sim_dir/state"
-  cat >"$sim_dir/lan.conf" <<EOF
-name "fwtest"
-set_working_mc 0x20
-  startlan 1
-    addr 127.0.0.1 $lan_port
-    priv_limit admin
-    allowed_auths_callback md5
-    allowed_auths_user md5
-    allowed_auths_operator md5
-    allowed_auths_admin md5
-    guid a123456789abcdefa123456789abcdef
-  endlan
-  serial 15 127.0.0.1 $link_port codec VM
-  user 2 true "$sim_user" "$sim_password" admin 10 md5
-EOF
-  cat >"$sim_dir/bmc.emu" <<'EOF'
-mc_setbmc 0x20
-mc_add 0x20 0 no-device-sdrs 0x23 9 8 0x9f 0x1291 0xf02 persist_sdr
-sel_enable 0x20 1000 0x0a
-mc_enable 0x20
-EOF
-}
-
-# Starts ipmi_sim and waits until it answers over LAN; the answer to Get
-# Device ID is kept for the comparison. Returns 1 if the ports were taken.
-start_sim() {
-  write_sim_config
-  # Bounded, so that even a harness killed outright leaves nothing running.
-  timeout --kill-after=5 $((boot_timeout + 60)) ipmi_sim -c "$sim_dir/lan.conf" \
-    -f "$sim_dir/bmc.emu" -n -s "$sim_dir/state" </dev/null >"$sim_dir/ipmi_sim.log" 2>&1 &
-  sim_pid=$!
-  local try
-  for ((try = 0; try < 50; try++)); do
-    if ! kill -0 "$sim_pid" 2>/dev/null; then
-      wait "$sim_pid" 2>/dev/null || true
-      sim_pid=""
-      if grep -q 'in use' "$sim_dir/ipmi_sim.log"; then
-        return 1
-      fi
-      cat "$sim_dir/ipmi_sim.log" >&2
-      fail "ipmi_sim exited at start"
-    fi
-    if lan raw 0x06 0x01 >"$sim_dir/device-id.lan"; then
-      return 0
-    fi
-    sleep 0.2
-  done
-  cat "$sim_dir/ipmi_sim.log" "$sim_dir/ipmitool.err" >&2
-  fail "ipmi_sim did not answer over LAN on 127.0.0.1:$lan_port"
-}
+# ---- mode ipmi-sim: OpenIPMI's ipmi_sim as the BMC, ipmitool over LAN to compare ----
 
 # Lower-case hex bytes, one space apart, from ipmitool raw output or a
 # host-check line.
@@ -215,7 +125,7 @@ listed_ids() {
 # from the same simulator over LAN; prints what differs.
 compare_with_lan() {
   local console=$1 problems=0 line guest lan_bytes id hex record listed ids=0
-  lan_bytes=$(bytes <"$sim_dir/device-id.lan")
+  lan_bytes=$(bytes <<<"$ipmi_sim_device_id")
   while read -r line; do
     ids=$((ids + 1))
     guest=$(bytes <<<"$line")
@@ -226,7 +136,7 @@ compare_with_lan() {
   if [[ $ids -eq 0 ]]; then
     echo "no device-id line from the application" && problems=1
   fi
-  listed=$(lan sel list) || { echo "ipmitool sel list failed" && problems=1; }
+  listed=$(ipmi_sim_lan sel list) || { echo "ipmitool sel list failed" && problems=1; }
   local records=0
   while read -r line; do
     records=$((records + 1))
@@ -235,7 +145,8 @@ compare_with_lan() {
     id=$(((16#${b[1]} << 8) | 16#${b[0]}))
     hex=$(printf '0x%04x' "$id")
     # Get SEL Entry over LAN: next record ID, then the record as stored.
-    lan_bytes=$(lan raw 0x0a 0x43 0x00 0x00 "0x${b[0]}" "0x${b[1]}" 0x00 0xff | bytes | cut -d' ' -f3-)
+    lan_bytes=$(ipmi_sim_lan raw 0x0a 0x43 0x00 0x00 "0x${b[0]}" "0x${b[1]}" 0x00 0xff |
+      bytes | cut -d' ' -f3-)
     if [[ $lan_bytes != "$record" ]]; then
       echo "SEL record $hex through the driver: $record; over LAN: $lan_bytes" && problems=1
     fi
@@ -243,7 +154,7 @@ compare_with_lan() {
       echo "SEL record $hex is not in 'ipmitool sel list'" && problems=1
     fi
     local got
-    got=$(lan sel get "$hex" | tr -d ' ') || true
+    got=$(ipmi_sim_lan sel get "$hex" | tr -d ' ') || true
     if ! grep -qix "SensorNumber:${b[11]}" <<<"$got" ||
       ! grep -qix "EventData:${b[13]}${b[14]}${b[15]}" <<<"$got"; then
       echo "'ipmitool sel get $hex' does not show sensor ${b[11]}, event data ${b[13]}${b[14]}${b[15]}" &&
@@ -258,21 +169,9 @@ compare_with_lan() {
 }
 
 if [[ $use_sim -eq 1 ]]; then
-  if [[ ! $sim_user =~ ^[A-Za-z0-9_.-]{1,16}$ || ! $sim_password =~ ^[A-Za-z0-9_.-]{1,16}$ ]]; then
-    fail "IPMI_SIM_USER and IPMI_SIM_PASSWORD take 1 to 16 of A-Z a-z 0-9 _ . -"
-  fi
-  started=0
-  for ((attempt = 0; attempt < 5; attempt++)); do
-    claim_ports || fail "no free pair of loopback ports for ipmi_sim"
-    if start_sim; then
-      started=1
-      break
-    fi
-    exec {port_lock}>&-
-  done
-  [[ $started -eq 1 ]] || fail "ipmi_sim found its ports taken $attempt times"
-  ipmi=(-chardev "socket,id=ipmi0,host=127.0.0.1,port=$link_port,reconnect=10"
-    -device ipmi-bmc-extern,id=bmc0,chardev=ipmi0 -device isa-ipmi-kcs,bmc=bmc0)
+  # Outlives the boot by the comparison over LAN afterwards.
+  ipmi_sim_start "$work/sim" $((boot_timeout + 60)) fwtest || fail "$ipmi_sim_error"
+  ipmi=("${ipmi_sim_qemu_args[@]}" -device isa-ipmi-kcs,bmc=bmc0)
 fi
 
 # ---- the boot ----
