@@ -33,9 +33,11 @@ ipmi_sim_lock_fd=""
 
 # ipmi_sim does not answer Get Channel Cipher Suites, which costs ipmitool 6 s
 # a call: cipher suite 3 is named instead.
+# A generous reply timeout (-N): on a loaded machine a retried request can
+# meet the late answer to the first one, and a listing then stops short.
 ipmi_sim_lan() {
   IPMI_PASSWORD=$ipmi_sim_password ipmitool -I lanplus -C 3 -H 127.0.0.1 \
-    -p "$ipmi_sim_lan_port" -U "$ipmi_sim_user" -E -N 1 -R 3 "$@" \
+    -p "$ipmi_sim_lan_port" -U "$ipmi_sim_user" -E -N 5 -R 3 "$@" \
     2>>"$ipmi_sim_dir/ipmitool.err"
 }
 

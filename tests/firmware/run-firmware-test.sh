@@ -151,7 +151,11 @@ compare_with_lan() {
       echo "SEL record $hex through the driver: $record; over LAN: $lan_bytes" && problems=1
     fi
     if ! listed_ids <<<"$listed" | grep -qx "$id"; then
-      echo "SEL record $hex is not in 'ipmitool sel list'" && problems=1
+      # Once more: over LAN a listing can stop short when a reply is lost.
+      listed=$(ipmi_sim_lan sel list) || true
+      if ! listed_ids <<<"$listed" | grep -qx "$id"; then
+        echo "SEL record $hex is not in 'ipmitool sel list'" && problems=1
+      fi
     fi
     local got
     got=$(ipmi_sim_lan sel get "$hex" | tr -d ' ') || true
@@ -252,7 +256,10 @@ fi
 
 if [[ -n $verdict || $show -eq 1 ]]; then
   cat "$work/console.txt"
-  for extra in lan-compare.txt dmidecode.txt smbios-compare.txt; do
+  if [[ -n $ipmi_sim_dir && -s $ipmi_sim_dir/ipmitool.err ]]; then
+    cp "$ipmi_sim_dir/ipmitool.err" "$work/ipmitool.err"
+  fi
+  for extra in lan-compare.txt ipmitool.err dmidecode.txt smbios-compare.txt; do
     if [[ -f $work/$extra ]]; then
       echo "---- $extra"
       cat "$work/$extra"

@@ -84,7 +84,7 @@ fi
 # For openipmi, ipmitool reads the same simulator over LAN once QEMU is done
 # (the SEL then holds what the guest added).
 # shellcheck disable=SC2016 # expanded by the launcher's shell
-lan=(ipmitool -I lanplus -C 3 -H 127.0.0.1 -p '"$IPMI_LAN_PORT"' -U '"$IPMI_LAN_USER"' -E -N 1 -R 3)
+lan=(ipmitool -I lanplus -C 3 -H 127.0.0.1 -p '"$IPMI_LAN_PORT"' -U '"$IPMI_LAN_USER"' -E -N 5 -R 3)
 after=""
 for command in "mc info" "chassis status" "raw 0x06 0x01" "sel info"; do
   after+="${lan[*]} $command >'$work/lan/${command// /-}' 2>>'$work/lan/errors' || true; "
