@@ -18,12 +18,11 @@ UINT32 SystemInterfaceType IMAGE_STATE = SystemInterfaceUnknown;
 constexpr UINT32 RequestHeaderBytes = 2;   // NetFn/LUN, Cmd
 constexpr UINT32 ResponseHeaderBytes = 3;  // NetFn/LUN, Cmd, completion code
 
+// A port that nothing decodes floats at 0xFF: KCS is there when either of its
+// registers reads otherwise.
 BOOLEAN DetectSystemInterface() {
   UINT64 Base = IpmiTransportInstance.KcsBaseAddress;
-  if (IoRead8(Base + 1) != 0xFF) {
-    return TRUE;
-  }
-  return IoRead8(Base) != 0xFF;
+  return IoRead8(Base + 1) != 0xFF || IoRead8(Base) != 0xFF;
 }
 
 VOID SelectSystemInterface() {
@@ -44,9 +43,7 @@ EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun,
   // Neither field is masked: a LUN above 3 spills into the NetFn bits.
   Frame[0] = (UINT8)((NetFn << 2) | Lun);
   Frame[1] = Cmd;
-  for (UINT32 Index = 0; Index < DataSize; Index++) {
-    Frame[RequestHeaderBytes + Index] = Data[Index];
-  }
+  CopyMem(Frame + RequestHeaderBytes, Data, DataSize);
   if (SystemInterfaceType == SystemInterfaceUnknown) {
     SelectSystemInterface();
   }
@@ -95,9 +92,7 @@ EFI_STATUS EFIAPI ReceiveResponse(IPMI_TRANSPORT_PROTOCOL *, UINT8 *NetFn, UINT8
     RuntimeFree(Buffer);
     return IPMI_ERROR_STATE;
   }
-  for (UINT32 Index = ResponseHeaderBytes; Index < Received; Index++) {
-    Data[Index - ResponseHeaderBytes] = Buffer[Index];
-  }
+  CopyMem(Data, Buffer + ResponseHeaderBytes, Received - ResponseHeaderBytes);
   *DataSize = Received - ResponseHeaderBytes;
   *NetFn = Buffer[0] >> 2;
   *Lun = Buffer[0] & 3;

@@ -25,11 +25,7 @@ static EFI_STATUS EFIAPI IpmiTransportUnload(EFI_HANDLE ImageHandle) {
 }
 
 extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
-  const auto *Source = reinterpret_cast<const UINT8 *>(SystemTable);
-  auto *Copy = reinterpret_cast<UINT8 *>(&SystemTableCopy);
-  for (UINTN Index = 0; Index < sizeof(EFI_SYSTEM_TABLE); Index++) {
-    Copy[Index] = Source[Index];
-  }
+  SystemTableCopy = *SystemTable;
   InitializeLib(ImageHandle, &SystemTableCopy);
 
   EFI_HANDLE Existing[1];

@@ -53,10 +53,8 @@ VOID *RuntimeAllocateZeroed(UINTN Size) {
     RuntimeLiveBlocks->Prev = Block;
   }
   RuntimeLiveBlocks = Block;
-  auto *Data = reinterpret_cast<UINT8 *>(Block + 1);
-  for (UINTN Index = 0; Index < Size; Index++) {
-    Data[Index] = 0;
-  }
+  VOID *Data = Block + 1;
+  ZeroMem(Data, Size);
   return Data;
 }
 

@@ -66,8 +66,7 @@ TEST(Clock, WaitsEndOnTimeAcrossMidnightMonthAndYear) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig(false);
-    rig.bus().Attach(std::make_shared<model::KcsBmc>());
+    Rig rig;
     auto &d = c.start;
     rig.fw().SetDate(d.year, d.month, d.day, d.hour, d.minute, d.second, d.ns);
     rig.fw().SetRtcWholeSeconds(c.whole_seconds);

@@ -1,5 +1,7 @@
 // KCS transport: exact register sequences, state errors and recovery,
 // timeouts on the virtual clock.
+#include <optional>
+
 #include "DriverFixture.h"
 #include "ipmi/Kcs.h"
 
@@ -256,15 +258,15 @@ TEST(KcsSignalWait, PollsStatusUntilSignalOrDeadline) {
     bool atn;
     bool response_waiting;
     EFI_STATUS status;
-    size_t status_reads;  // 0: do not check
+    std::optional<size_t> status_reads;  // none: not checked
   } cases[] = {
-      {0x20, 0, false, true, EFI_TIMEOUT, 0},   // deadline tested before the first read
-      {0x04, 0, true, false, EFI_SUCCESS, 1},   // read first, then deadline
+      {0x20, 0, false, true, EFI_TIMEOUT, 0},    // deadline tested before the first read
+      {0x04, 0, true, false, EFI_SUCCESS, 1},    // read first, then deadline
       {0x04, 0, false, false, EFI_TIMEOUT, 1},
       {0x20, 50, false, true, EFI_SUCCESS, 1},
-      {0x20, 50, false, false, EFI_TIMEOUT, 0},
+      {0x20, 50, false, false, EFI_TIMEOUT, {}},
       {0x04, 50, true, false, EFI_SUCCESS, 1},
-      {0x33, 50, false, true, EFI_TIMEOUT, 0},  // any selector but 0x20 waits for SMS_ATN
+      {0x33, 50, false, true, EFI_TIMEOUT, {}},  // any selector but 0x20 waits for SMS_ATN
   };
   for (auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "selector " << int(c.selector) << " timeout " << c.timeout);
@@ -274,7 +276,7 @@ TEST(KcsSignalWait, PollsStatusUntilSignalOrDeadline) {
     rig.bus().ClearLog();
     uint64_t start = rig.fw().NowNs();
     EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), c.selector, c.timeout), c.status);
-    if (c.status_reads) EXPECT_EQ(rig.bus().Log().size(), c.status_reads);
+    if (c.status_reads) EXPECT_EQ(rig.bus().Log().size(), *c.status_reads);
     for (auto &a : rig.bus().Log()) EXPECT_EQ(a.port, 0xCA3u) << "only the status port is polled";
     if (c.status == EFI_TIMEOUT) EXPECT_NEAR(rig.ElapsedMs(start), c.timeout, 3);
   }

@@ -8,12 +8,6 @@ using model::Call;
 
 namespace {
 
-struct Loaded {
-  model::Platform platform;
-  model::DriverImage image;
-  EFI_STATUS status = EFI_SUCCESS;
-};
-
 TEST(Entry, FailuresStopStartUpWithTheirStatus) {
   struct Case {
     const char *name;

@@ -247,12 +247,6 @@ struct Services {
 namespace {
 constexpr UINT32 kUefi270 = (2 << 16) | 70;
 CHAR16 kVendor[] = {'M', 'o', 'd', 'e', 'l', 0};
-// Points every function slot in [first, end) at fn.
-template <typename First, typename End>
-void FillSlots(First *first, End *end, void *fn) {
-  for (void **slot = reinterpret_cast<void **>(first); slot < reinterpret_cast<void **>(end); ++slot)
-    *slot = fn;
-}
 }  // namespace
 
 Firmware &Firmware::Get() {

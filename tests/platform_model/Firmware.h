@@ -38,6 +38,13 @@ struct CallRecord {
 
 bool operator==(const EFI_GUID &a, const EFI_GUID &b);
 
+// Points every function slot in [first, end) of a service table at fn.
+template <typename First, typename End>
+void FillSlots(First *first, End *end, void *fn) {
+  for (void **slot = reinterpret_cast<void **>(first); slot < reinterpret_cast<void **>(end); ++slot)
+    *slot = fn;
+}
+
 class Firmware {
  public:
   static Firmware &Get();

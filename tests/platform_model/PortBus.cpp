@@ -90,10 +90,8 @@ void PortBus::Reset() {
   devices_.clear();
   log_.clear();
   std::memset(&root_.proto, 0, sizeof root_.proto);
-  auto unsupported = reinterpret_cast<void *>(&IoServices::Unsupported);
-  for (void **slot = reinterpret_cast<void **>(&root_.proto.PollMem);
-       slot < reinterpret_cast<void **>(&root_.proto.SegmentNumber); ++slot)
-    *slot = unsupported;
+  FillSlots(&root_.proto.PollMem, &root_.proto.SegmentNumber,
+            reinterpret_cast<void *>(&IoServices::Unsupported));
   root_.proto.Io.Read = IoServices::RbRead;
   root_.proto.Io.Write = IoServices::RbWrite;
   root_.policy = nullptr;
@@ -103,8 +101,7 @@ void PortBus::Reset() {
 
 int PortBus::AddCpuIo2() {
   auto inst = std::make_unique<CpuIoInstance>();
-  inst->proto.Mem.Read = reinterpret_cast<EFI_CPU_IO_PROTOCOL_IO_MEM>(reinterpret_cast<void *>(&IoServices::Unsupported));
-  inst->proto.Mem.Write = reinterpret_cast<EFI_CPU_IO_PROTOCOL_IO_MEM>(reinterpret_cast<void *>(&IoServices::Unsupported));
+  FillSlots(&inst->proto.Mem, &inst->proto.Io, reinterpret_cast<void *>(&IoServices::Unsupported));
   inst->proto.Io.Read = IoServices::CpuRead;
   inst->proto.Io.Write = IoServices::CpuWrite;
   inst->index = static_cast<int>(cpu_.size());
