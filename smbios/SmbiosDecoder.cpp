@@ -109,11 +109,6 @@ VOID PerformStep(const SMBIOS_FIELD_STEP &Step, UINT8 *Record, const UINT8 *Stru
 
 }  // namespace
 
-UINT16 SmbiosDecodedSize(UINT8 Type, const UINT8 *Structure) {
-  const SMBIOS_TYPE_LAYOUT *Layout = SmbiosLayoutFor(Type);
-  return Layout == nullptr ? 0 : RecordSize(*Layout, Structure);
-}
-
 UINT16 SmbiosDecodeMeasured(UINT8 Type, VOID **Record, const UINT8 *Structure, UINT16 Length) {
   *Record = nullptr;
   const SMBIOS_TYPE_LAYOUT *Layout = SmbiosLayoutFor(Type);
@@ -123,9 +118,7 @@ UINT16 SmbiosDecodeMeasured(UINT8 Type, VOID **Record, const UINT8 *Structure, U
   UINT16 Size = RecordSize(*Layout, Structure);
   auto *Decoded = static_cast<UINT8 *>(SmbiosAllocatePool(Size));
   if (Decoded == nullptr) {
-    // No record, as for a type without decoding; the lookup tells the two
-    // apart by the type and reports the allocation failure.
-    return 0;
+    return Size;  // no record, but the size it needed
   }
   // Cleared so that fields a short structure lacks, and bytes behind a text's
   // NUL, read as zero rather than as old pool contents.
@@ -152,5 +145,6 @@ UINT16 SmbiosDecodeStructure(UINT8 Type, VOID **Record, const VOID *Structure) {
   if (!SmbiosMeasure(Raw, SmbiosReadableBytes(Raw), &Length)) {
     return 0;
   }
-  return SmbiosDecodeMeasured(Type, Record, Raw, Length);
+  UINT16 Size = SmbiosDecodeMeasured(Type, Record, Raw, Length);
+  return *Record == nullptr ? 0 : Size;  // a failed allocation: no record, size 0
 }

@@ -30,8 +30,6 @@ EFI_STATUS SmbiosFetchString(const UINT8 *Structure, UINT16 End, UINT16 StringNu
                              CHAR8 *Field);
 
 // The decoder for a structure already measured (Length: its full length).
+// Returns the record's size, 0 for a type without decoding; when the pool
+// allocation fails, *Record stays NULL and the size is still returned.
 UINT16 SmbiosDecodeMeasured(UINT8 Type, VOID **Record, const UINT8 *Structure, UINT16 Length);
-
-// Size of the record the decoder makes for Structure; 0 for a type without
-// decoding.
-UINT16 SmbiosDecodedSize(UINT8 Type, const UINT8 *Structure);

@@ -67,12 +67,10 @@ EFI_STATUS Lookup(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size, UINT1
       Status = Pending;
     } else {
       *Size = SmbiosDecodeMeasured(StructureType, Record, Structure, Length);
-      // The decoder makes no record for a type without decoding (a match of
-      // Type 0xFFFF) and none when its pool allocation fails. The latter is
-      // reported as in raw mode: the size that could not be had, no record,
-      // the cursor left alone.
-      if (*Record == nullptr && SmbiosIsDecodableType(StructureType)) {
-        *Size = SmbiosDecodedSize(StructureType, Structure);
+      // A type without decoding (a match of Type 0xFFFF) gives no record and
+      // size 0. A size without a record is a failed pool allocation, reported
+      // as in raw mode: the size that could not be had, the cursor left alone.
+      if (*Record == nullptr && *Size != 0) {
         return EFI_BUFFER_TOO_SMALL;
       }
       Status = EFI_SUCCESS;

@@ -26,23 +26,20 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(d);
   }
 
-  Bytes table;
-  uint16_t count = 0;
-  auto add = [&](const Bytes &s) {
-    table.insert(table.end(), s.begin(), s.end());
-    count++;
-  };
-  add(Structure(0, 0, Pattern(0x18), {"Vendor", "1.0", "01/15/2026"}));
-  add(Structure(1, 1, Pattern(0x1B), {"Acme", "Server", "B", "SN"}));
-  add(Structure(4, 0x400, Pattern(0x2A), {"CPU0", "Intel", "Xeon"}));
-  add(Structure(5, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 0x11, 0, 0x12, 0, 7}, {}));
-  add(Structure(11, 11, {3}, {"one", "two", "three"}));
-  add(Structure(13, 13, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, {"en", "fr"}));
-  add(Structure(15, 15, {0, 1, 0, 0, 0, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 2, 3, 4}, {}));
-  add(Structure(37, 37, {1, 2, 2, 1, 0x11, 0, 1, 0x12, 0}, {}));
-  add(Structure(38, 38, {1, 0x20, 0x20, 0xFF, 0xA3, 0x0C, 0, 0, 0, 0, 0, 0, 0, 0}, {}));
-  add(Structure(40, 40, {1, 2}, {"x"}));
-  add(Structure(127, 0xFEFF, {}, {}));
+  smbios_test::TableBuilder t;
+  t.Add(Structure(0, 0, Pattern(0x18), {"Vendor", "1.0", "01/15/2026"}))
+      .Add(Structure(1, 1, Pattern(0x1B), {"Acme", "Server", "B", "SN"}))
+      .Add(Structure(4, 0x400, Pattern(0x2A), {"CPU0", "Intel", "Xeon"}))
+      .Add(Structure(5, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 0x11, 0, 0x12, 0, 7}, {}))
+      .Add(Structure(11, 11, {3}, {"one", "two", "three"}))
+      .Add(Structure(13, 13, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, {"en", "fr"}))
+      .Add(Structure(15, 15, {0, 1, 0, 0, 0, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 2, 3, 4}, {}))
+      .Add(Structure(37, 37, {1, 2, 2, 1, 0x11, 0, 1, 0x12, 0}, {}))
+      .Add(Structure(38, 38, {1, 0x20, 0x20, 0xFF, 0xA3, 0x0C, 0, 0, 0, 0, 0, 0, 0, 0}, {}))
+      .Add(Structure(40, 40, {1, 2}, {"x"}))
+      .Add(Structure(127, 0xFEFF, {}, {}));
+  const Bytes &table = t.bytes;
+  const auto count = static_cast<uint16_t>(t.offsets.size());
 
   struct Query {
     const char *name;

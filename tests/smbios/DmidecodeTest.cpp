@@ -174,12 +174,20 @@ TEST_F(DmidecodeTest, LibraryReadsWhatDmidecodePrints) {
     return static_cast<const SMBIOS_DECODED_RECORD *>(r.status == EFI_SUCCESS ? r.record : nullptr);
   };
   auto field = [&](UINT16 handle, const char *name) { return printed[handle].fields[name]; };
+  // dmidecode's name of each text field, and the record's field.
+  struct Text {
+    const char *name;
+    const SMBIOS_TEXT_FIELD &text;
+  };
+  auto expect_texts = [&](UINT16 handle, std::initializer_list<Text> texts) {
+    for (const Text &e : texts) EXPECT_EQ(field(handle, e.name), TextOf(e.text)) << e.name;
+  };
 
   const auto *bios = decoded(0x0000);
   ASSERT_NE(bios, nullptr);
-  EXPECT_EQ(field(0x0000, "Vendor"), TextOf(bios->BiosInformation.Vendor));
-  EXPECT_EQ(field(0x0000, "Version"), TextOf(bios->BiosInformation.BiosVersion));
-  EXPECT_EQ(field(0x0000, "Release Date"), TextOf(bios->BiosInformation.BiosReleaseDate));
+  expect_texts(0x0000, {{"Vendor", bios->BiosInformation.Vendor},
+                        {"Version", bios->BiosInformation.BiosVersion},
+                        {"Release Date", bios->BiosInformation.BiosReleaseDate}});
   EXPECT_EQ(field(0x0000, "Address"), Hex(bios->BiosInformation.BiosStartingAddressSegment, 4) + "0");
   ASSERT_EQ(bios->BiosInformation.ExtensionByteCount, 6);
   EXPECT_EQ(field(0x0000, "BIOS Revision"),
@@ -188,12 +196,11 @@ TEST_F(DmidecodeTest, LibraryReadsWhatDmidecodePrints) {
 
   const auto *system = decoded(0x0001);
   ASSERT_NE(system, nullptr);
-  EXPECT_EQ(field(0x0001, "Manufacturer"), TextOf(system->SystemInformation.Manufacturer));
-  EXPECT_EQ(field(0x0001, "Product Name"), TextOf(system->SystemInformation.ProductName));
-  EXPECT_EQ(field(0x0001, "Version"), TextOf(system->SystemInformation.Version));
-  EXPECT_EQ(field(0x0001, "Serial Number"), TextOf(system->SystemInformation.SerialNumber));
+  const auto &si = system->SystemInformation;
+  expect_texts(0x0001, {{"Manufacturer", si.Manufacturer}, {"Product Name", si.ProductName},
+                        {"Version", si.Version}, {"Serial Number", si.SerialNumber}});
   // SMBIOS 2.6 and later store the first three UUID fields little-endian.
-  const UINT8 *u = system->SystemInformation.Uuid;
+  const UINT8 *u = si.Uuid;
   char uuid[40];
   snprintf(uuid, sizeof uuid, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
            u[3], u[2], u[1], u[0], u[5], u[4], u[7], u[6], u[8], u[9], u[10], u[11], u[12], u[13],
@@ -202,28 +209,26 @@ TEST_F(DmidecodeTest, LibraryReadsWhatDmidecodePrints) {
 
   const auto *board = decoded(0x0002);
   ASSERT_NE(board, nullptr);
-  EXPECT_EQ(field(0x0002, "Manufacturer"), TextOf(board->BaseboardInformation.Manufacturer));
-  EXPECT_EQ(field(0x0002, "Product Name"), TextOf(board->BaseboardInformation.Product));
-  EXPECT_EQ(field(0x0002, "Version"), TextOf(board->BaseboardInformation.Version));
-  EXPECT_EQ(field(0x0002, "Serial Number"), TextOf(board->BaseboardInformation.SerialNumber));
+  const auto &bb = board->BaseboardInformation;
+  expect_texts(0x0002, {{"Manufacturer", bb.Manufacturer}, {"Product Name", bb.Product},
+                        {"Version", bb.Version}, {"Serial Number", bb.SerialNumber}});
 
   const auto *chassis = decoded(0x0003);
   ASSERT_NE(chassis, nullptr);
-  EXPECT_EQ(field(0x0003, "Manufacturer"), TextOf(chassis->SystemEnclosure.Manufacturer));
-  EXPECT_EQ(field(0x0003, "Version"), TextOf(chassis->SystemEnclosure.Version));
-  EXPECT_EQ(field(0x0003, "Serial Number"), TextOf(chassis->SystemEnclosure.SerialNumber));
-  EXPECT_EQ(field(0x0003, "Asset Tag"), TextOf(chassis->SystemEnclosure.AssetTagNumber));
-  EXPECT_EQ(field(0x0003, "OEM Information"), Hex(chassis->SystemEnclosure.OemDefined, 8));
+  const auto &ch = chassis->SystemEnclosure;
+  expect_texts(0x0003, {{"Manufacturer", ch.Manufacturer}, {"Version", ch.Version},
+                        {"Serial Number", ch.SerialNumber}, {"Asset Tag", ch.AssetTagNumber}});
+  EXPECT_EQ(field(0x0003, "OEM Information"), Hex(ch.OemDefined, 8));
 
   const auto *cpu = decoded(0x0400);
   ASSERT_NE(cpu, nullptr);
   const auto &p = cpu->ProcessorInformation;
-  EXPECT_EQ(field(0x0400, "Socket Designation"), TextOf(p.SocketDesignation));
-  EXPECT_EQ(field(0x0400, "Manufacturer"), TextOf(p.ProcessorManufacturer));
-  EXPECT_EQ(field(0x0400, "Version"), TextOf(p.ProcessorVersion));
-  EXPECT_EQ(field(0x0400, "Serial Number"), TextOf(p.SerialNumber));
-  EXPECT_EQ(field(0x0400, "Asset Tag"), TextOf(p.AssetTag));
-  EXPECT_EQ(field(0x0400, "Part Number"), TextOf(p.PartNumber));
+  expect_texts(0x0400, {{"Socket Designation", p.SocketDesignation},
+                        {"Manufacturer", p.ProcessorManufacturer},
+                        {"Version", p.ProcessorVersion},
+                        {"Serial Number", p.SerialNumber},
+                        {"Asset Tag", p.AssetTag},
+                        {"Part Number", p.PartNumber}});
   std::string id;
   for (int i = 0; i < 8; i++) {
     char b[4];
@@ -244,8 +249,8 @@ TEST_F(DmidecodeTest, LibraryReadsWhatDmidecodePrints) {
   const auto *oem = decoded(0x000B);
   ASSERT_NE(oem, nullptr);
   ASSERT_EQ(oem->StringList.Count, 2);
-  EXPECT_EQ(field(0x000B, "String 1"), TextOf(oem->StringList.Strings[0]));
-  EXPECT_EQ(field(0x000B, "String 2"), TextOf(oem->StringList.Strings[1]));
+  expect_texts(0x000B, {{"String 1", oem->StringList.Strings[0]},
+                        {"String 2", oem->StringList.Strings[1]}});
 
   const auto *dimm = decoded(0x1100);
   ASSERT_NE(dimm, nullptr);
@@ -254,13 +259,13 @@ TEST_F(DmidecodeTest, LibraryReadsWhatDmidecodePrints) {
   EXPECT_EQ(field(0x1100, "Total Width"), std::to_string(m.TotalWidth) + " bits");
   EXPECT_EQ(field(0x1100, "Data Width"), std::to_string(m.DataWidth) + " bits");
   EXPECT_EQ(field(0x1100, "Size"), std::to_string(m.Size / 1024) + " GB");  // MB units
-  EXPECT_EQ(field(0x1100, "Locator"), TextOf(m.DeviceLocator));
-  EXPECT_EQ(field(0x1100, "Bank Locator"), TextOf(m.BankLocator));
   EXPECT_EQ(field(0x1100, "Speed"), std::to_string(m.Speed) + " MT/s");
-  EXPECT_EQ(field(0x1100, "Manufacturer"), TextOf(m.Manufacturer));
-  EXPECT_EQ(field(0x1100, "Serial Number"), TextOf(m.SerialNumber));
-  EXPECT_EQ(field(0x1100, "Asset Tag"), TextOf(m.AssetTag));
-  EXPECT_EQ(field(0x1100, "Part Number"), TextOf(m.PartNumber));
+  expect_texts(0x1100, {{"Locator", m.DeviceLocator},
+                        {"Bank Locator", m.BankLocator},
+                        {"Manufacturer", m.Manufacturer},
+                        {"Serial Number", m.SerialNumber},
+                        {"Asset Tag", m.AssetTag},
+                        {"Part Number", m.PartNumber}});
 
   // The IPMI device: the KCS base port the driver takes is dmidecode's I/O
   // base address.

@@ -227,6 +227,16 @@ TEST_F(SmbiosTest, DecoderUsesTheLayoutOfTheTypeAsked) {
   EXPECT_EQ(ipmi->BaseAddress, 0x0F0E0D0C0B0A0908ull);
 }
 
+TEST_F(SmbiosTest, DecoderGivesNoRecordAndSizeZeroWhenTheAllocationFails) {
+  TableBuilder t;
+  t.Add(Pattern(38, 18));
+  Publish(t);
+  fw().InjectFailure(model::Call::AllocatePool, EFI_OUT_OF_RESOURCES);
+  VOID *record = Untouched;
+  EXPECT_EQ(SmbiosDecodeStructure(38, &record, At(0)), 0);
+  EXPECT_EQ(record, nullptr);
+}
+
 TEST_F(SmbiosTest, DecoderRefusesAStructureItCannotMeasureInTheTable) {
   TableBuilder t;
   t.Add(Bytes{1, 8, 0, 1, 1, 2, 3, 4, 'a', 'b'});  // strings run into the table's end
