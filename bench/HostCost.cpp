@@ -23,10 +23,7 @@
 #include <vector>
 
 #include "DriverImage.h"
-#if __has_include("SmicBmc.h")
 #include "SmicBmc.h"
-#define BENCH_HAVE_SMIC 1
-#endif
 
 namespace {
 
@@ -79,23 +76,24 @@ class Bus {
 constexpr int kPollLimit = 1000;
 
 bool MinimalKcs(const Bytes &frame, Bytes *response, Counts &c) {
+  using K = model::KcsBmc;
   constexpr uint64_t kData = 0xCA2, kStatus = 0xCA3;
-  constexpr uint8_t kObf = 0x01, kIbf = 0x02, kState = 0xC0, kRead = 0x40, kWrite = 0x80;
+  constexpr uint8_t kState = 0xC0;
   Bus bus(c);
   auto wait = [&](uint8_t *s) {
     for (int i = 0; i < kPollLimit; i++)
-      if (!((*s = bus.R(kStatus)) & kIbf)) return true;
+      if (!((*s = bus.R(kStatus)) & K::kIbf)) return true;
     return false;
   };
   auto write_state = [&] {
     uint8_t s;
-    if (!wait(&s) || (s & kState) != kWrite) return false;
-    if (s & kObf) bus.R(kData);
+    if (!wait(&s) || (s & kState) != K::kWrite) return false;
+    if (s & K::kObf) bus.R(kData);
     return true;
   };
   uint8_t s;
   if (!wait(&s)) return false;
-  if (s & kObf) bus.R(kData);
+  if (s & K::kObf) bus.R(kData);
   bus.W(kStatus, 0x61);  // WRITE_START
   for (size_t i = 0; i < frame.size(); i++) {
     if (i + 1 == frame.size()) {
@@ -107,12 +105,12 @@ bool MinimalKcs(const Bytes &frame, Bytes *response, Counts &c) {
   }
   for (int i = 0; i < kPollLimit; i++) {
     s = bus.R(kStatus);
-    if ((s & kIbf) || !(s & kObf)) continue;
-    if ((s & kState) == 0) {
+    if ((s & K::kIbf) || !(s & K::kObf)) continue;
+    if ((s & kState) == K::kIdle) {
       bus.R(kData);  // dummy byte
       return true;
     }
-    if ((s & kState) != kRead) return false;
+    if ((s & kState) != K::kRead) return false;
     response->push_back(bus.R(kData));
     bus.W(kData, 0x68);  // READ
     i = 0;
@@ -120,7 +118,6 @@ bool MinimalKcs(const Bytes &frame, Bytes *response, Counts &c) {
   return false;
 }
 
-#ifdef BENCH_HAVE_SMIC
 bool MinimalSmic(const Bytes &frame, Bytes *response, Counts &c) {
   using S = model::SmicBmc;
   Bus bus(c);
@@ -161,7 +158,6 @@ bool MinimalSmic(const Bytes &frame, Bytes *response, Counts &c) {
   } while (status == S::kStsRdNext);
   return txn(S::kCtlRdEnd, nullptr, nullptr, &status) && status == S::kStsReady;
 }
-#endif
 
 // ---- the driver, through the protocol ----
 
@@ -203,12 +199,10 @@ struct Case {
 class Bench {
  public:
   explicit Bench(Transport t) : t_(t), platform_(t == Transport::Kcs) {
-#ifdef BENCH_HAVE_SMIC
     if (t == Transport::Smic) {
       smic_ = std::make_shared<model::SmicBmc>();
       platform_.bus.Attach(smic_);
     }
-#endif
     ok_ = image_.Load() == EFI_SUCCESS;
     proto_ = model::InstalledProtocol(image_.Handle());
     ok_ = ok_ && proto_ != nullptr && Driver({"warm-up", 0x06, 0x01, 0, 11}).ok;
@@ -242,12 +236,9 @@ class Bench {
     Bytes frame = {static_cast<uint8_t>(k.netfn << 2), k.cmd};
     frame.insert(frame.end(), k.request_data, static_cast<uint8_t>(0xA5));
     Result r;
-#ifdef BENCH_HAVE_SMIC
     if (t_ == Transport::Smic) {
       r.ok = MinimalSmic(frame, &r.response, r.counts);
-    } else
-#endif
-    {
+    } else {
       r.ok = MinimalKcs(frame, &r.response, r.counts);
     }
     r.counts.io_calls = r.counts.Accesses();
@@ -256,17 +247,13 @@ class Bench {
 
  private:
   void SetHandler(model::BmcHandler h) {
-#ifdef BENCH_HAVE_SMIC
     if (smic_) return smic_->SetHandler(std::move(h));
-#endif
     platform_.bmc->SetHandler(std::move(h));
   }
 
   Transport t_;
   model::Platform platform_;
-#ifdef BENCH_HAVE_SMIC
   std::shared_ptr<model::SmicBmc> smic_;
-#endif
   model::DriverImage image_;
   IPMI_TRANSPORT_PROTOCOL *proto_ = nullptr;
   bool ok_ = false;
@@ -357,10 +344,7 @@ void PrintGrowth(const std::vector<Transport> &transports) {
 }  // namespace
 
 int main() {
-  std::vector<Transport> transports = {Transport::Kcs};
-#ifdef BENCH_HAVE_SMIC
-  transports.push_back(Transport::Smic);
-#endif
+  const std::vector<Transport> transports = {Transport::Kcs, Transport::Smic};
   std::printf("Per exchange (SendCommand + ReceiveResponse) on the host platform model; the BMC\n"
               "models answer at once. Frames: NetFn/LUN, Cmd[, completion code], data.\n"
               "Firmware calls: I/O = root bridge or CPU I/O 2 Io.Read/Io.Write, timer =\n"
@@ -372,9 +356,6 @@ int main() {
       {"60-byte response (Read FRU Data)", 0x0A, 0x11, 4, 60},
   };
   for (Transport t : transports) PrintCases(t, cases);
-#ifndef BENCH_HAVE_SMIC
-  std::printf("SMIC: no SMIC BMC model in this tree (tests/platform_model/SmicBmc.h)\n\n");
-#endif
   PrintGrowth(transports);
   if (failures) {
     std::printf("\n%d measurements FAILED: the driver or the minimal side did not get the response\n",

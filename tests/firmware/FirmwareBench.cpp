@@ -12,6 +12,7 @@
 // measured in the same boot.
 #include "FirmwareTest.h"
 #include "hw/CpuIo2.h"
+#include "ipmi/Kcs.h"
 
 namespace fwtest {
 namespace {
@@ -19,9 +20,7 @@ namespace {
 EFI_GUID RootBridgeGuid = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_GUID;
 EFI_GUID CpuIo2Guid = EFI_CPU_IO2_PROTOCOL_GUID;
 
-constexpr UINT8 Obf = 0x01, Ibf = 0x02, StateMask = 0xC0;
-constexpr UINT8 IdleState = 0x00, ReadState = 0x40, WriteState = 0x80;
-constexpr UINT8 WriteStart = 0x61, WriteEnd = 0x62, ReadByte = 0x68;
+using kcs::Ibf, kcs::Obf, kcs::StateMask, kcs::IdleState, kcs::ReadState, kcs::WriteState;
 // Polls before a direct exchange gives up: far beyond any answer QEMU's BMC
 // takes, and no timer, so that the baseline carries no firmware calls.
 constexpr UINT32 PollLimit = 1000000;
@@ -52,11 +51,11 @@ class DirectKcs {
     UINT8 Status;
     if (!WaitIbfClear(&Status)) return FALSE;
     if (Status & Obf) ReadData();  // a stale byte would be taken for the answer
-    WriteCommand(WriteStart);
+    WriteCommand(kcs::WriteStart);
     for (UINT32 Index = 0; Index < Length; Index++) {
       if (Index + 1 == Length) {
         if (!WaitWriteState()) return FALSE;
-        WriteCommand(WriteEnd);
+        WriteCommand(kcs::WriteEnd);
       }
       if (!WaitWriteState()) return FALSE;
       WriteData(Frame[Index]);
@@ -79,7 +78,7 @@ class DirectKcs {
       }
       if ((Status & StateMask) != ReadState || *Received == Capacity) return FALSE;
       Response[(*Received)++] = ReadData();
-      WriteData(ReadByte);
+      WriteData(kcs::Read);
       Poll = 0;
     }
     return FALSE;

@@ -13,7 +13,6 @@ extern "C" {
 
 namespace fwtest {
 
-constexpr UINT8 NetFnChassis = 0x00;
 constexpr UINT8 NetFnApp = 0x06;
 constexpr UINT8 NetFnStorage = 0x0A;
 constexpr UINT8 CmdGetDeviceId = 0x01;
@@ -186,7 +185,6 @@ inline UINT64 ReadTsc() {
 // TSC ticks per millisecond, measured once against Stall (nonzero).
 UINT64 TscTicksPerMs();
 inline UINT64 TscToMs(UINT64 Ticks) { return Ticks / TscTicksPerMs(); }
-inline UINT64 TscToUs(UINT64 Ticks) { return Ticks * 1000 / TscTicksPerMs(); }
 
 // Mode entry points of the other sources.
 VOID RunBench(const TEST_MODE &Mode);

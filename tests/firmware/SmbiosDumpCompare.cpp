@@ -157,6 +157,11 @@ std::optional<Bytes> DumpFile(const Console &c, std::string *problem) {
 struct Printed {
   int type = -1, length = -1;
   std::map<std::string, std::string> fields;  // "\tName: value" lines, first of each name
+  std::optional<std::string> Field(const std::string &label) const {
+    auto line = fields.find(label);
+    if (line == fields.end()) return std::nullopt;
+    return line->second;
+  }
 };
 
 struct Dmidecode {
@@ -652,9 +657,7 @@ int main(int argc, char **argv) {
     if (s.type == 11 && view.Has("Count")) {
       for (uint64_t n = 1; n <= view.Num("Count") + 1; n++) {
         std::string label = "String " + std::to_string(n), field = "Strings[" + std::to_string(n) + "]";
-        auto line = p.fields.find(label);
-        std::optional<std::string> got;
-        if (line != p.fields.end()) got = line->second;
+        std::optional<std::string> got = p.Field(label);
         Expect want = view.Has(field) ? Str(view, field) : Absent();
         report(at + ": \"" + label + "\" (library " + field + ")", want.Show(),
                got ? *got : "(no such line)", want.Matches(got));
@@ -662,9 +665,7 @@ int main(int argc, char **argv) {
     }
     for (const Mapping &m : Mappings()) {
       if (m.type != s.type) continue;
-      auto line = p.fields.find(m.label);
-      std::optional<std::string> got;
-      if (line != p.fields.end()) got = line->second;
+      std::optional<std::string> got = p.Field(m.label);
       std::string where = at + ": \"" + m.label + "\" (library " + m.field + ")";
       if (!view.Has(m.field)) {
         // A field the structure lacks (type 4 and 38 tails, OEM strings past

@@ -22,7 +22,7 @@ if [[ ${1:-} == --show ]]; then
   shift
 fi
 if [[ $# -ne 3 ]]; then
-  sed -n '6,16p' "$0" >&2
+  sed -n '6,15p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 mode=$1 app=$2 driver=$3

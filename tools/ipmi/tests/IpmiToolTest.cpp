@@ -163,7 +163,7 @@ const Answers kSel = {
 struct SmbiosCase {
   const char *line;
   EFI_STATUS status;
-  const char *out;  // nullptr: only the first line is checked
+  std::string out;
   const char *err;
 };
 
@@ -172,7 +172,7 @@ struct ToolCase {
   Answers bmc;
   EFI_STATUS status;
   const char *out;
-  const char *err;
+  std::string err;
   std::function<void(model::KcsBmc &)> fault = nullptr;
 };
 
@@ -379,8 +379,10 @@ const ToolCase kCases[] = {
      "usage: ipmi raw <netfn> <cmd> [data ...]\n"
      "  send a request, print the response data\n",
      ""},
-    {"", {}, EFI_INVALID_PARAMETER, "", nullptr},
-    {"bogus", {}, EFI_INVALID_PARAMETER, "", nullptr},
+    // An unknown or missing command: what was wrong, then the whole usage.
+    {"", {}, EFI_INVALID_PARAMETER, "", std::string("ipmi: no command given\n") + kUsage},
+    {"bogus", {}, EFI_INVALID_PARAMETER, "",
+     std::string("ipmi: unknown command 'bogus'\n") + kUsage},
     {"mc",
      {},
      EFI_INVALID_PARAMETER,
@@ -455,13 +457,7 @@ TEST_P(ToolCommand, PrintsWhatIpmitoolWouldAndNamesFailures) {
   Result r = rig.Run(c.line);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
-  if (c.err != nullptr) {
-    EXPECT_EQ(r.err, c.err);
-  } else {
-    // An unknown or missing command: what was wrong, then the whole usage.
-    EXPECT_NE(r.err.find('\n'), std::string::npos);
-    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), kUsage);
-  }
+  EXPECT_EQ(r.err, c.err);
 }
 
 void PrintTo(const ToolCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
@@ -514,6 +510,17 @@ std::unique_ptr<TableBuilder> PlatformTable() {
   return t;
 }
 
+// The older 16-byte type 38 structure, which both a type and a handle search find.
+const std::string kHandle0027 =
+    "Handle 0x0027, DMI type 38, 16 bytes\n"
+    "IPMI Device Information\n"
+    "\tInterface Type: 0x02 (SMIC (Server Management Interface Chip))\n"
+    "\tIPMI Specification Revision: 1.5\n"
+    "\tI2C Target Address: 0x20\n"
+    "\tNV Storage Device Address: 0xFF\n"
+    "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
+    "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n";
+
 const SmbiosCase kSmbiosCases[] = {
     {"smbios -t 38", EFI_SUCCESS,
      "Handle 0x0026, DMI type 38, 18 bytes\n"
@@ -526,15 +533,7 @@ const SmbiosCase kSmbiosCases[] = {
      "\tBase Address Modifier / Interrupt Info: 0x10\n"
      "\tInterrupt Number: 0x00\n"
      "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n"
-     "\n"
-     "Handle 0x0027, DMI type 38, 16 bytes\n"
-     "IPMI Device Information\n"
-     "\tInterface Type: 0x02 (SMIC (Server Management Interface Chip))\n"
-     "\tIPMI Specification Revision: 1.5\n"
-     "\tI2C Target Address: 0x20\n"
-     "\tNV Storage Device Address: 0xFF\n"
-     "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
-     "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n",
+     "\n" + kHandle0027,
      ""},
     {"smbios -H 0x100", EFI_SUCCESS,
      "Handle 0x0100, DMI type 1, 25 bytes\n"
@@ -554,7 +553,7 @@ const SmbiosCase kSmbiosCases[] = {
      "\tStrings:\n"
      "\t\toem\n",
      ""},
-    {"smbios -t 38 -H 27", EFI_SUCCESS, nullptr, ""},
+    {"smbios -t 38 -H 27", EFI_SUCCESS, kHandle0027, ""},
     {"smbios -t 5", SMBIOS_ERROR_NOT_FOUND, "",
      "ipmi: smbios: no structure of type 5: SMBIOS_ERROR_NOT_FOUND\n"},
     {"smbios -H 1234", SMBIOS_ERROR_NOT_FOUND, "",
@@ -570,11 +569,7 @@ TEST_P(SmbiosCommand, ShowsStructuresThroughTheLibrary) {
   ToolRig rig(0xCA8, PlatformTable());
   Result r = rig.Run(c.line);
   EXPECT_EQ(r.status, c.status);
-  if (c.out != nullptr) {
-    EXPECT_EQ(r.out, c.out);
-  } else {
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Handle 0x0027, DMI type 38, 16 bytes");
-  }
+  EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
 }
 
