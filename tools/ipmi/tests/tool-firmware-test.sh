@@ -94,7 +94,7 @@ done
 [[ $mode == openipmi ]] && machine+=(--after "$after")
 
 rc=0
-"$launcher" "${machine[@]}" --timeout "${TOOL_TEST_TIMEOUT:-150}" "$work/volume" \
+"$launcher" "${machine[@]}" --no-countdown --timeout "${TOOL_TEST_TIMEOUT:-150}" "$work/volume" \
   >"$work/console.txt" 2>"$work/launcher.err" || rc=$?
 
 problems=()
