@@ -71,6 +71,8 @@ cp build/efi/IpmiTransport.efi build/efi/ipmi.efi "$volume/"
 
 if [[ $interactive -eq 1 ]]; then
   machine+=(--interactive)
+else
+  machine+=(--no-countdown)
 fi
 if [[ ${machine[1]} == openipmi && $interactive -eq 0 ]]; then
   # shellcheck disable=SC2016 # expanded by the launcher's shell
