@@ -832,3 +832,18 @@ EFI_STATUS CommandSmbios(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   if (Shown == 0) return ReportNoMatch(Tool, Options);
   return EFI_SUCCESS;
 }
+
+namespace {
+const TOOL_COMMAND SmbiosRows[] = {
+    {{"smbios", nullptr},
+     0,
+     4,
+     FALSE,
+     CommandSmbios,
+     EFI_TEXT("smbios [-t type] [-H handle]"),
+     EFI_TEXT("SMBIOS structures, decoded")},
+};
+}  // namespace
+
+const TOOL_COMMAND_GROUP ToolGroupSmbios = {
+    "smbios", EFI_TEXT("usage: ipmi smbios [-t type] [-H handle]\n"), TOOL_ROWS(SmbiosRows)};
