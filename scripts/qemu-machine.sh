@@ -25,8 +25,12 @@
 #                             limit (Ctrl-A X quits QEMU)
 #   --timeout SECONDS         bound of a boot that is not interactive (default 180)
 #   --raw FILE                also keep the unfiltered console in FILE
+#   --sim-config DIR          with --bmc openipmi: ipmi_sim's lan.conf and bmc.emu
+#                             from DIR (see scripts/ipmi-sim.sh), not the bare BMC
+#   --before COMMAND          with --bmc openipmi: bash COMMAND once ipmi_sim answers,
+#                             before QEMU starts (QEMU does not start if it fails)
 #   --after COMMAND           with --bmc openipmi: bash COMMAND once QEMU has exited,
-#                             ipmi_sim still running; it finds the LAN side in
+#                             ipmi_sim still running; both find the LAN side in
 #                             IPMI_LAN_PORT, IPMI_LAN_USER and IPMI_PASSWORD
 #                             (for ipmitool -I lanplus -C 3 -p ... -U ... -E)
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
@@ -51,7 +55,7 @@ usage() {
 
 # An option's value must follow it.
 value() { [[ $# -ge 2 && -n $2 ]] || usage; }
-bmc=qemu port="" interactive=0 boot_timeout=180 raw="" after=""
+bmc=qemu port="" interactive=0 boot_timeout=180 raw="" before="" after="" sim_config=""
 machine_opts="" usb="" vars="" code="" vars_template="" secure=0 reboot=0 countdown=1
 extra=()
 while [[ $# -gt 0 ]]; do
@@ -71,7 +75,9 @@ while [[ $# -gt 0 ]]; do
     --interactive) interactive=1 && shift ;;
     --timeout) value "$@" && boot_timeout=$2 && shift 2 ;;
     --raw) value "$@" && raw=$2 && shift 2 ;;
+    --before) value "$@" && before=$2 && shift 2 ;;
     --after) value "$@" && after=$2 && shift 2 ;;
+    --sim-config) value "$@" && sim_config=$2 && shift 2 ;;
     -h | --help) usage 0 ;;
     -*) echo "qemu-machine: unknown option '$1'" >&2 && usage ;;
     *) break ;;
@@ -140,6 +146,12 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# lan_side COMMAND: bash COMMAND with the simulator's LAN login.
+lan_side() {
+  IPMI_LAN_PORT=$ipmi_sim_lan_port IPMI_LAN_USER=$ipmi_sim_user IPMI_PASSWORD=$ipmi_sim_password \
+    bash -c "$1"
+}
+
 kcs=(-device "isa-ipmi-kcs,bmc=bmc0${port:+,ioport=$port}")
 case $bmc in
   # A fixed GUID: without one the BMC answers no Get Device GUID.
@@ -150,12 +162,15 @@ case $bmc in
     lifetime=0
     [[ $interactive -eq 1 ]] || lifetime=$((boot_timeout + 60))
     rc=0
-    ipmi_sim_start "$work/sim" "$lifetime" demo || rc=$?
+    ipmi_sim_start "$work/sim" "$lifetime" demo "$sim_config" || rc=$?
     if [[ $rc -ne 0 ]]; then
       echo "qemu-machine: $ipmi_sim_error" >&2
       exit "$rc"
     fi
     ipmi=("${ipmi_sim_qemu_args[@]}" "${kcs[@]}")
+    if [[ -n $before ]]; then
+      lan_side "$before" || exit
+    fi
     ;;
 esac
 
@@ -228,7 +243,6 @@ if [[ $rc -eq 124 || $rc -eq 137 ]]; then
   rc=124
 fi
 if [[ -n $after && $bmc == openipmi ]]; then
-  IPMI_LAN_PORT=$ipmi_sim_lan_port IPMI_LAN_USER=$ipmi_sim_user IPMI_PASSWORD=$ipmi_sim_password \
-    bash -c "$after" || rc=$?
+  lan_side "$after" || rc=$?
 fi
 exit "$rc"
