@@ -85,6 +85,7 @@ commands=(
   "lan-macaddr|pending|set|c1|lan set 1 macaddr 02:00:5e:10:20:30"
   "lan-defgw|pending|set|c1|lan set 1 defgw ipaddr 10.20.0.1"
   "lan-ipsrc|pending|set|c1|lan set 1 ipsrc dhcp"
+  # ipmi_sim refuses to turn the non-volatile channel access off (83h).
   "lan-access|pending|set|c1|lan set 1 access on"
   "user-name|pending|set|c1|user set name 8 fieldadmin"
   "user-password|pending|set|c1|user set password 8 N3w-Secret"
@@ -92,6 +93,8 @@ commands=(
   "user-enable|pending|set|c1|user enable 8"
   "user-enable-5|pending|set|c1|user enable 5"
   "user-disable-4|pending|set|c1|user disable 4"
+  # ipmi_sim keeps only the device (not safe or diag, not the valid bit,
+  # persistence, EFI boot or CMOS clear): pxe reads back.
   "bootdev|pending|set|c1|chassis bootdev pxe"
   "sel-clear|pending|set|ok|sel clear"
 )
