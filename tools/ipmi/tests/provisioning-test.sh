@@ -37,7 +37,9 @@ done
 #   KIND   read    ipmitool runs it before the boot; the outputs are equal
 #          action  ipmitool runs it after the boot, in the same order as the
 #                  guest (so from the same state); the outputs are equal
-#          set     the guest's change; `readbacks` checks it over LAN
+#          set     the guest's change: `readbacks` checks it over LAN after
+#                  the boot; ipmitool then makes the same change, and the
+#                  outputs are equal
 #          fails:CC  ipmi_sim cannot do it: the guest names completion code
 #                  CC, and ipmitool fails too
 #   QEMU   against QEMU's BMC: ok (status 0), a completion code the guest must
@@ -89,6 +91,9 @@ commands=(
   "lan-access|pending|set|c1|lan set 1 access on"
   "user-name|pending|set|c1|user set name 8 fieldadmin"
   "user-password|pending|set|c1|user set password 8 N3w-Secret"
+  # A login with a 20-byte password fails against ipmi_sim: only the answer
+  # is compared.
+  "user-password-20|pending|set|c1|user set password 3 Op-Password-Twenty20 20"
   "user-priv|pending|set|c1|user priv 8 4 1"
   "user-enable|pending|set|c1|user enable 8"
   "user-enable-5|pending|set|c1|user enable 5"
@@ -181,6 +186,7 @@ lan_script() {
 }
 : >"$work/before.sh"
 : >"$work/after.sh"
+: >"$work/settings.sh"
 if [[ $mode == openipmi ]]; then
   for entry in "${run[@]}"; do
     IFS='|' read -r name state kind qemu args <<<"$entry"
@@ -188,6 +194,7 @@ if [[ $mode == openipmi ]]; then
     case $kind in
       read | fails:*) lan_script "$work/before.sh" - "$name" "${words[@]}" ;;
       action) lan_script "$work/after.sh" - "$name" "${words[@]}" ;;
+      set) lan_script "$work/settings.sh" - "$name" "${words[@]}" ;;
     esac
   done
   for entry in "${readbacks[@]}"; do
@@ -196,6 +203,7 @@ if [[ $mode == openipmi ]]; then
     read -ra words <<<"$args"
     lan_script "$work/after.sh" "$login" "readback-$name" "${words[@]}"
   done
+  cat "$work/settings.sh" >>"$work/after.sh"
   machine+=(--before "bash $work/before.sh" --after "bash $work/after.sh")
 fi
 
@@ -237,7 +245,7 @@ for entry in "${run[@]}"; do
     continue
   fi
   case $kind in
-    read | action)
+    read | action | set)
       [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0")
       if [[ ! -f $work/lan/$name ]]; then
         problems+=("$name: ipmitool over LAN did not run")
@@ -263,9 +271,6 @@ for entry in "${run[@]}"; do
       fi
       [[ $(cat "$work/lan/$name.rc" 2>/dev/null) != 0 ]] ||
         problems+=("$name: ipmitool over LAN succeeded where the guest must fail")
-      ;;
-    set)
-      [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0:"$'\n'"$(section "$name")")
       ;;
   esac
 done
