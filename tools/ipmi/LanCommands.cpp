@@ -107,7 +107,8 @@ const AUTH_TYPE AuthTypes[] = {
     {0x01, "NONE"}, {0x02, "MD2"}, {0x04, "MD5"}, {0x10, "PASSWORD"}, {0x20, "OEM"}};
 const char *const AuthLevels[5] = {"Callback", "User    ", "Operator", "Admin   ", "OEM     "};
 
-// Cipher suite privilege nibbles, 0 (unused) to 5 (OEM).
+// Cipher suite privilege nibbles, 0 (unused) to 5 (OEM); ipmitool shows
+// the reserved values as unused too.
 const char PrivilegeLetters[] = "XcuoaO";
 const char *const PrivilegeLegend[] = {"X=Cipher Suite Unused", "c=CALLBACK", "u=USER",
                                        "o=OPERATOR",            "a=ADMIN",    "O=OEM"};
@@ -229,7 +230,7 @@ VOID PrintField(IPMI_TOOL *Tool, const LAN_FIELD &Field, const LAN_PARAM &Param,
       for (UINTN Slot = 0; Slot < CipherSlots; Slot++) {
         UINTN Byte = 1 + Slot / 2;
         UINT8 Level = Byte < Param.Size ? (UINT8)((D[Byte] >> (4 * (Slot % 2))) & 0x0F) : 0;
-        ToolPrint(Tool, EFI_TEXT("%c"), (CHAR16)(Level < 6 ? PrivilegeLetters[Level] : '?'));
+        ToolPrint(Tool, EFI_TEXT("%c"), (CHAR16)(Level < 6 ? PrivilegeLetters[Level] : 'X'));
       }
       for (const char *Legend : PrivilegeLegend) {
         ToolPrint(Tool, EFI_TEXT("\n"));
@@ -533,8 +534,8 @@ const TOOL_COMMAND LanRows[] = {
      4,
      TRUE,
      LanSet,
-     EFI_TEXT("lan set <channel> <setting> <value>"),
-     EFI_TEXT("ipaddr, netmask, macaddr, defgw ipaddr, ipsrc, access")},
+     EFI_TEXT("lan set <channel> <what> ..."),
+     EFI_TEXT("addresses, address source, access")},
 };
 
 }  // namespace

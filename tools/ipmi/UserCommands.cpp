@@ -66,7 +66,6 @@ EFI_STATUS UserList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   EFI_STATUS Status = Argc > 0 ? ToolParseChannel(Tool, Argv[0], &Channel) : EFI_SUCCESS;
   if (EFI_ERROR(Status)) return Status;
 
-  ToolPrint(Tool, EFI_TEXT("ID  Name\t     Callin  Link Auth\tIPMI Msg   Channel Priv Limit\n"));
   // The first answer says how many ids the BMC has.
   UINT8 Count = 1;
   for (UINT8 Id = 1; Id <= Count; Id++) {
@@ -76,7 +75,10 @@ EFI_STATUS UserList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     Status = ToolRequest(Tool, EFI_TEXT("user list: Get User Access"), IpmiNetFnApp,
                          CmdGetUserAccess, Request, sizeof(Request), &Access, 4);
     if (EFI_ERROR(Status)) return Status;
-    if (Id == 1) Count = Access.Data[0] & 0x3F;
+    if (Id == 1) {
+      Count = Access.Data[0] & 0x3F;
+      ToolPrint(Tool, EFI_TEXT("ID  Name\t     Callin  Link Auth\tIPMI Msg   Channel Priv Limit\n"));
+    }
 
     // A user without a name (the anonymous one) may be answered with a
     // completion code: an empty name, as ipmitool shows it.
@@ -129,7 +131,6 @@ EFI_STATUS SetName(IPMI_TOOL *Tool, UINT8 Id, const CHAR16 *Text) {
 // counted, not kept, so that an overlong entry is refused rather than cut.
 EFI_STATUS ReadSecret(IPMI_TOOL *Tool, const CHAR16 *Prompt, UINT8 *Bytes, UINTN Capacity,
                       UINTN *Length) {
-  constexpr UINT16 ScanEsc = 0x17;
   ToolError(Tool, EFI_TEXT("%s"), Prompt);
   *Length = 0;
   SIMPLE_INPUT_INTERFACE *In = Tool->In;
@@ -149,7 +150,7 @@ EFI_STATUS ReadSecret(IPMI_TOOL *Tool, const CHAR16 *Prompt, UINT8 *Bytes, UINTN
       continue;
     }
     if (EFI_ERROR(Status)) break;
-    if (Key.ScanCode == ScanEsc || Key.UnicodeChar == 0x03) {
+    if (Key.ScanCode == SCAN_ESC || Key.UnicodeChar == 0x03) {
       ToolError(Tool, EFI_TEXT("\n"));
       return EFI_ABORTED;
     }
@@ -315,7 +316,7 @@ const TOOL_COMMAND UserRows[] = {
      4,
      TRUE,
      UserSet,
-     EFI_TEXT("user set name|password <id> ..."),
+     EFI_TEXT("user set name|password ..."),
      EFI_TEXT("a user's name or password")},
     {{"user", "enable"},
      1,
@@ -336,7 +337,7 @@ const TOOL_COMMAND UserRows[] = {
      3,
      TRUE,
      UserPriv,
-     EFI_TEXT("user priv <id> <level> [<channel>]"),
+     EFI_TEXT("user priv <id> <level> [...]"),
      EFI_TEXT("a user's privilege limit on a channel")},
 };
 
