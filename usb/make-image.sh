@@ -52,8 +52,8 @@ rm -f "$tmp"
 truncate -s $((total * sector)) "$tmp"
 # Partition entry 1: not active, type 0Eh (FAT16, LBA addressed).
 {
-  printf "$(le32 $((16#$serial)))\\x00\\x00"
-  printf "\\x00$(chs $start)\\x0e$(chs $((total - 1)))$(le32 $start)$(le32 $count)"
+  printf '%b' "$(le32 $((16#$serial)))\\x00\\x00"
+  printf '%b' "\\x00$(chs $start)\\x0e$(chs $((total - 1)))$(le32 $start)$(le32 $count)"
 } | dd of="$tmp" bs=1 seek=440 conv=notrunc status=none
 printf '\x55\xaa' | dd of="$tmp" bs=1 seek=510 conv=notrunc status=none
 

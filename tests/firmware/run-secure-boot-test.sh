@@ -50,9 +50,10 @@ mkdir -p "$boot/unsigned" "$boot/signed"
 openssl pkey -in "$key" -passin pass:snakeoil -out "$work/snakeoil.key" ||
   fail "cannot read $key with the passphrase 'snakeoil'"
 sign() {
-  sbsign --key "$work/snakeoil.key" --cert "$cert" --output "$2" "$1" >"$work/sbsign.log" 2>&1 &&
-    sbverify --cert "$cert" "$2" >>"$work/sbsign.log" 2>&1 ||
+  if ! sbsign --key "$work/snakeoil.key" --cert "$cert" --output "$2" "$1" >"$work/sbsign.log" 2>&1 ||
+    ! sbverify --cert "$cert" "$2" >>"$work/sbsign.log" 2>&1; then
     fail "signing $1: $(cat "$work/sbsign.log")"
+  fi
 }
 sign "$app" "$boot/BOOTX64.EFI"
 sign "$driver" "$boot/signed/IpmiTransport.efi"

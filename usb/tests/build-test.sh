@@ -4,7 +4,7 @@
 #
 # usage: build-test.sh reproducible|signed SOURCE_DIR
 #   reproducible  two builds in two folders give the same bytes: both unsigned
-#                 images and the stick image
+#                 images and the stick image, whose FAT fsck.fat finds sound
 #   signed        a build given Debian's snakeoil test key and certificate (its
 #                 clear copy made here, in this run's private folder) signs
 #                 both images, and the stick holds exactly those and the texts
@@ -56,6 +56,11 @@ if [[ $mode == reproducible ]]; then
     echo "$file: $one"
     [[ $one == "$two" ]] || problems+=("$file differs between the builds: $one, $two")
   done
+  # What other systems will make of the stick: a sound FAT file system.
+  start=$(od -An -t u4 -j 454 -N 4 "$work/one/ipmi-usb.img" | tr -d ' ')
+  dd if="$work/one/ipmi-usb.img" of="$work/fat.img" bs=512 skip="$start" status=none
+  fsck.fat -n "$work/fat.img" >"$work/fsck.log" 2>&1 ||
+    problems+=("fsck.fat finds faults on the stick: $(cat "$work/fsck.log")")
 else
   key_dir=${OVMF_KEY_DIR:-/usr/share/ovmf}
   cert=$key_dir/PkKek-1-snakeoil.pem

@@ -47,6 +47,12 @@ const char kRawUsage[] =
     "  netfn up to 0x3f, cmd and data bytes up to 0xff, at most 64 data bytes;\n"
     "  0x hex, a leading 0 octal, otherwise decimal (\"raw 10 64\" is 0x0a 0x40)\n";
 
+const char kSmbiosUsage[] =
+    "usage: ipmi smbios [-t type] [-H handle] [-u]\n"
+    "  as dmidecode: -t takes numbers (commas between) or bios, system, baseboard,\n"
+    "  chassis, processor, memory, cache, connector, slot, and adds up when\n"
+    "  repeated; the last -H counts; -u dumps the bytes\n";
+
 // ipmi_sim's answers (mc_add 0x20 0 no-device-sdrs 0x23 9 8 0x9f 0x1291 0xf02).
 const Bytes kSimDeviceId = {0x00, 0x00, 0x03, 0x09, 0x08, 0x02, 0x9f, 0x91,
                             0x12, 0x00, 0x02, 0x0f, 0x00, 0x00, 0x00, 0x00};
@@ -366,18 +372,17 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unknown option '-x'\nusage: ipmi smbios [-t type] [-H handle]\n"},
+     std::string("ipmi: unknown option '-x'\n") + kSmbiosUsage},
     {"smbios -t",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: missing value after '-t'\nusage: ipmi smbios [-t type] [-H handle]\n"},
-    {"smbios -t 0x26",
+     std::string("ipmi: missing value after '-t'\n") + kSmbiosUsage},
+    {"smbios -t 0x100",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: the type is a decimal number up to 255, not '0x26'\n"
-     "usage: ipmi smbios [-t type] [-H handle]\n"},
+     std::string("ipmi: no type number up to 255 or type keyword: '0x100'\n") + kSmbiosUsage},
 };
 
 class ToolCommand : public ::testing::TestWithParam<ToolCase> {};
@@ -502,66 +507,56 @@ std::unique_ptr<TableBuilder> PlatformTable() {
   return t;
 }
 
-// The older 16-byte type 38 structure, which both a type and a handle search find.
+// Which structures a selection shows: the view's lines outside the blocks'
+// fields (these are compared with dmidecode in SmbiosViewTest.cpp).
+std::string Outline(const std::string &text) {
+  std::string kept;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] != '\t') kept += line + "\n";
+  }
+  return kept;
+}
+
+const char kPreamble[] = "SMBIOS 2.8 present.\n";
+const char kCount[] = "5 structures occupying 97 bytes.\n";
 const std::string kHandle0027 =
     "Handle 0x0027, DMI type 38, 16 bytes\n"
-    "IPMI Device Information\n"
-    "\tInterface Type: 0x02 (SMIC (Server Management Interface Chip))\n"
-    "\tIPMI Specification Revision: 1.5\n"
-    "\tI2C Target Address: 0x20\n"
-    "\tNV Storage Device Address: 0xFF\n"
-    "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
-    "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n";
+    "IPMI Device Information\n\n";
 
 const SmbiosCase kSmbiosCases[] = {
     {"smbios -t 38", EFI_SUCCESS,
+     std::string(kPreamble) + "\n"
      "Handle 0x0026, DMI type 38, 18 bytes\n"
-     "IPMI Device Information\n"
-     "\tInterface Type: 0x01 (KCS (Keyboard Controller Style))\n"
-     "\tIPMI Specification Revision: 2.0\n"
-     "\tI2C Target Address: 0x20\n"
-     "\tNV Storage Device Address: 0xFF\n"
-     "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
-     "\tBase Address Modifier / Interrupt Info: 0x10\n"
-     "\tInterrupt Number: 0x00\n"
-     "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n"
-     "\n" + kHandle0027,
+     "IPMI Device Information\n\n" + kHandle0027,
      ""},
     {"smbios -H 0x100", EFI_SUCCESS,
+     std::string(kPreamble) + kCount + "\n"
      "Handle 0x0100, DMI type 1, 25 bytes\n"
-     "System Information\n"
-     "\tManufacturer: Acme\n"
-     "\tProduct Name: Rack 9\n"
-     "\tVersion: 1.0\n"
-     "\tSerial Number:\n"
-     "\tUUID: 00112233-4455-6677-8899-AABBCCDDEEFF\n"
-     "\tWake-up Type: 0x06\n",
+     "System Information\n\n",
      ""},
     {"smbios -t 200", EFI_SUCCESS,
+     std::string(kPreamble) + "\n"
      "Handle 0xC800, DMI type 200, 6 bytes\n"
-     "OEM-specific Type\n"
-     "\tHeader and Data:\n"
-     "\t\tC8 06 00 C8 AB CD\n"
-     "\tStrings:\n"
-     "\t\toem\n",
+     "OEM-specific Type\n\n",
      ""},
-    {"smbios -t 38 -H 27", EFI_SUCCESS, kHandle0027, ""},
-    {"smbios -t 5", SMBIOS_ERROR_NOT_FOUND, "",
-     "ipmi: smbios: no structure of type 5: SMBIOS_ERROR_NOT_FOUND\n"},
-    {"smbios -H 1234", SMBIOS_ERROR_NOT_FOUND, "",
-     "ipmi: smbios: no structure with handle 0x1234: SMBIOS_ERROR_NOT_FOUND\n"},
-    {"smbios -t 1 -H 26", SMBIOS_ERROR_NOT_FOUND, "",
-     "ipmi: smbios: no type 1 structure with handle 0x0026: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -t 38 -H 0x27", EFI_SUCCESS, kPreamble + ("\n" + kHandle0027), ""},
+    {"smbios -t 5", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + "\n",
+     "ipmi: smbios: no structure of the types asked for: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -H 1234", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + kCount + "\n",
+     "ipmi: smbios: no structure with handle 0x04D2: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -t 1 -H 0x26", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + "\n",
+     "ipmi: smbios: no structure with handle 0x0026: SMBIOS_ERROR_NOT_FOUND\n"},
 };
 
 class SmbiosCommand : public ::testing::TestWithParam<SmbiosCase> {};
 
-TEST_P(SmbiosCommand, ShowsStructuresThroughTheLibrary) {
+TEST_P(SmbiosCommand, ShowsTheStructuresSelected) {
   const SmbiosCase &c = GetParam();
   ToolRig rig(0xCA8, PlatformTable());
   Result r = rig.Run(c.line);
   EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(Outline(r.out), c.out);
   EXPECT_EQ(r.err, c.err);
 }
 
