@@ -49,9 +49,9 @@ done
 # Reads come first and settings last, so that the reads see the state ipmitool
 # saw before the boot.
 commands=(
-  "lan-print|pending|read|c1|lan print 1"
-  "user-list|pending|read|c1|user list 1"
-  "channel-info|pending|read|c1|channel info 1"
+  "lan-print|on|read|c1|lan print 1"
+  "user-list|on|read|c1|user list 1"
+  "channel-info|on|read|c1|channel info 1"
   "fru-print|pending|read|-|fru print 0"
   "sdr-list|pending|read|ok|sdr list"
   "sdr-elist|pending|read|ok|sdr elist"
@@ -82,22 +82,22 @@ commands=(
   "power-soft|pending|action|-|chassis power soft"
   "power-reset|pending|action|-|chassis power reset"
   "power-cycle|pending|action|-|chassis power cycle"
-  "lan-ipaddr|pending|set|c1|lan set 1 ipaddr 10.20.30.40"
-  "lan-netmask|pending|set|c1|lan set 1 netmask 255.255.0.0"
-  "lan-macaddr|pending|set|c1|lan set 1 macaddr 02:00:5e:10:20:30"
-  "lan-defgw|pending|set|c1|lan set 1 defgw ipaddr 10.20.0.1"
-  "lan-ipsrc|pending|set|c1|lan set 1 ipsrc dhcp"
+  "lan-ipaddr|on|set|c1|lan set 1 ipaddr 10.20.30.40"
+  "lan-netmask|on|set|c1|lan set 1 netmask 255.255.0.0"
+  "lan-macaddr|on|set|c1|lan set 1 macaddr 02:00:5e:10:20:30"
+  "lan-defgw|on|set|c1|lan set 1 defgw ipaddr 10.20.0.1"
+  "lan-ipsrc|on|set|c1|lan set 1 ipsrc dhcp"
   # ipmi_sim refuses to turn the non-volatile channel access off (83h).
-  "lan-access|pending|set|c1|lan set 1 access on"
-  "user-name|pending|set|c1|user set name 8 fieldadmin"
-  "user-password|pending|set|c1|user set password 8 N3w-Secret"
+  "lan-access|on|set|c1|lan set 1 access on"
+  "user-name|on|set|c1|user set name 8 fieldadmin"
+  "user-password|on|set|c1|user set password 8 N3w-Secret"
   # A login with a 20-byte password fails against ipmi_sim: only the answer
   # is compared.
-  "user-password-20|pending|set|c1|user set password 3 Op-Password-Twenty20 20"
-  "user-priv|pending|set|c1|user priv 8 4 1"
-  "user-enable|pending|set|c1|user enable 8"
-  "user-enable-5|pending|set|c1|user enable 5"
-  "user-disable-4|pending|set|c1|user disable 4"
+  "user-password-20|on|set|c1|user set password 3 Op-Password-Twenty20 20"
+  "user-priv|on|set|c1|user priv 8 4 1"
+  "user-enable|on|set|c1|user enable 8"
+  "user-enable-5|on|set|c1|user enable 5"
+  "user-disable-4|on|set|c1|user disable 4"
   # ipmi_sim keeps only the device (not safe or diag, not the valid bit,
   # persistence, EFI boot or CMOS clear): pxe reads back.
   "bootdev|pending|set|c1|chassis bootdev pxe"
