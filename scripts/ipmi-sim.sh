@@ -230,3 +230,24 @@ ipmi_sim_start() {
   ipmi_sim_error="ipmi_sim found its ports taken $((attempt - 1)) times"
   return 1
 }
+
+# A BMC that goes away and comes back, for the tests that need one:
+#   ipmi_sim_process   the simulator's own process id (ipmi_sim_pid may be the
+#                      time bound around it), for SIGSTOP and SIGCONT
+#   ipmi_sim_kill      ends it, keeping its ports claimed
+#   ipmi_sim_restart LIFETIME  starts it again on those ports and state
+ipmi_sim_process() {
+  pgrep -P "$ipmi_sim_pid" -x ipmi_sim 2>/dev/null || echo "$ipmi_sim_pid"
+}
+
+ipmi_sim_kill() {
+  if [[ -n $ipmi_sim_pid ]]; then
+    kill "$ipmi_sim_pid" 2>/dev/null || true
+    wait "$ipmi_sim_pid" 2>/dev/null || true
+  fi
+  ipmi_sim_pid=""
+}
+
+ipmi_sim_restart() {
+  _ipmi_sim_run "$1"
+}

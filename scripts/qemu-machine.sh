@@ -24,7 +24,7 @@
 #   --interactive             the console on this terminal, unfiltered, no time
 #                             limit (Ctrl-A X quits QEMU)
 #   --timeout SECONDS         bound of a boot that is not interactive (default 180)
-#   --raw FILE                also keep the unfiltered console in FILE
+#   --raw FILE                also write the unfiltered console to FILE, as it comes
 #   --sim-config DIR          with --bmc openipmi: ipmi_sim's lan.conf and bmc.emu
 #                             from DIR (see scripts/ipmi-sim.sh), not the bare BMC
 #   --before COMMAND          with --bmc openipmi: bash COMMAND once ipmi_sim answers,
@@ -228,7 +228,7 @@ fi
 
 # QEMU in the background and the console through a process substitution: a
 # signal to this script is then handled at once, and the trap stops QEMU.
-exec {console}> >(tee "$work/console.raw" | clean)
+exec {console}> >(tee "$work/console.raw" ${raw:+"$raw"} | clean)
 console_pid=$!
 timeout --kill-after=10 "$boot_timeout" "$qemu" "${machine[@]}" <"$input" >&"$console" 2>&1 &
 qemu_pid=$!
@@ -237,7 +237,6 @@ wait "$qemu_pid" || rc=$?
 qemu_pid=""
 exec {console}>&-
 wait "$console_pid" 2>/dev/null || true
-[[ -z $raw ]] || cp "$work/console.raw" "$raw"
 if [[ $rc -eq 124 || $rc -eq 137 ]]; then
   echo "qemu-machine: QEMU did not power off within ${boot_timeout} s" >&2
   rc=124

@@ -56,6 +56,10 @@ const TEST_MODE Modes[] = {
     {"ipmi-sim", 0xCA2, &OpenIpmiSim, TRUE, RunChecks},
     {"kcs-attention", 0xCA2, &QemuBmcSim, TRUE, RunAttention},
     {"kcs-soak", 0xCA2, &QemuBmcSim, TRUE, RunSoak},
+    // The BMC at 0xCA8: a consumer notified inside the installation must
+    // already see that base.
+    {"safety", 0xCA8, &QemuBmcSim, TRUE, RunSafety},
+    {"bmc-away", 0xCA2, &OpenIpmiSim, TRUE, RunBmcAway},
     // QEMU's BMC and -smbios fields; the harness compares with dmidecode.
     {"smbios", 0xCA2, &QemuBmcSim, TRUE, RunSmbios},
     {"demo", 0xCA2, &QemuBmcSim, TRUE, RunDemo},
@@ -398,6 +402,8 @@ VOID RunChecks(const TEST_MODE &Mode) {
   if (Mode.Bmc != nullptr) {
     for (const auto &Record : SelRecords) CheckSelRoundTrip(Mode, Ipmi, Record);
     CheckShortBuffer(Mode, Ipmi);
+  } else {
+    CheckNoSignalWithoutBmc(Ipmi);
   }
   CheckSecondStart(Image, Ipmi);
   CheckUnload(Image);
@@ -419,7 +425,7 @@ const UINT8 SendMessageRequest[8] = {0x00, 0x40, 0x18, 0xA8, 0x20, 0x06, 0x01, 0
 const UINT8 AttentionSelectors[] = {IPMI_SIGNAL_SMS_ATN, 0x00, 0x21, 0xFF};
 constexpr UINT32 AttentionWaitMs = 1000;
 // The wait that must run out. OVMF's real-time clock counts whole seconds, so
-// a wait of T ms ends between T and T + 1000 ms after it began.
+// a wait of a whole number of seconds T ends between T and T + 1000 ms.
 constexpr UINT32 QuietWaitMs = 2000;
 constexpr UINT32 RtcStepMs = 1000;
 constexpr UINT32 LateMarginMs = 500;

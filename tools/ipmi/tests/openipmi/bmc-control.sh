@@ -2,7 +2,9 @@
 # ipmi_sim's chassis_control and lan_config_program: ipmi_sim holds neither
 # power and boot device nor the LAN addresses, and asks this program instead.
 # It keeps them as NAME:VALUE lines in STATE, which starts as a copy of
-# INITIAL, so that what a client sets reads back.
+# INITIAL, so that what a client sets reads back. Power control reaches only
+# this program (a guest on QEMU's link keeps running); after "set power 0" for
+# a power cycle ipmi_sim sets power 1 about a second later.
 #
 # usage: bmc-control.sh STATE INITIAL get NAME...     one NAME:VALUE line each
 #        bmc-control.sh STATE INITIAL set NAME VALUE...  the rest is the value
