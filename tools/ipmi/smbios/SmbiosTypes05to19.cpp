@@ -24,6 +24,12 @@ namespace {
 
 // ---- shared pieces ----
 
+// A field that its neighbour's formatter shows (a wider form of the same
+// value, or the second half of a list); listed for the length it adds.
+VOID ShownWithAnother(SMBIOS_VIEW *, const SMBIOS_FIELD *) {}
+#define SHOWN_WITH_ANOTHER(Offset, Width, Version, Label) \
+  SMBIOS_CUSTOM(Offset, Width, Version, Label, ShownWithAnother)
+
 VOID Line(SMBIOS_VIEW *View, const char *Label, const char *Text) {
   SmbiosLabel(View, Label);
   SmbiosText(View, Text);
@@ -362,10 +368,11 @@ VOID ShowCacheConfiguration(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 }
 
 // The 16-bit size counts 1 kB or, with bit 15, 64 kB; from SMBIOS 3.1 the
-// 32-bit one at Offset + 0x0C (bit 31 the granularity) replaces it.
+// 32-bit one (bit 31 the granularity) replaces it: 13h for the maximum at
+// 07h, 17h for the installed size at 09h.
 VOID ShowCacheSize(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT64 Kilobytes;
-  UINT8 Wide = (UINT8)(Field->Offset + 0x0C);
+  UINT8 Wide = (UINT8)(0x13 + 2 * (Field->Offset - 0x07));
   if (View->Length >= 0x1B) {
     UINT64 Value = SmbiosRead(View, Wide, 4);
     Kilobytes = (Value & 0x80000000) != 0 ? (Value & 0x7FFFFFFF) << 6 : Value;
@@ -390,6 +397,8 @@ const SMBIOS_FIELD Type7Fields[] = {
     ENUM_FROM(0x10, 0x0201, 0x13, "Error Correction Type", CacheErrorCorrectionNames),
     ENUM_FROM(0x11, 0x0201, 0x13, "System Type", CacheSystemTypesNames),
     ENUM_FROM(0x12, 0x0201, 0x13, "Associativity", CacheAssociativityNames),
+    SHOWN_WITH_ANOTHER(0x13, 4, 0x0301, "Maximum Cache Size 2"),
+    SHOWN_WITH_ANOTHER(0x17, 4, 0x0301, "Installed Cache Size 2"),
 };
 const SMBIOS_TYPE_VIEW Type7 = SMBIOS_TYPE(7, "Cache Information", Type7Fields);
 
@@ -790,6 +799,7 @@ const SMBIOS_FIELD Type9Fields[] = {
     SMBIOS_CUSTOM(0x09, 2, 0x0200, "ID", ShowSlotId),
     CUSTOM_NAMED(0x0B, 1, 0x0200, "Characteristics", SlotCharacteristicsNames,
                  ShowSlotCharacteristics),
+    SHOWN_WITH_ANOTHER(0x0C, 1, 0x0201, "Slot Characteristics 2"),
     SMBIOS_CUSTOM(0x0D, 4, 0x0206, "Bus Address", ShowBusAddress),
     SMBIOS_DECIMAL(0x11, 1, 0x0302, "Data Bus Width", nullptr),
     SMBIOS_CUSTOM(0x12, 1, 0x0302, "Peer Devices", ShowPeers),
@@ -1156,6 +1166,7 @@ const SMBIOS_FIELD Type16Fields[] = {
     SMBIOS_CUSTOM(0x07, 4, 0x0201, "Maximum Capacity", ShowArrayCapacity),
     SMBIOS_CUSTOM(0x0B, 2, 0x0201, "Error Information Handle", ShowErrorHandle),
     SMBIOS_DECIMAL(0x0D, 2, 0x0201, "Number Of Devices", nullptr),
+    SHOWN_WITH_ANOTHER(0x0F, 8, 0x0207, "Extended Maximum Capacity"),
 };
 const SMBIOS_TYPE_VIEW Type16 = SMBIOS_TYPE(16, "Physical Memory Array", Type16Fields);
 
@@ -1442,6 +1453,8 @@ const SMBIOS_FIELD Type17Fields[] = {
     INSTALLED(0x3C, 8, 0x0302, "Volatile Size", ShowRegionSize),
     INSTALLED(0x44, 8, 0x0302, "Cache Size", ShowRegionSize),
     INSTALLED(0x4C, 8, 0x0302, "Logical Size", ShowRegionSize),
+    SHOWN_WITH_ANOTHER(0x54, 4, 0x0303, "Extended Speed"),
+    SHOWN_WITH_ANOTHER(0x58, 4, 0x0303, "Extended Configured Memory Speed"),
 };
 const SMBIOS_TYPE_VIEW Type17 = SMBIOS_TYPE(17, "Memory Device", Type17Fields);
 
@@ -1549,6 +1562,8 @@ const SMBIOS_FIELD Type19Fields[] = {
     SMBIOS_CUSTOM(0x04, 8, 0x0201, "Range Size", ShowRangeSize),
     SMBIOS_HANDLE(0x0C, 0x0201, "Physical Array Handle"),
     SMBIOS_DECIMAL(0x0E, 1, 0x0201, "Partition Width", nullptr),
+    SHOWN_WITH_ANOTHER(0x0F, 8, 0x0207, "Extended Starting Address"),
+    SHOWN_WITH_ANOTHER(0x17, 8, 0x0207, "Extended Ending Address"),
 };
 const SMBIOS_TYPE_VIEW Type19 = SMBIOS_TYPE(19, "Memory Array Mapped Address", Type19Fields);
 
