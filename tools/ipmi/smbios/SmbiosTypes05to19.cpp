@@ -91,29 +91,16 @@ VOID ShowBitWords(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   SmbiosEndLine(View);
 }
 
-// Sizes as dmidecode prints them: in the largest unit with a nonzero count,
-// or one unit lower when that unit's remainder is nonzero too (so 1025 MB
-// rather than 1 GB); smaller remainders are dropped. Shift is the unit of
-// Value (0 bytes, 1 kB, 2 MB).
-VOID MemorySize(SMBIOS_VIEW *View, UINT64 Value, UINTN Shift) {
-  static const char *const Units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB", "ZB"};
-  UINT16 Split[7];
-  for (UINTN Index = 0; Index < 7; Index++) Split[Index] = (UINT16)(Value >> (10 * Index) & 0x3FF);
-  UINTN Unit = 6;
-  while (Unit > 0 && Split[Unit] == 0) Unit--;
-  UINT64 Count = Split[Unit];
-  if (Unit > 0 && Split[Unit - 1] != 0) {
-    Count = (Count << 10) | Split[Unit - 1];
-    Unit--;
-  }
-  SmbiosDecimal(View, Count);
-  SmbiosText(View, " ");
-  SmbiosText(View, Units[Unit + Shift < SMBIOS_COUNT(Units) ? Unit + Shift : 0]);
-}
-
+// Shift: the unit of Value, 0 bytes, 1 kB, 2 MB; nothing is still counted
+// in it ("0 kB").
 VOID SizeLine(SMBIOS_VIEW *View, const char *Label, UINT64 Value, UINTN Shift) {
+  static const char *const Zero[] = {"0 bytes", "0 kB", "0 MB"};
   SmbiosLabel(View, Label);
-  MemorySize(View, Value, Shift);
+  if (Value == 0) {
+    SmbiosText(View, Zero[Shift]);
+  } else {
+    SmbiosSizeValue(View, Value << (10 * Shift));
+  }
   SmbiosEndLine(View);
 }
 
@@ -199,15 +186,18 @@ NAMES(ModuleVoltages);
 constexpr UINT8 Type5SlotCount = 0x0E;
 constexpr UINT8 Type5Slots = 0x0F;
 
+// 2^n MB. No module reaches 2^32 MB; for the nonsense beyond, the view
+// computes in 32 bits as dmidecode does (2^(n mod 32), products wrapping),
+// so that both read the same.
+UINT32 PowerOfTwoMegabytes(UINT64 Exponent) { return (UINT32)1 << (Exponent & 31); }
+
 VOID ShowModuleSize(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  UINT64 Exponent = SmbiosFieldValue(View, Field);
-  DecimalLine(View, Field->Label, Exponent < 64 ? 1ULL << Exponent : 0, " MB");
+  DecimalLine(View, Field->Label, PowerOfTwoMegabytes(SmbiosFieldValue(View, Field)), " MB");
 }
 
 VOID ShowTotalSize(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  UINT64 Exponent = SmbiosFieldValue(View, Field);
-  UINT64 Module = Exponent < 48 ? 1ULL << Exponent : 0;
-  DecimalLine(View, Field->Label, Module * SmbiosRead(View, Type5SlotCount, 1), " MB");
+  UINT32 Module = PowerOfTwoMegabytes(SmbiosFieldValue(View, Field));
+  DecimalLine(View, Field->Label, (UINT32)(Module * SmbiosRead(View, Type5SlotCount, 1)), " MB");
 }
 
 // Bit 7 set: bits 6:0 are the voltage in tenths of a volt, as in type 4.
@@ -291,7 +281,7 @@ VOID ShowModuleBankSize(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   } else if (Size == 0x7E) {
     SmbiosText(View, "Disabled");
   } else {
-    SmbiosDecimal(View, Size < 64 ? 1ULL << Size : 0);
+    SmbiosDecimal(View, PowerOfTwoMegabytes(Size));
     SmbiosText(View, " MB");
   }
   SmbiosText(View, (Value & 0x80) != 0 ? " (Double-bank Connection)" : " (Single-bank Connection)");
@@ -1259,10 +1249,10 @@ constexpr UINT8 Type17Size = 0x0C;
 // Past the type detail, dmidecode says nothing of an empty socket.
 BOOLEAN Installed(const SMBIOS_VIEW *View) { return SmbiosRead(View, Type17Size, 2) != 0; }
 
-// Bit widths; FFFFh is unknown.
+// Bit widths; 0 and FFFFh are unknown.
 VOID ShowBits(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT64 Value = SmbiosFieldValue(View, Field);
-  if (Value == 0xFFFF) {
+  if (Value == 0 || Value == 0xFFFF) {
     Line(View, Field->Label, "Unknown");
   } else {
     DecimalLine(View, Field->Label, Value, " bits");
@@ -1277,7 +1267,12 @@ VOID ShowDeviceSize(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   } else if (Size == 0xFFFF) {
     Line(View, Field->Label, "Unknown");
   } else if (Size == 0x7FFF && View->Length >= 0x20) {
-    SizeLine(View, Field->Label, SmbiosRead(View, 0x1C, 4) & 0x7FFFFFFF, 2);
+    // dmidecode names the extended size in the largest unit it is a whole
+    // number of, unlike its other sizes.
+    UINT64 Megabytes = SmbiosRead(View, 0x1C, 4) & 0x7FFFFFFF;
+    UINTN Unit = (Megabytes & 0x3FF) != 0 ? 0 : (Megabytes & 0xFFC00) != 0 ? 1 : 2;
+    static const char *const Units[] = {" MB", " GB", " TB"};
+    DecimalLine(View, Field->Label, Megabytes >> (10 * Unit), Units[Unit]);
   } else if ((Size & 0x8000) != 0) {
     SizeLine(View, Field->Label, Size & 0x7FFF, 1);
   } else {
@@ -1296,11 +1291,11 @@ VOID ShowDeviceSet(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   }
 }
 
-// MT/s; FFFFh hands over to the 32-bit speed of SMBIOS 3.3 at Field->Offset
-// + the distance given by the two speed pairs (15h to 54h, 20h to 58h).
+// MT/s; FFFFh hands over to the 32-bit speed of SMBIOS 3.3 at Extended, and
+// is unknown without it.
 VOID SpeedLine(SMBIOS_VIEW *View, const char *Label, UINT16 Speed, UINT8 Extended) {
   UINT64 Value = Speed;
-  if (Speed == 0xFFFF && View->Length >= 0x5C) Value = SmbiosRead(View, Extended, 4) & 0x7FFFFFFF;
+  if (Speed == 0xFFFF) Value = View->Length >= 0x5C ? SmbiosRead(View, Extended, 4) : 0;
   if (Value == 0) {
     Line(View, Label, "Unknown");
   } else {

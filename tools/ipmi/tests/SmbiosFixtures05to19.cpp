@@ -34,7 +34,6 @@ struct Sweep {
   uint8_t type;
   Bytes formatted;
   uint8_t offset;
-  unsigned first = 0, last = 0xFF;
 };
 
 const Strings kOne = {"s"};
@@ -63,22 +62,18 @@ Bytes Type17() {
 }
 const Strings kModule = {"DIMM A1", "BANK 0", "Samsung", "1234", "AT", "M393A", "FW1.0"};
 
-// dmidecode computes module sizes in 32 bits, which 2^31 MB times two
-// slots already overflows: the exponent sweeps stop below.
 const Sweep kSweeps[] = {
     {"memory controller error detecting methods", 0x0201, 5, Bytes(12, 0), 0x04},
     {"memory controller supported interleaves", 0x0201, 5, Bytes(12, 0), 0x06},
     {"memory controller current interleaves", 0x0201, 5, Bytes(12, 0), 0x07},
-    {"memory controller module sizes", 0x0201, 5, With(Bytes(12, 0), {{0x0E, 1, 2}}), 0x08, 0, 30},
+    {"memory controller module sizes", 0x0201, 5, With(Bytes(12, 0), {{0x0E, 1, 2}}), 0x08},
     {"memory controller voltages", 0x0201, 5, Bytes(12, 0), 0x0D},
     {"memory controller capabilities", 0x0201, 5, Bytes(12, 0), 0x05},
     {"memory module bank connections", 0x0200, 6, Bytes(8, 0), 0x05},
     {"memory module speeds", 0x0200, 6, Bytes(8, 0), 0x06},
     {"memory module types", 0x0200, 6, Bytes(8, 0), 0x07},
     {"memory module types, high byte", 0x0200, 6, Bytes(8, 0), 0x08},
-    {"memory module sizes", 0x0200, 6, Bytes(8, 0), 0x09, 0, 31},
-    {"memory module double-bank sizes", 0x0200, 6, Bytes(8, 0), 0x0A, 0x80, 0x9F},
-    {"memory module special sizes", 0x0200, 6, Bytes(8, 0), 0x0A, 0x7D, 0x7F},
+    {"memory module sizes", 0x0200, 6, Bytes(8, 0), 0x09},
     {"memory module error status", 0x0200, 6, Bytes(8, 0), 0x0B},
     {"cache configurations", 0x0201, 7, Bytes(15, 0), 0x05},
     {"cache modes and locations", 0x0201, 7, Bytes(15, 0), 0x06},
@@ -128,7 +123,7 @@ const Sweep kSweeps[] = {
 
 Fixture FromSweep(const Sweep &s) {
   Fixture f{std::string("every value: ") + s.name, s.version, {}};
-  for (unsigned v = s.first; v <= s.last; v++) {
+  for (unsigned v = 0; v <= 0xFF; v++) {
     f.structures.push_back(Structure(s.type, uint16_t(v), With(s.formatted, {{s.offset, 1, v}}),
                                      s.type == 17 ? kModule : kOne));
   }
@@ -254,6 +249,16 @@ std::vector<Fixture> Odd() {
                                        {0x34, 8, ~0ull}, {0x3C, 8, 1ull << 40},
                                        {0x44, 8, 5ull << 20}, {0x4C, 8, 1ull << 30}}),
                   kModule)}},
+      {"memory device extended sizes",
+       0x0303,
+       [&] {
+         std::vector<Bytes> all;
+         for (uint32_t mb : {0u, 0x400u, 0x100000u, 0x100400u, 0x100001u, 0x7FFFFC00u, 0xFFFFFFFFu}) {
+           all.push_back(Structure(17, uint16_t(all.size()),
+                                   With(module, {{0x0C, 2, 0x7FFF}, {0x1C, 4, mb}}), kModule));
+         }
+         return all;
+       }()},
       {"memory devices at the lengths of SMBIOS 2.1 to 3.2",
        0x0208,
        {Structure(17, 1, Cut(module, 0x15), kModule), Structure(17, 2, Cut(module, 0x1B), kModule),
@@ -265,12 +270,13 @@ std::vector<Fixture> Odd() {
        {Structure(18, 1, Cat({{3, 3, 3}, Le(0x12345678, 4), Le(0x80000000, 4), Le(0x80000000, 4),
                               Le(0x80000000, 4)})),
         Structure(18, 2, Cat({{0x0E, 4, 5}, Le(0, 4), Le(0x1000, 4), Le(0x2000, 4), Le(8, 4)}))}},
-      {"memory array mapped addresses in kB",
+      {"memory array mapped addresses in kB, and in bytes from SMBIOS 2.7",
        0x0207,
        {Structure(19, 1, Cut(Type19(0, 0x27F), 0x0F)),
         Structure(19, 2, Cut(Type19(0x100000, 0x3FFFFFFF), 0x0F)),
         Structure(19, 3, Type19(0, 0x3FF)),
-        Structure(19, 4, Cut(Type19(0x400, 0x3FF), 0x0F))}},
+        Structure(19, 4, Cut(Type19(0x400, 0x3FF), 0x0F)),
+        Structure(19, 5, Type19(0xFFFFFFFF, 0, 0x100000000, 0x47FFFFFFF))}},
   };
 }
 

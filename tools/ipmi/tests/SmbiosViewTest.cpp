@@ -13,6 +13,7 @@
 
 #include "DriverImage.h"
 #include "SmbiosCompare.h"
+#include "SmbiosFixtures.h"
 #include "SmbiosTables.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/smbios/SmbiosView.h"
@@ -98,6 +99,16 @@ const std::vector<Deliberate> &DeliberateLines() {
   static const std::vector<Deliberate> lines = [] {
     std::vector<Deliberate> all = smbios_compare::kDmidecodeOwnLines;
     // Add the view's own lines here, each with its reason.
+    for (const char *address : {"\tStarting Address: 0x", "\tEnding Address: 0x"}) {
+      all.push_back({19, smbios_compare::DroppedSuffix, address,
+                     "dmidecode 3.4 writes a stray k after a 64-bit address", "k"});
+    }
+    // dmidecode 3.4 measures a 64-bit range as end - start, calling 0 invalid,
+    // wrapping when end < start; the view counts end - start + 1 bytes.
+    all.push_back({19, smbios_compare::DmidecodeOnly, "\tRange Size: Invalid",
+                   "a 64-bit range of one byte"});
+    all.push_back({19, smbios_compare::ViewOnly, "\tRange Size: 1 bytes",
+                   "a 64-bit range of one byte"});
     return all;
   }();
   return lines;
@@ -224,22 +235,9 @@ TEST(EveryType, ReadsAsDmidecodeAtEachVersionsLength) {
 
 // ---- hand-built tables ----
 
-Bytes Le(uint64_t v, int n) {
-  Bytes b;
-  for (int i = 0; i < n; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  return b;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-struct Fixture {
-  const char *name;
-  uint16_t version;
-  std::vector<Bytes> structures;  // type 127 is added
-};
+using smbios_fixtures::Cat;
+using smbios_fixtures::Fixture;
+using smbios_fixtures::Le;
 
 const Fixture kFixtures[] = {
     {"BIOS ROM sizes and the 3.1 extended size",
@@ -313,6 +311,9 @@ TEST_P(HandBuilt, ReadsAsDmidecodeReadsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HandBuilt, ::testing::ValuesIn(kFixtures),
+                         [](const auto &info) { return "fixture_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Types05to19, HandBuilt,
+                         ::testing::ValuesIn(smbios_fixtures::Types05to19()),
                          [](const auto &info) { return "fixture_" + std::to_string(info.index); });
 
 // ---- options: the same selection and layout as dmidecode's ----
