@@ -271,16 +271,16 @@ VOID SmbiosNameValue(SMBIOS_VIEW *View, const SMBIOS_NAMES *Names, UINT64 Value)
 
 VOID SmbiosSizeValue(SMBIOS_VIEW *View, UINT64 Bytes) {
   static const char *const Units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
-  // dmidecode's reading: the count in the largest unit that has one, or in
-  // the unit below when that unit's remainder is not zero either (1025 MB,
-  // not 1 GB); what lies further below is dropped (1 GB + 1 kB is 1 GB).
+  // The largest unit with a nonzero count, or one lower when that one's
+  // count is nonzero too (1025 MB, not 1 GB); the rest is dropped.
   UINTN Unit = SMBIOS_COUNT(Units) - 1;
-  while (Unit > 0 && (Bytes >> (10 * Unit) & 0x3FF) == 0) Unit--;
+  while (Unit > 0 && (Bytes >> (10 * Unit)) == 0) Unit--;
   if (Unit > 0 && (Bytes >> (10 * (Unit - 1)) & 0x3FF) != 0) Unit--;
   SmbiosDecimal(View, Bytes >> (10 * Unit));
   SmbiosText(View, " ");
   SmbiosText(View, Units[Unit]);
 }
+
 VOID SmbiosBitLines(SMBIOS_VIEW *View, const SMBIOS_NAMES *Names, UINT64 Value) {
   for (UINTN Bit = 0; Bit < 64; Bit++) {
     if ((Value >> Bit & 1) == 0) continue;

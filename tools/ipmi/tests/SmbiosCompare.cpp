@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -65,7 +64,9 @@ void Diff(const std::vector<std::string> &a, const std::vector<std::string> &b, 
 
 bool Listed(const std::vector<Deliberate> &list, int type, Side side, const std::string &line) {
   for (const Deliberate &d : list) {
-    if ((d.type == type || d.type == AnyType) && d.side == side && line.rfind(d.prefix, 0) == 0) {
+    if ((d.type == type || d.type == AnyType) && d.side == side && line.rfind(d.prefix, 0) == 0 &&
+        line.size() >= d.suffix.size() &&
+        line.compare(line.size() - d.suffix.size(), d.suffix.size(), d.suffix) == 0) {
       return true;
     }
   }
@@ -102,26 +103,8 @@ Figures Compare(const std::string &dmidecode, const std::string &view,
     const Block &db = k < d.size() ? d[k] : empty, &vb = k < v.size() ? v[k] : empty;
     int type = k < d.size() ? db.type : vb.type;
     int equal = 0;
-    std::vector<std::string> only_d, only_v, dropped;
-    std::vector<std::string> dl = db.lines;
-    for (std::string &line : dl) {
-      for (const Deliberate &d : deliberate) {
-        if ((d.type == type || d.type == AnyType) && d.side == DroppedSuffix &&
-            line.size() >= d.prefix.size() + d.suffix.size() && line.rfind(d.prefix, 0) == 0 &&
-            line.compare(line.size() - d.suffix.size(), d.suffix.size(), d.suffix) == 0) {
-          line.resize(line.size() - d.suffix.size());
-          dropped.push_back(line);
-          break;
-        }
-      }
-    }
-    Diff(dl, vb.lines, &equal, &only_d, &only_v);
-    // A line read without its suffix that then matched differs on purpose.
-    for (const std::string &line : dropped) {
-      if (std::find(only_d.begin(), only_d.end(), line) != only_d.end()) continue;
-      equal--;
-      f.deliberate++;
-    }
+    std::vector<std::string> only_d, only_v;
+    Diff(db.lines, vb.lines, &equal, &only_d, &only_v);
     f.equal += equal;
     std::string lines;
     int open = 0;

@@ -12,18 +12,17 @@ namespace smbios_compare {
 
 // A line that differs on purpose: in a block of Type (Preamble: before the
 // first structure; AnyType: any block), present only in dmidecode's text
-// (Side DmidecodeOnly) or only in the view's, and starting with Prefix.
-// DroppedSuffix: dmidecode's line starts with Prefix and ends with Suffix,
-// and reads as the view's line once Suffix is dropped.
+// (Side DmidecodeOnly) or only in the view's, starting with Prefix and ending
+// with Suffix.
 constexpr int Preamble = -1;
 constexpr int AnyType = -2;
-enum Side { DmidecodeOnly, ViewOnly, DroppedSuffix };
+enum Side { DmidecodeOnly, ViewOnly };
 struct Deliberate {
   int type;
   Side side;
   std::string prefix;
   std::string reason;
-  std::string suffix = {};
+  std::string suffix = "";
 };
 
 // dmidecode's own lines, which the view has no reason to print.
