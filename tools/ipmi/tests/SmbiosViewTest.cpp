@@ -13,6 +13,7 @@
 
 #include "DriverImage.h"
 #include "SmbiosCompare.h"
+#include "SmbiosFixtures.h"
 #include "SmbiosTables.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/smbios/SmbiosView.h"
@@ -251,22 +252,9 @@ TEST(EveryType, ReadsAsDmidecodeAtEveryLength) {
 
 // ---- hand-built tables ----
 
-Bytes Le(uint64_t v, int n) {
-  Bytes b;
-  for (int i = 0; i < n; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  return b;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-struct Fixture {
-  const char *name;
-  uint16_t version;
-  std::vector<Bytes> structures;  // type 127 is added
-};
+using smbios_fixtures::Cat;
+using smbios_fixtures::Fixture;
+using smbios_fixtures::Le;
 
 const Fixture kFixtures[] = {
     {"BIOS ROM sizes and the 3.1 extended size",
@@ -444,6 +432,9 @@ TEST_P(HandBuilt, ReadsAsDmidecodeReadsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HandBuilt, ::testing::ValuesIn(kFixtures),
+                         [](const auto &info) { return "fixture_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Types05to19, HandBuilt,
+                         ::testing::ValuesIn(smbios_fixtures::Types05to19()),
                          [](const auto &info) { return "fixture_" + std::to_string(info.index); });
 
 // Where the view parts from dmidecode on purpose (listed above), what it
