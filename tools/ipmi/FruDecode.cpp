@@ -1,6 +1,8 @@
 // FRU info area decoding with ipmitool's field names and texts.
 #include "tools/ipmi/FruDecode.h"
 
+#include "tools/ipmi/TextBuffer.h"
+
 namespace {
 
 // SMBIOS chassis types 00h-1Dh, as ipmitool names them.
@@ -71,27 +73,6 @@ const char *const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 BOOLEAN LeapYear(UINT32 Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
 
-VOID Put(char *Text, UINTN Size, UINTN *Length, char C) {
-  if (*Length + 1 < Size) Text[(*Length)++] = C;
-  Text[*Length] = 0;
-}
-
-// Decimal with at least Width digits, padded with Pad.
-VOID PutNumber(char *Text, UINTN Size, UINTN *Length, UINT32 Value, UINTN Width, char Pad) {
-  char Digits[10];
-  UINTN Count = 0;
-  do {
-    Digits[Count++] = (char)('0' + Value % 10);
-    Value /= 10;
-  } while (Value != 0);
-  for (UINTN I = Count; I < Width; I++) Put(Text, Size, Length, Pad);
-  while (Count > 0) Put(Text, Size, Length, Digits[--Count]);
-}
-
-VOID PutText(char *Text, UINTN Size, UINTN *Length, const char *Add) {
-  while (*Add != 0) Put(Text, Size, Length, *Add++);
-}
-
 }  // namespace
 
 BOOLEAN FruChecksumOk(const UINT8 *Bytes, UINTN Size) {
@@ -107,20 +88,19 @@ const char *FruChassisTypeText(UINT8 Type) {
 char *FruFieldText(UINT8 TypeLength, const UINT8 *Data, char *Text, UINTN Size) {
   static const char Hex[] = "0123456789abcdef";
   static const char BcdPlus[] = "0123456789 -.:,_";
-  UINTN Length = 0;
+  TEXT_BUFFER T = TextStart(Text, Size);
   UINTN Count = TypeLength & 0x3F;
-  Text[0] = 0;
   switch (TypeLength >> 6) {
     case 0:  // binary
       for (UINTN I = 0; I < Count; I++) {
-        Put(Text, Size, &Length, Hex[Data[I] >> 4]);
-        Put(Text, Size, &Length, Hex[Data[I] & 0x0F]);
+        TextChar(&T, Hex[Data[I] >> 4]);
+        TextChar(&T, Hex[Data[I] & 0x0F]);
       }
       break;
     case 1:  // BCD plus, high digit first
       for (UINTN I = 0; I < Count; I++) {
-        Put(Text, Size, &Length, BcdPlus[Data[I] >> 4]);
-        Put(Text, Size, &Length, BcdPlus[Data[I] & 0x0F]);
+        TextChar(&T, BcdPlus[Data[I] >> 4]);
+        TextChar(&T, BcdPlus[Data[I] & 0x0F]);
       }
       break;
     case 2:  // 6-bit ASCII, four characters in every three bytes, low bits first
@@ -131,21 +111,20 @@ char *FruFieldText(UINT8 TypeLength, const UINT8 *Data, char *Text, UINTN Size) 
         for (UINTN I = 0; I < 3; I++) {
           if (Group + I < Count) Bits |= (UINT32)Data[Group + I] << (8 * I);
         }
-        for (UINTN I = 0; I < 4; I++) Put(Text, Size, &Length, (char)(0x20 + ((Bits >> (6 * I)) & 0x3F)));
+        for (UINTN I = 0; I < 4; I++) TextChar(&T, (char)(0x20 + ((Bits >> (6 * I)) & 0x3F)));
       }
       break;
     default:  // 8-bit ASCII (English; other languages' Unicode is shown bytewise too)
-      for (UINTN I = 0; I < Count; I++) Put(Text, Size, &Length, (char)Data[I]);
+      for (UINTN I = 0; I < Count; I++) TextChar(&T, (char)Data[I]);
       break;
   }
   return Text;
 }
 
 char *FruDateText(UINT32 Minutes, char *Text, UINTN Size) {
-  UINTN Length = 0;
-  Text[0] = 0;
+  TEXT_BUFFER T = TextStart(Text, Size);
   if (Minutes == 0) {
-    PutText(Text, Size, &Length, "Unspecified");
+    TextAdd(&T, "Unspecified");
     return Text;
   }
   UINT32 Days = Minutes / 1440, Rest = Minutes % 1440;
@@ -159,18 +138,18 @@ char *FruDateText(UINT32 Minutes, char *Text, UINTN Size) {
     if (Days < InMonth) break;
     Days -= InMonth;
   }
-  PutText(Text, Size, &Length, Weekday);
-  Put(Text, Size, &Length, ' ');
-  PutText(Text, Size, &Length, MonthNames[Month]);
-  Put(Text, Size, &Length, ' ');
-  PutNumber(Text, Size, &Length, Days + 1, 2, ' ');
-  Put(Text, Size, &Length, ' ');
-  PutNumber(Text, Size, &Length, Rest / 60, 2, '0');
-  Put(Text, Size, &Length, ':');
-  PutNumber(Text, Size, &Length, Rest % 60, 2, '0');
-  PutText(Text, Size, &Length, ":00 ");
-  PutNumber(Text, Size, &Length, Year, 1, ' ');
-  PutText(Text, Size, &Length, " UTC");
+  TextAdd(&T, Weekday);
+  TextChar(&T, ' ');
+  TextAdd(&T, MonthNames[Month]);
+  TextChar(&T, ' ');
+  TextNumber(&T, Days + 1, 10, 2, ' ');
+  TextChar(&T, ' ');
+  TextNumber(&T, Rest / 60, 10, 2, '0');
+  TextChar(&T, ':');
+  TextNumber(&T, Rest % 60, 10, 2, '0');
+  TextAdd(&T, ":00 ");
+  TextNumber(&T, Year, 10, 1, ' ');
+  TextAdd(&T, " UTC");
   return Text;
 }
 

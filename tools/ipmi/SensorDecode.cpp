@@ -2,6 +2,8 @@
 // and 43). The texts are ipmitool's, so that the two outputs compare.
 #include "tools/ipmi/SensorDecode.h"
 
+#include "tools/ipmi/TextBuffer.h"
+
 namespace {
 
 // ---- record layouts: offsets from the start of the record ----
@@ -45,12 +47,6 @@ const char *const UnitNames[] = {
 
 const char *UnitName(UINT8 Code) {
   return Code < sizeof(UnitNames) / sizeof(UnitNames[0]) ? UnitNames[Code] : "invalid";
-}
-
-// Appends Text at *Length, keeping room for the NUL.
-VOID Append(char *Out, UINTN Size, UINTN *Length, const char *Text) {
-  for (; *Text != 0 && *Length + 1 < Size; Text++) Out[(*Length)++] = *Text;
-  Out[*Length] = 0;
 }
 
 // ---- exact decimal formatting ----
@@ -327,19 +323,18 @@ SDR_VALUE_KIND SdrConvert(const SDR_RECORD *S, UINT8 Raw, double *Value) {
 }
 
 char *SdrUnitsText(const SDR_RECORD *S, char *Text, UINTN Size) {
-  UINTN Length = 0;
-  Text[0] = 0;
+  TEXT_BUFFER T = TextStart(Text, Size);
   BOOLEAN Percent = (S->Units1 & 0x01) != 0;
   UINT8 Modifier = (S->Units1 >> 1) & 0x03;  // 1: base / modifier, 2: base * modifier
   if (Percent && S->BaseUnit == 0 && Modifier != 1 && Modifier != 2) {
-    Append(Text, Size, &Length, "percent");
+    TextAdd(&T, "percent");
     return Text;
   }
-  if (Percent) Append(Text, Size, &Length, "% ");
-  Append(Text, Size, &Length, UnitName(S->BaseUnit));
+  if (Percent) TextAdd(&T, "% ");
+  TextAdd(&T, UnitName(S->BaseUnit));
   if (Modifier == 1 || Modifier == 2) {
-    Append(Text, Size, &Length, Modifier == 1 ? "/" : "*");
-    Append(Text, Size, &Length, UnitName(S->ModifierUnit));
+    TextAdd(&T, Modifier == 1 ? "/" : "*");
+    TextAdd(&T, UnitName(S->ModifierUnit));
   }
   return Text;
 }
@@ -347,15 +342,14 @@ char *SdrUnitsText(const SDR_RECORD *S, char *Text, UINTN Size) {
 // ---- text ----
 
 char *SdrFormatFixed(double Value, UINT32 Precision, char *Text, UINTN Size) {
-  UINTN Length = 0;
-  Text[0] = 0;
+  TEXT_BUFFER T = TextStart(Text, Size);
   if (Precision > 9) Precision = 9;
   UINT64 B = Bits(Value);
-  if ((B >> 63) != 0) Append(Text, Size, &Length, "-");
+  if ((B >> 63) != 0) TextAdd(&T, "-");
   UINT32 Exponent = (UINT32)((B >> 52) & 0x7FF);
   UINT64 Mantissa = B & 0x000FFFFFFFFFFFFFull;
   if (Exponent == 0x7FF) {
-    Append(Text, Size, &Length, Mantissa != 0 ? "nan" : "inf");
+    TextAdd(&T, Mantissa != 0 ? "nan" : "inf");
     return Text;
   }
   INT32 E = Exponent == 0 ? -1074 : (INT32)Exponent - 1075;
@@ -392,9 +386,8 @@ char *SdrFormatFixed(double Value, UINT32 Precision, char *Text, UINTN Size) {
     Digits[Count++] = (char)('0' + BigDivide(&Q, 10));
   }
   for (UINTN I = Count; I-- > 0;) {
-    if (I + 1 == Precision) Append(Text, Size, &Length, ".");
-    char Digit[2] = {Digits[I], 0};
-    Append(Text, Size, &Length, Digit);
+    if (I + 1 == Precision) TextChar(&T, '.');
+    TextChar(&T, Digits[I]);
   }
   return Text;
 }
