@@ -11,11 +11,15 @@ constexpr UINT32 MsPerDay = 86400000;
 // weeks ahead. Each test subtracts the time elapsed since the previous one.
 // Nothing wraps either: a timeout near 2^32 ms is waited in full, where an
 // absolute end would wrap to a small value and count as passed at once.
+// Time counts from the clock's first step after the wait began: the part of
+// the step under way at the start is unknown (up to a second on an RTC that
+// shows whole seconds), so counting it could end a wait early.
 struct MS_DEADLINE {
   UINT32 LastReading;
   UINT32 Remaining;
-  BOOLEAN Started;   // FALSE until a reading succeeded: time counts from there
-  UINT8 Failures;    // failed readings in a row
+  BOOLEAN HaveReading;  // a reading succeeded
+  BOOLEAN Counting;     // the clock has stepped since then: time counts
+  UINT8 Failures;       // failed readings in a row
 };
 
 // A passing RTC error is ridden out; this many in a row end the wait, since
@@ -25,5 +29,7 @@ constexpr UINT8 ClockFailuresTolerated = 3;
 // (Day * 86400 + Hour * 3600 + Minute * 60 + Second) * 1000 + Nanosecond / 1e6.
 UINT32 GetMilliseconds();
 VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout);
-// 1 once the timeout has elapsed (or the clock cannot be read), else 0.
+// 1 once the timeout has elapsed since the clock's first step in the wait
+// (at once for a timeout of 0), or when the clock cannot be read; else 0. On
+// a clock of step S a wait of T ms so lasts from T to T + S ms.
 UINT32 DeadlinePassed(MS_DEADLINE *Deadline);

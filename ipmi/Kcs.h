@@ -12,6 +12,7 @@ constexpr UINT8 IdleState = 0x00;
 constexpr UINT8 ReadState = 0x40;
 constexpr UINT8 WriteState = 0x80;
 constexpr UINT8 ErrorState = 0xC0;
+constexpr UINT8 NoInterface = 0xFF;  // what a port that nothing decodes reads
 
 constexpr UINT8 GetStatusAbort = 0x60;
 constexpr UINT8 WriteStart = 0x61;

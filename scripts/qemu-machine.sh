@@ -2,18 +2,35 @@
 # Boots OVMF under QEMU on a q35 machine with a BMC on KCS and a folder as its
 # FAT volume, and prints the serial console with terminal control removed.
 # Without EFI/BOOT/BOOTX64.EFI on the volume OVMF starts the UEFI Shell, which
-# runs startup.nsh from it. Shared by the demo and the tool's firmware test.
+# runs startup.nsh from it. The one QEMU launcher of the demo and the tests.
 #
-# usage: qemu-machine.sh [options] VOLUME_DIR
+# usage: qemu-machine.sh [options] [VOLUME_DIR]
 #   --bmc qemu|openipmi|none  QEMU's ipmi-bmc-sim (default); OpenIPMI's ipmi_sim
 #                             behind QEMU's external BMC link; no IPMI device
 #   --port PORT               KCS base I/O port of the BMC (default 0xca2)
+#   --smbios ARG              passed as -smbios ARG (repeatable)
+#   --machine OPTS            appended to -machine q35, e.g. smbios-entry-point-type=64
+#   --qemu-arg ARG            any further QEMU argument (repeatable)
+#   --usb IMAGE               a raw disk image as a USB stick (writes are not kept);
+#                             VOLUME_DIR is then optional
+#   --vars FILE               the UEFI variable store: kept, created from the
+#                             template when missing (default: a fresh copy per run)
+#   --code FILE, --vars-template FILE   other OVMF images (default OVMF_CODE_4M.fd
+#                             and OVMF_VARS_4M.fd in OVMF_DIR)
+#   --secure-boot             Debian's snakeoil Secure Boot build (keys enrolled),
+#                             SMM and secure flash
+#   --reboot                  a reset reboots the machine instead of ending QEMU
+#   --no-countdown            end the Shell's startup countdown at once
 #   --interactive             the console on this terminal, unfiltered, no time
 #                             limit (Ctrl-A X quits QEMU)
 #   --timeout SECONDS         bound of a boot that is not interactive (default 180)
-#   --raw FILE                also keep the unfiltered console in FILE
+#   --raw FILE                also write the unfiltered console to FILE, as it comes
+#   --sim-config DIR          with --bmc openipmi: ipmi_sim's lan.conf and bmc.emu
+#                             from DIR (see scripts/ipmi-sim.sh), not the bare BMC
+#   --before COMMAND          with --bmc openipmi: bash COMMAND once ipmi_sim answers,
+#                             before QEMU starts (QEMU does not start if it fails)
 #   --after COMMAND           with --bmc openipmi: bash COMMAND once QEMU has exited,
-#                             ipmi_sim still running; it finds the LAN side in
+#                             ipmi_sim still running; both find the LAN side in
 #                             IPMI_LAN_PORT, IPMI_LAN_USER and IPMI_PASSWORD
 #                             (for ipmitool -I lanplus -C 3 -p ... -U ... -E)
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
@@ -25,33 +42,57 @@
 set -euo pipefail
 
 # The usage text: on standard output when asked for, else on standard error.
+usage_end=$(grep -n '^# exit status' "$0" | head -n1 | cut -d: -f1)
+usage_end=$((usage_end + 1))
 usage() {
   if [[ ${1:-2} -eq 0 ]]; then
-    sed -n '7,23p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n "7,${usage_end}p" "$0" | sed 's/^# \{0,1\}//'
   else
-    sed -n '7,23p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n "7,${usage_end}p" "$0" | sed 's/^# \{0,1\}//' >&2
   fi
   exit "${1:-2}"
 }
 
 # An option's value must follow it.
 value() { [[ $# -ge 2 && -n $2 ]] || usage; }
-bmc=qemu port="" interactive=0 boot_timeout=180 raw="" after=""
+bmc=qemu port="" interactive=0 boot_timeout=180 raw="" before="" after="" sim_config=""
+machine_opts="" usb="" vars="" code="" vars_template="" secure=0 reboot=0 countdown=1
+extra=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --bmc) value "$@" && bmc=$2 && shift 2 ;;
     --port) value "$@" && port=$2 && shift 2 ;;
+    --smbios) value "$@" && extra+=(-smbios "$2") && shift 2 ;;
+    --machine) value "$@" && machine_opts+=",$2" && shift 2 ;;
+    --qemu-arg) value "$@" && extra+=("$2") && shift 2 ;;
+    --usb) value "$@" && usb=$2 && shift 2 ;;
+    --vars) value "$@" && vars=$2 && shift 2 ;;
+    --code) value "$@" && code=$2 && shift 2 ;;
+    --vars-template) value "$@" && vars_template=$2 && shift 2 ;;
+    --secure-boot) secure=1 && shift ;;
+    --reboot) reboot=1 && shift ;;
+    --no-countdown) countdown=0 && shift ;;
     --interactive) interactive=1 && shift ;;
     --timeout) value "$@" && boot_timeout=$2 && shift 2 ;;
     --raw) value "$@" && raw=$2 && shift 2 ;;
+    --before) value "$@" && before=$2 && shift 2 ;;
     --after) value "$@" && after=$2 && shift 2 ;;
+    --sim-config) value "$@" && sim_config=$2 && shift 2 ;;
     -h | --help) usage 0 ;;
     -*) echo "qemu-machine: unknown option '$1'" >&2 && usage ;;
     *) break ;;
   esac
 done
-[[ $# -eq 1 && -d $1 ]] || usage
-volume=$(cd "$1" && pwd)
+volume=""
+if [[ $# -eq 1 && -d $1 ]]; then
+  volume=$(cd "$1" && pwd)
+elif [[ $# -ne 0 || -z $usb ]]; then
+  usage
+fi
+if [[ -n $usb && ! -f $usb ]]; then
+  echo "qemu-machine: no disk image '$usb'" >&2
+  exit 2
+fi
 case $bmc in qemu | openipmi | none) ;; *) usage ;; esac
 if [[ -n $port && ! $port =~ ^(0[xX][0-9a-fA-F]{1,4}|[0-9]{1,5})$ ]]; then
   echo "qemu-machine: --port takes an I/O port such as 0xca8, not '$port'" >&2
@@ -71,7 +112,15 @@ for entry in "${needed[@]}"; do
     exit 2
   fi
 done
-for file in "$ovmf_dir/OVMF_CODE_4M.fd" "$ovmf_dir/OVMF_VARS_4M.fd"; do
+if [[ $secure -eq 1 ]]; then
+  code=${code:-$ovmf_dir/OVMF_CODE_4M.snakeoil.fd}
+  vars_template=${vars_template:-$ovmf_dir/OVMF_VARS_4M.snakeoil.fd}
+  machine_opts+=",smm=on"
+  extra+=(-global driver=cfi.pflash01,property=secure,value=on)
+fi
+code=${code:-$ovmf_dir/OVMF_CODE_4M.fd}
+vars_template=${vars_template:-$ovmf_dir/OVMF_VARS_4M.fd}
+for file in "$code" "$vars_template"; do
   if [[ ! -f $file ]]; then
     echo "qemu-machine: missing $file (Debian package ovmf)" >&2
     exit 2
@@ -82,7 +131,13 @@ done
 umask 077
 work=$(mktemp -d "${TMPDIR:-/tmp}/qemu-machine.XXXXXX")
 # shellcheck disable=SC2317 # run by the trap
+key_sender="" qemu_pid=""
 cleanup() {
+  [[ -z $key_sender ]] || kill "$key_sender" 2>/dev/null || true
+  if [[ -n $qemu_pid ]]; then
+    kill "$qemu_pid" 2>/dev/null || true
+    wait "$qemu_pid" 2>/dev/null || true
+  fi
   ipmi_sim_stop
   rm -rf "$work"
 }
@@ -90,6 +145,12 @@ trap cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# lan_side COMMAND: bash COMMAND with the simulator's LAN login.
+lan_side() {
+  IPMI_LAN_PORT=$ipmi_sim_lan_port IPMI_LAN_USER=$ipmi_sim_user IPMI_PASSWORD=$ipmi_sim_password \
+    bash -c "$1"
+}
 
 kcs=(-device "isa-ipmi-kcs,bmc=bmc0${port:+,ioport=$port}")
 case $bmc in
@@ -101,21 +162,34 @@ case $bmc in
     lifetime=0
     [[ $interactive -eq 1 ]] || lifetime=$((boot_timeout + 60))
     rc=0
-    ipmi_sim_start "$work/sim" "$lifetime" demo || rc=$?
+    ipmi_sim_start "$work/sim" "$lifetime" demo "$sim_config" || rc=$?
     if [[ $rc -ne 0 ]]; then
       echo "qemu-machine: $ipmi_sim_error" >&2
       exit "$rc"
     fi
     ipmi=("${ipmi_sim_qemu_args[@]}" "${kcs[@]}")
+    if [[ -n $before ]]; then
+      lan_side "$before" || exit
+    fi
     ;;
 esac
 
-cp "$ovmf_dir/OVMF_VARS_4M.fd" "$work/vars.fd"
-machine=(-machine q35 -m 256M -nographic -no-reboot -net none
-  -drive "if=pflash,format=raw,readonly=on,file=$ovmf_dir/OVMF_CODE_4M.fd"
-  -drive "if=pflash,format=raw,file=$work/vars.fd"
-  -drive "format=raw,file=fat:rw:$volume"
-  "${ipmi[@]}")
+if [[ -z $vars ]]; then
+  vars=$work/vars.fd
+fi
+if [[ ! -f $vars ]]; then
+  cp "$vars_template" "$vars"
+fi
+machine=(-machine "q35$machine_opts" -m 256M -nographic -net none
+  -drive "if=pflash,format=raw,readonly=on,file=$code"
+  -drive "if=pflash,format=raw,file=$vars")
+[[ $reboot -eq 1 ]] || machine+=(-no-reboot)
+[[ -z $volume ]] || machine+=(-drive "format=raw,file=fat:rw:$volume")
+if [[ -n $usb ]]; then
+  machine+=(-device qemu-xhci,id=xhci -drive "if=none,id=stick,format=raw,snapshot=on,file=$usb"
+    -device usb-storage,bus=xhci.0,drive=stick,removable=on)
+fi
+machine+=("${ipmi[@]}" "${extra[@]}")
 
 if [[ $interactive -eq 1 ]]; then
   echo "qemu-machine: the Shell is on this terminal; Ctrl-A X quits QEMU" >&2
@@ -135,17 +209,39 @@ clean() {
                   { blank = 0; print; fflush() }'
 }
 
-set +e
-timeout --kill-after=10 "$boot_timeout" "$qemu" "${machine[@]}" </dev/null 2>&1 |
-  tee "${raw:-/dev/null}" | clean
-rc=${PIPESTATUS[0]}
-set -e
+# The countdown ends at a key, but only at one sent while it runs: a key sent
+# earlier is taken by the firmware before the Shell starts. The countdown is
+# redrawn in place, without line ends, so the raw stream is watched.
+input=/dev/null
+if [[ $countdown -eq 0 ]]; then
+  mkfifo "$work/input"
+  exec {keys}<>"$work/input"
+  input=$work/input
+  (
+    while ! grep -aq 'seconds to skip' "$work/console.raw" 2>/dev/null; do
+      sleep 0.1
+    done
+    printf '\r' >&"$keys"
+  ) &
+  key_sender=$!
+fi
+
+# QEMU in the background and the console through a process substitution: a
+# signal to this script is then handled at once, and the trap stops QEMU.
+exec {console}> >(tee "$work/console.raw" ${raw:+"$raw"} | clean)
+console_pid=$!
+timeout --kill-after=10 "$boot_timeout" "$qemu" "${machine[@]}" <"$input" >&"$console" 2>&1 &
+qemu_pid=$!
+rc=0
+wait "$qemu_pid" || rc=$?
+qemu_pid=""
+exec {console}>&-
+wait "$console_pid" 2>/dev/null || true
 if [[ $rc -eq 124 || $rc -eq 137 ]]; then
   echo "qemu-machine: QEMU did not power off within ${boot_timeout} s" >&2
   rc=124
 fi
 if [[ -n $after && $bmc == openipmi ]]; then
-  IPMI_LAN_PORT=$ipmi_sim_lan_port IPMI_LAN_USER=$ipmi_sim_user IPMI_PASSWORD=$ipmi_sim_password \
-    bash -c "$after" || rc=$?
+  lan_side "$after" || rc=$?
 fi
 exit "$rc"

@@ -5,6 +5,7 @@
 #
 # usage: run-firmware-test.sh [--show] MODE TEST_APP.efi DRIVER.efi
 #   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | ipmi-sim | smbios |
+#            safety | bmc-away |
 #            demo | bench (the application's mode table has the same names)
 #   --show   print the console even when the run passes
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
@@ -22,7 +23,7 @@ if [[ ${1:-} == --show ]]; then
   shift
 fi
 if [[ $# -ne 3 ]]; then
-  sed -n '6,15p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,16p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 mode=$1 app=$2 driver=$3
@@ -32,26 +33,29 @@ boot_timeout=${FIRMWARE_TEST_TIMEOUT:-120}
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/ipmi-sim.sh"
 
-# The machine for each mode; the application holds what the driver must show on it.
-qemu_bmc=(-device ipmi-bmc-sim,id=bmc0 -device isa-ipmi-kcs,bmc=bmc0)
+launcher=$(dirname "${BASH_SOURCE[0]}")/../../scripts/qemu-machine.sh
+
+# The machine for each mode, as launcher options; the application holds what
+# the driver must show on it.
 # Fields for the SMBIOS comparison: spaces, punctuation, an escaped comma
 # (",,"), a UUID, a BIOS release, OEM strings, and an asset tag longer than
 # the library's 64-byte text fields.
 long_tag=ASSET-0123456789-abcdefghijklmnopqrstuvwxyz-ABCDEFGHIJKLMNOPQRSTUVWXYZ
 smbios_fields=(
-  -smbios "type=0,vendor=Acme Firmware,, Inc.,version=2.7.1-rc3,date=07/04/2026,release=3.14"
-  -smbios "type=1,manufacturer=Acme Systems,product=Model X-9000 (rack),version=Rev. B,serial=SN-0042/7,uuid=0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0,sku=SKU 12,family=Servers"
-  -smbios "type=2,manufacturer=Acme Boards,product=MB-77,version=1.0a,serial=BRD#0001,asset=BOARD-TAG"
-  -smbios "type=3,manufacturer=Acme Chassis,version=3U,serial=CH-9 / 2,asset=$long_tag,sku=CHS"
-  -smbios "type=11,value=OEM string one,value=second: with colon"
+  --smbios "type=0,vendor=Acme Firmware,, Inc.,version=2.7.1-rc3,date=07/04/2026,release=3.14"
+  --smbios "type=1,manufacturer=Acme Systems,product=Model X-9000 (rack),version=Rev. B,serial=SN-0042/7,uuid=0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0,sku=SKU 12,family=Servers"
+  --smbios "type=2,manufacturer=Acme Boards,product=MB-77,version=1.0a,serial=BRD#0001,asset=BOARD-TAG"
+  --smbios "type=3,manufacturer=Acme Chassis,version=3U,serial=CH-9 / 2,asset=$long_tag,sku=CHS"
+  --smbios "type=11,value=OEM string one,value=second: with colon"
 )
 use_sim=0
 case $mode in
-  kcs | kcs-attention | kcs-soak | demo | bench) ipmi=("${qemu_bmc[@]}") ;;
-  kcs-ca8) ipmi=(-device ipmi-bmc-sim,id=bmc0 -device isa-ipmi-kcs,bmc=bmc0,ioport=0xca8) ;;
-  smbios) ipmi=("${qemu_bmc[@]}" "${smbios_fields[@]}") ;;
-  no-ipmi) ipmi=() ;;
-  ipmi-sim) use_sim=1 ipmi=() ;; # set once the simulator has its ports
+  kcs | kcs-attention | kcs-soak | demo | bench) machine=(--bmc qemu) ;;
+  kcs-ca8) machine=(--bmc qemu --port 0xca8) ;;
+  smbios) machine=(--bmc qemu "${smbios_fields[@]}") ;;
+  no-ipmi) machine=(--bmc none) ;;
+  safety) machine=(--bmc qemu --port 0xca8) ;;
+  ipmi-sim | bmc-away) use_sim=1 machine=() ;; # set once the simulator has its ports
   *)
     echo "run-firmware-test: unknown mode '$mode'" >&2
     exit 2
@@ -59,7 +63,7 @@ case $mode in
 esac
 
 smbios_compare=${SMBIOS_DUMP_COMPARE:-$(dirname "$app")/../tests/firmware/smbios-dump-compare}
-required=("$app" "$driver" "$ovmf_dir/OVMF_CODE_4M.fd" "$ovmf_dir/OVMF_VARS_4M.fd")
+required=("$app" "$driver")
 if [[ $mode == smbios ]]; then
   required+=("$smbios_compare")
 fi
@@ -69,7 +73,7 @@ for file in "${required[@]}"; do
     exit 2
   fi
 done
-needed=("$qemu:qemu-system-x86")
+needed=()
 if [[ $use_sim -eq 1 ]]; then
   needed+=("${ipmi_sim_needed[@]}")
 fi
@@ -175,8 +179,39 @@ compare_with_lan() {
 if [[ $use_sim -eq 1 ]]; then
   # Outlives the boot by the comparison over LAN afterwards.
   ipmi_sim_start "$work/sim" $((boot_timeout + 60)) fwtest || fail "$ipmi_sim_error"
-  ipmi=("${ipmi_sim_qemu_args[@]}" -device isa-ipmi-kcs,bmc=bmc0)
+  machine=(--bmc none)
+  for arg in "${ipmi_sim_qemu_args[@]}" -device isa-ipmi-kcs,bmc=bmc0; do
+    # A BMC that comes back is found again within a second.
+    [[ $mode != bmc-away ]] || arg=${arg/reconnect=10/reconnect=1}
+    machine+=(--qemu-arg "$arg")
+  done
 fi
+
+# ---- mode bmc-away: the simulator stops, continues, dies and restarts ----
+
+# Once the application runs its exchanges: SIGSTOP for 6 s (QEMU's link then
+# answers C3 itself after about 4 s), SIGCONT, then killed (D2 at once) and
+# restarted 3 s later on the same ports. The application runs 32 s in all.
+bmc_goes_away() {
+  local deadline=$((SECONDS + boot_timeout)) sim
+  until grep -aq 'bmc-away: running' "$work/console.raw" 2>/dev/null; do
+    if ((SECONDS > deadline)) || ! kill -0 "$qemu_pid" 2>/dev/null; then
+      echo "the application never started its exchanges"
+      return 1
+    fi
+    sleep 0.2
+  done
+  sim=$(ipmi_sim_process)
+  sleep 3
+  echo "$(date +%T) SIGSTOP to ipmi_sim ($sim)" && kill -STOP "$sim"
+  sleep 6
+  echo "$(date +%T) SIGCONT" && kill -CONT "$sim"
+  sleep 5
+  echo "$(date +%T) ipmi_sim killed" && ipmi_sim_kill
+  sleep 3
+  echo "$(date +%T) ipmi_sim restarted"
+  ipmi_sim_restart $((boot_timeout + 60)) || echo "restart failed: $ipmi_sim_error"
+}
 
 # ---- the boot ----
 
@@ -185,21 +220,21 @@ mkdir -p "$boot"
 cp "$app" "$boot/BOOTX64.EFI"
 cp "$driver" "$boot/IpmiTransport.efi"
 printf '%s\n' "$mode" >"$boot/ipmi-test.cfg"
-cp "$ovmf_dir/OVMF_VARS_4M.fd" "$work/vars.fd"
-
 rc=0
 # In the background: a signal to this script is then handled at once, and
-# the trap stops QEMU too.
-timeout --kill-after=10 "$boot_timeout" "$qemu" \
-  -machine q35 -m 256M -nographic -no-reboot -net none \
-  -drive if=pflash,format=raw,readonly=on,file="$ovmf_dir/OVMF_CODE_4M.fd" \
-  -drive if=pflash,format=raw,file="$work/vars.fd" \
-  -drive format=raw,file=fat:rw:"$work/esp" \
-  "${ipmi[@]}" \
-  </dev/null >"$work/console.raw" 2>&1 &
+# the trap stops the launcher too. The launcher checks QEMU and OVMF.
+"$launcher" --timeout "$boot_timeout" --raw "$work/console.raw" "${machine[@]}" "$work/esp" \
+  >/dev/null 2>"$work/launcher.err" &
 qemu_pid=$!
+if [[ $mode == bmc-away ]]; then
+  bmc_goes_away >"$work/bmc-away.txt" 2>&1 || true
+fi
 wait "$qemu_pid" || rc=$?
 qemu_pid=""
+if [[ $rc -eq 2 ]]; then
+  cat "$work/launcher.err" >&2
+  exit 2
+fi
 
 # Terminal control: CSI sequences, charset selection, other two-byte escapes, CRs.
 LC_ALL=C sed -e 's/\x1b\[[0-9;?=]*[ -/]*[@-~]//g' -e 's/\x1b[()][0-9A-Za-z]//g' \
@@ -210,7 +245,7 @@ if [[ -s $work/console.txt && -n $(tail -c1 "$work/console.txt") ]]; then
 fi
 
 verdict=""
-if [[ $rc -eq 124 || $rc -eq 137 ]]; then
+if [[ $rc -eq 124 ]]; then
   verdict="QEMU did not power off within ${boot_timeout} s"
 elif [[ $rc -ne 0 ]]; then
   verdict="QEMU exited with status $rc"
@@ -238,7 +273,7 @@ if [[ -z $verdict ]]; then
 fi
 
 # The simulator keeps its SEL after the guest is gone: ask it over LAN now.
-if [[ $use_sim -eq 1 && -z $verdict ]]; then
+if [[ $mode == ipmi-sim && -z $verdict ]]; then
   if ! compare_with_lan "$work/console.txt" >"$work/lan-compare.txt"; then
     verdict="the driver and ipmitool over LAN disagree"
   fi
@@ -259,7 +294,7 @@ if [[ -n $verdict || $show -eq 1 ]]; then
   if [[ -n $ipmi_sim_dir && -s $ipmi_sim_dir/ipmitool.err ]]; then
     cp "$ipmi_sim_dir/ipmitool.err" "$work/ipmitool.err"
   fi
-  for extra in lan-compare.txt ipmitool.err dmidecode.txt smbios-compare.txt; do
+  for extra in lan-compare.txt bmc-away.txt ipmitool.err dmidecode.txt smbios-compare.txt; do
     if [[ -f $work/$extra ]]; then
       echo "---- $extra"
       cat "$work/$extra"

@@ -18,9 +18,54 @@ struct IPMI_TOOL {
   // standard output in the Shell keeps only results.
   SIMPLE_TEXT_OUTPUT_INTERFACE *Out;
   SIMPLE_TEXT_OUTPUT_INTERFACE *Err;
-  // Usage line of the command being run (set by IpmiToolRun).
+  // Polled without waiting by ToolAborted; nullptr: nothing aborts.
+  SIMPLE_INPUT_INTERFACE *In;
+  // Usage text of the running command's group (set by IpmiToolRun).
   const CHAR16 *Usage;
+  // A key was seen: stays set for the rest of the command.
+  BOOLEAN Aborted;
 };
+
+// ---- the command table ----
+
+// Argv holds the arguments after the command's words.
+typedef EFI_STATUS (*TOOL_HANDLER)(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);
+
+constexpr UINT8 ToolUnbounded = 0xFF;  // MaxArgs without a limit
+
+struct TOOL_COMMAND {
+  const char *Words[2];  // the second is nullptr for one-word commands
+  UINT8 MinArgs;         // arguments after the words
+  UINT8 MaxArgs;
+  BOOLEAN NeedsIpmi;
+  TOOL_HANDLER Run;
+  const CHAR16 *Usage;    // "mc reset warm|cold", for help and "<command> -h"
+  const CHAR16 *Summary;  // one short line for help
+};
+
+// One group per file. A group's rows may start with different words
+// ("user ..." and "channel info"); Usage is printed whole, after the error,
+// on any bad argument to one of its rows, so it ends in a newline.
+struct TOOL_COMMAND_GROUP {
+  const char *Name;
+  const CHAR16 *Usage;
+  const TOOL_COMMAND *Commands;
+  UINTN Count;
+};
+
+#define TOOL_ROWS(Rows) Rows, sizeof(Rows) / sizeof((Rows)[0])
+
+extern const TOOL_COMMAND_GROUP ToolGroupRaw;
+extern const TOOL_COMMAND_GROUP ToolGroupMc;
+extern const TOOL_COMMAND_GROUP ToolGroupChassis;
+extern const TOOL_COMMAND_GROUP ToolGroupSel;
+extern const TOOL_COMMAND_GROUP ToolGroupWait;
+extern const TOOL_COMMAND_GROUP ToolGroupStatus;
+extern const TOOL_COMMAND_GROUP ToolGroupSmbios;
+extern const TOOL_COMMAND_GROUP ToolGroupLan;
+extern const TOOL_COMMAND_GROUP ToolGroupUser;
+extern const TOOL_COMMAND_GROUP ToolGroupFru;
+extern const TOOL_COMMAND_GROUP ToolGroupSdr;
 
 // Runs one command line, Argv[0] being the tool's own name. The result is
 // what efi_main returns, so the Shell's lasterror reflects it.
@@ -54,10 +99,14 @@ EFI_STATUS ToolFail(IPMI_TOOL *Tool, const CHAR16 *What, EFI_STATUS Status);
 // EFI_INVALID_PARAMETER.
 EFI_STATUS ToolUsageError(IPMI_TOOL *Tool, const CHAR16 *Why, const CHAR16 *Argument);
 
-// The meaning of an IPMI completion code (IPMI v2.0, table 5-2).
-const char *ToolCompletionCodeText(UINT8 Code);
-
 // ---- arguments ----
+
+// A number as ipmitool reads one: 0x or 0X hex, a leading 0 octal, otherwise
+// decimal, digits only and at most Max.
+BOOLEAN ToolParseNumber(const CHAR16 *Text, UINT64 Max, UINT64 *Value);
+// "ipmi: <Name> must be a number up to <Max>, not '<Argument>'" and the
+// group's usage; returns EFI_INVALID_PARAMETER.
+EFI_STATUS ToolBadNumber(IPMI_TOOL *Tool, const CHAR16 *Name, const CHAR16 *Argument, UINT64 Max);
 
 // Hexadecimal with or without 0x, at most Max.
 BOOLEAN ToolParseHex(const CHAR16 *Text, UINT64 Max, UINT64 *Value);
@@ -66,6 +115,40 @@ BOOLEAN ToolParseDecimal(const CHAR16 *Text, UINT64 Max, UINT64 *Value);
 // Comparison with an ASCII word, ignoring case or exact (options).
 BOOLEAN ToolSame(const CHAR16 *Text, const char *Word);
 BOOLEAN ToolExactly(const CHAR16 *Text, const char *Word);
+
+// ---- interruption ----
+
+// TRUE once a key has been pressed since the command began (the key is
+// read, without waiting). Long commands check it at every step.
+BOOLEAN ToolAborted(IPMI_TOOL *Tool);
+// "ipmi: <What>: stopped by a key press: EFI_ABORTED"; returns EFI_ABORTED.
+EFI_STATUS ToolStopped(IPMI_TOOL *Tool, const CHAR16 *What);
+
+// ---- little-endian fields of IPMI messages ----
+
+inline UINT16 ToolWord(const UINT8 *Bytes) { return (UINT16)(Bytes[0] | Bytes[1] << 8); }
+inline UINT32 ToolDword(const UINT8 *Bytes) {
+  return (UINT32)Bytes[0] | (UINT32)Bytes[1] << 8 | (UINT32)Bytes[2] << 16 |
+         (UINT32)Bytes[3] << 24;
+}
+
+// ---- bit fields ----
+
+// One line of a decoded byte: a flag (two texts), a choice among up to four
+// values of a two-bit field, or a list of the names of the bits set.
+enum TOOL_FIELD_KIND : UINT8 { ToolFieldFlag, ToolFieldChoice, ToolFieldBitList };
+
+struct TOOL_BYTE_FIELD {
+  const char *Name;
+  UINT8 Byte;  // index into the response data
+  UINT8 Mask;  // flag: the bit; choice: the two bits; list: bits considered
+  TOOL_FIELD_KIND Kind;
+  const char *Texts[8];  // flag: set, clear; choice: by value; list: by bit, 0 first
+};
+
+// "Name<blanks>: value" a line, fields whose byte is beyond DataSize left out.
+VOID ToolPrintByteFields(IPMI_TOOL *Tool, const TOOL_BYTE_FIELD *Fields, UINTN Count,
+                         const UINT8 *Data, UINT32 DataSize, UINTN Width);
 
 // ---- BMC exchanges ----
 
@@ -95,15 +178,3 @@ EFI_STATUS ToolCheckResponse(IPMI_TOOL *Tool, const CHAR16 *What, const IPMI_RES
 EFI_STATUS ToolRequest(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
                        const UINT8 *Request, UINT32 RequestSize, IPMI_RESPONSE *Response,
                        UINT32 MinData);
-
-// ---- commands; Argv holds the arguments after the command's words ----
-
-EFI_STATUS CommandRaw(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);
-EFI_STATUS CommandMcInfo(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);
-EFI_STATUS CommandMcGuid(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);
-EFI_STATUS CommandChassisStatus(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);
-EFI_STATUS CommandSelInfo(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);
-EFI_STATUS CommandSelList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);
-EFI_STATUS CommandWait(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);
-EFI_STATUS CommandStatus(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);
-EFI_STATUS CommandSmbios(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv);

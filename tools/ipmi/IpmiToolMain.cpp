@@ -14,6 +14,7 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
   Tool.SystemTable = SystemTable;
   Tool.Out = SystemTable->ConOut;
   Tool.Err = SystemTable->StdErr != nullptr ? SystemTable->StdErr : SystemTable->ConOut;
+  Tool.In = SystemTable->ConIn;
   VOID *Interface = nullptr;
   Tool.LocateStatus = BS->LocateProtocol(&TransportGuid, nullptr, &Interface);
   Tool.Ipmi = EFI_ERROR(Tool.LocateStatus) ? nullptr : (IPMI_TRANSPORT_PROTOCOL *)Interface;

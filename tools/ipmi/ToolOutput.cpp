@@ -1,6 +1,7 @@
 // Output sinks, status and completion-code names, argument parsing and the
 // BMC exchange shared by the commands.
 #include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/IpmiTables.h"
 
 namespace {
 
@@ -68,46 +69,6 @@ const STATUS_NAME StatusNames[] = {
     STATUS(SMBIOS_ERROR_NO_TABLE),
 };
 #undef STATUS
-
-struct COMPLETION_CODE {
-  UINT8 Code;
-  const char *Text;
-};
-
-// IPMI v2.0, table 5-2 (generic completion codes).
-const COMPLETION_CODE CompletionCodes[] = {
-    {0x00, "Command Completed Normally"},
-    {0xC0, "Node Busy"},
-    {0xC1, "Invalid Command"},
-    {0xC2, "Command invalid for given LUN"},
-    {0xC3, "Timeout while processing command"},
-    {0xC4, "Out of space"},
-    {0xC5, "Reservation Canceled or Invalid Reservation ID"},
-    {0xC6, "Request data truncated"},
-    {0xC7, "Request data length invalid"},
-    {0xC8, "Request data field length limit exceeded"},
-    {0xC9, "Parameter out of range"},
-    {0xCA, "Cannot return number of requested data bytes"},
-    {0xCB, "Requested Sensor, data, or record not present"},
-    {0xCC, "Invalid data field in Request"},
-    {0xCD, "Command illegal for specified sensor or record type"},
-    {0xCE, "Command response could not be provided"},
-    {0xCF, "Cannot execute duplicated request"},
-    {0xD0, "Command response could not be provided: SDR Repository in update mode"},
-    {0xD1, "Command response could not be provided: device in firmware update mode"},
-    {0xD2,
-     "Command response could not be provided: BMC initialization or initialization "
-     "agent in progress"},
-    {0xD3, "Destination unavailable"},
-    {0xD4, "Cannot execute command due to insufficient privilege level"},
-    {0xD5,
-     "Cannot execute command: command, or request parameter, not supported in present "
-     "state"},
-    {0xD6,
-     "Cannot execute command: parameter is illegal because command sub-function has "
-     "been disabled or is unavailable"},
-    {0xFF, "Unspecified error"},
-};
 
 CHAR16 Lower(CHAR16 C) { return (C >= 'A' && C <= 'Z') ? (CHAR16)(C + ('a' - 'A')) : C; }
 
@@ -204,17 +165,57 @@ EFI_STATUS ToolUsageError(IPMI_TOOL *Tool, const CHAR16 *Why, const CHAR16 *Argu
   } else {
     ToolError(Tool, EFI_TEXT("ipmi: %s\n"), Why);
   }
-  if (Tool->Usage != nullptr) ToolError(Tool, EFI_TEXT("usage: ipmi %s\n"), Tool->Usage);
+  if (Tool->Usage != nullptr) ToolError(Tool, EFI_TEXT("%s"), Tool->Usage);
   return EFI_INVALID_PARAMETER;
 }
 
-const char *ToolCompletionCodeText(UINT8 Code) {
-  for (const COMPLETION_CODE &Entry : CompletionCodes) {
-    if (Entry.Code == Code) return Entry.Text;
+EFI_STATUS ToolBadNumber(IPMI_TOOL *Tool, const CHAR16 *Name, const CHAR16 *Argument, UINT64 Max) {
+  CHAR16 Why[96];
+  UINTN Digits = 1;
+  while (Digits < 16 && (Max >> (4 * Digits)) != 0) Digits++;
+  UnicodeSPrint(Why, sizeof(Why), EFI_TEXT("%s must be a number up to %ld (0x%s), not"), Name, Max,
+                ToolHex(Max, Digits).Text);
+  return ToolUsageError(Tool, Why, Argument);
+}
+
+BOOLEAN ToolAborted(IPMI_TOOL *Tool) {
+  if (!Tool->Aborted && Tool->In != nullptr) {
+    EFI_INPUT_KEY Key;
+    Tool->Aborted = Tool->In->ReadKeyStroke(Tool->In, &Key) == EFI_SUCCESS;
   }
-  if (Code >= 0x01 && Code <= 0x7E) return "Device specific (OEM) completion code";
-  if (Code >= 0x80 && Code <= 0xBE) return "Command-specific completion code";
-  return "Reserved completion code";
+  return Tool->Aborted;
+}
+
+EFI_STATUS ToolStopped(IPMI_TOOL *Tool, const CHAR16 *What) {
+  ToolError(Tool, EFI_TEXT("ipmi: %s: stopped by a key press: EFI_ABORTED\n"), What);
+  return EFI_ABORTED;
+}
+
+VOID ToolPrintByteFields(IPMI_TOOL *Tool, const TOOL_BYTE_FIELD *Fields, UINTN Count,
+                         const UINT8 *Data, UINT32 DataSize, UINTN Width) {
+  for (UINTN Index = 0; Index < Count; Index++) {
+    const TOOL_BYTE_FIELD &Field = Fields[Index];
+    if (Field.Byte >= DataSize) continue;  // optional bytes the BMC left out
+    UINT8 Value = Data[Field.Byte] & Field.Mask;
+    ToolField(Tool, Field.Name, Width);
+    switch (Field.Kind) {
+      case ToolFieldFlag:
+        ToolPrint(Tool, EFI_TEXT(" %a"), Value != 0 ? Field.Texts[0] : Field.Texts[1]);
+        break;
+      case ToolFieldChoice: {
+        UINT8 Shift = 0;
+        while (((Field.Mask >> Shift) & 1) == 0) Shift++;
+        ToolPrint(Tool, EFI_TEXT(" %a"), Field.Texts[(Value >> Shift) & 3]);
+        break;
+      }
+      case ToolFieldBitList:
+        for (UINT8 Bit = 0; Bit < 8; Bit++) {
+          if ((Value >> Bit) & 1) ToolPrint(Tool, EFI_TEXT(" %a"), Field.Texts[Bit]);
+        }
+        break;
+    }
+    ToolPrint(Tool, EFI_TEXT("\n"));
+  }
 }
 
 BOOLEAN ToolParseHex(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
@@ -223,6 +224,13 @@ BOOLEAN ToolParseHex(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
 }
 
 BOOLEAN ToolParseDecimal(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
+  return ParseDigits(Text, 10, Max, Value);
+}
+
+BOOLEAN ToolParseNumber(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
+  if (Text[0] == '0' && Lower(Text[1]) == 'x') return ParseDigits(Text + 2, 16, Max, Value);
+  // "0" alone is zero either way; "08" is no octal number and fails.
+  if (Text[0] == '0' && Text[1] != 0) return ParseDigits(Text + 1, 8, Max, Value);
   return ParseDigits(Text, 10, Max, Value);
 }
 

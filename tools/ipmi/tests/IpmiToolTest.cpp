@@ -58,6 +58,21 @@ model::BmcHandler Serve(Answers answers) {
   };
 }
 
+// The console's input: one key, pressed once the virtual clock reaches at_ns.
+struct Keyboard {
+  SIMPLE_INPUT_INTERFACE iface{};
+  uint64_t at_ns = UINT64_MAX;
+  bool taken = false;
+  Keyboard() { iface.ReadKeyStroke = Read; }
+  static EFI_STATUS EFIAPI Read(SIMPLE_INPUT_INTERFACE *self, EFI_INPUT_KEY *key) {
+    auto *kb = reinterpret_cast<Keyboard *>(self);
+    if (kb->taken || model::Firmware::Get().NowNs() < kb->at_ns) return EFI_NOT_READY;
+    kb->taken = true;
+    *key = {0, ' '};
+    return EFI_SUCCESS;
+  }
+};
+
 struct Result {
   EFI_STATUS status;
   std::string out, err;
@@ -77,10 +92,13 @@ class ToolRig {
     tool_.SystemTable = platform_.fw.SystemTable();
     tool_.Out = &out_.iface;
     tool_.Err = &err_.iface;
+    tool_.In = &keys_.iface;
   }
 
   model::KcsBmc &bmc() { return *platform_.bmc; }
   IPMI_TOOL &tool() { return tool_; }
+  void PressKeyAfterMs(uint64_t ms) { keys_.at_ns = platform_.fw.NowNs() + ms * 1000000; }
+  uint64_t NowMs() const { return platform_.fw.NowNs() / 1000000; }
 
   // The line as the Shell would split it, "ipmi" in front.
   Result Run(const std::string &line) {
@@ -106,6 +124,7 @@ class ToolRig {
   model::DriverImage image_;
   IPMI_TOOL tool_{};
   Sink out_, err_;
+  Keyboard keys_;
 };
 
 const char kUsage[] =
@@ -120,7 +139,18 @@ const char kUsage[] =
     "  ipmi smbios [-t type] [-H handle]   SMBIOS structures, decoded\n"
     "  ipmi status                         the protocol's Revision and KcsBaseAddress\n"
     "  ipmi help | -h                      this text\n"
-    "Numbers are hex (0x optional); <ms> and the -t type are decimal.\n";
+    "Numbers are read as ipmitool reads them: 0x hex, a leading 0 octal, otherwise decimal.\n";
+
+const char kRawUsage[] =
+    "usage: ipmi raw <netfn> <cmd> [data ...]\n"
+    "  netfn up to 0x3f, cmd and data bytes up to 0xff, at most 64 data bytes;\n"
+    "  0x hex, a leading 0 octal, otherwise decimal (\"raw 10 64\" is 0x0a 0x40)\n";
+
+const char kSmbiosUsage[] =
+    "usage: ipmi smbios [-t type] [-H handle] [-u]\n"
+    "  as dmidecode: -t takes numbers (commas between) or bios, system, baseboard,\n"
+    "  chassis, processor, memory, cache, connector, slot, and adds up when\n"
+    "  repeated; the last -H counts; -u dumps the bytes\n";
 
 // ipmi_sim's answers (mc_add 0x20 0 no-device-sdrs 0x23 9 8 0x9f 0x1291 0xf02).
 const Bytes kSimDeviceId = {0x00, 0x00, 0x03, 0x09, 0x08, 0x02, 0x9f, 0x91,
@@ -182,7 +212,7 @@ const ToolCase kCases[] = {
     // raw: the model answers Get Device ID as QEMU's BMC does.
     {"raw 0x06 0x01", {}, EFI_SUCCESS, " 20 00 00 00 02 07 00 00 00 00 00\n", ""},
     {"raw 6 1", {}, EFI_SUCCESS, " 20 00 00 00 02 07 00 00 00 00 00\n", ""},
-    {"raw 0a 43 00 00 00 00 00 ff", kSel, EFI_SUCCESS,
+    {"raw 0x0a 0x43 0 0 0 0 0 0xff", kSel, EFI_SUCCESS,
      " 02 00 01 00 02 c0 d6 68 69 41 00 04 12 6b 6f a1\n b2 c3\n", ""},
     {"raw 0x0a 0x49 0 0 0 0x60", {{0x0A, 0x49, {}, {0x00}}}, EFI_SUCCESS, "\n", ""},
     {"raw 6 2",
@@ -196,6 +226,9 @@ const ToolCase kCases[] = {
      "",
      "ipmi: raw NetFn 06h Cmd 2eh: completion code d4h (Cannot execute command due to "
      "insufficient privilege level): EFI_DEVICE_ERROR\n"},
+    // ipmitool's reading: decimal 10 is Storage, 64 Get SEL Info.
+    {"raw 10 64", {{0x0A, 0x40, {}, kSimSelInfo}}, EFI_SUCCESS,
+     " 51 05 00 30 3e 6a 06 00 00 00 00 00 00 0a\n", ""},
     {"raw 6 1",
      {{0x06, 0x01, {}, Repeat(300)}},
      EFI_BUFFER_TOO_SMALL,
@@ -387,38 +420,42 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: 'mc' needs a subcommand\nusage: ipmi mc info\nusage: ipmi mc guid\n"},
-    {"sel clear",
+     "ipmi: 'mc' needs a subcommand\nusage: ipmi mc info\n       ipmi mc guid\n"},
+    {"sel bogus",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unknown command 'sel clear'\nusage: ipmi sel info\nusage: ipmi sel list\n"},
+     "ipmi: unknown command 'sel bogus'\nusage: ipmi sel info\n       ipmi sel list\n"},
     {"raw 6",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: too few arguments\nusage: ipmi raw <netfn> <cmd> [data ...]\n"},
+     std::string("ipmi: too few arguments\n") + kRawUsage},
     {"raw 0x40 1",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: netfn must be a hex number up to 3f, not '0x40'\n"
-     "usage: ipmi raw <netfn> <cmd> [data ...]\n"},
+     std::string("ipmi: netfn must be a number up to 63 (0x3f), not '0x40'\n") + kRawUsage},
     {"raw 6 1 0x100",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: data must be hex bytes, not '0x100'\nusage: ipmi raw <netfn> <cmd> [data ...]\n"},
+     std::string("ipmi: a data byte must be a number up to 255 (0xff), not '0x100'\n") + kRawUsage},
     {"raw 6 0x",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: cmd must be a hex byte, not '0x'\nusage: ipmi raw <netfn> <cmd> [data ...]\n"},
+     std::string("ipmi: cmd must be a number up to 255 (0xff), not '0x'\n") + kRawUsage},
+    {"raw 06 5f",
+     {},
+     EFI_INVALID_PARAMETER,
+     "",
+     std::string("ipmi: cmd must be a number up to 255 (0xff), not '5f'\n") + kRawUsage},
     {"mc info now",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unexpected argument 'now'\nusage: ipmi mc info\n"},
+     "ipmi: unexpected argument 'now'\nusage: ipmi mc info\n       ipmi mc guid\n"},
     {"wait soon 5",
      {},
      EFI_INVALID_PARAMETER,
@@ -428,23 +465,23 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: the timeout is a decimal number of ms, not '1.5'\nusage: ipmi wait obf|atn <ms>\n"},
+     "ipmi: the timeout in ms must be a number up to 4294967295 (0xffffffff), not '1.5'\n"
+     "usage: ipmi wait obf|atn <ms>\n"},
     {"smbios -x",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unknown option '-x'\nusage: ipmi smbios [-t type] [-H handle]\n"},
+     std::string("ipmi: unknown option '-x'\n") + kSmbiosUsage},
     {"smbios -t",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: missing value after '-t'\nusage: ipmi smbios [-t type] [-H handle]\n"},
-    {"smbios -t 0x26",
+     std::string("ipmi: missing value after '-t'\n") + kSmbiosUsage},
+    {"smbios -t 0x100",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: the type is a decimal number up to 255, not '0x26'\n"
-     "usage: ipmi smbios [-t type] [-H handle]\n"},
+     std::string("ipmi: no type number up to 255 or type keyword: '0x100'\n") + kSmbiosUsage},
 };
 
 class ToolCommand : public ::testing::TestWithParam<ToolCase> {};
@@ -472,6 +509,73 @@ std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ToolCommand, ::testing::ValuesIn(kCases), CaseName<ToolCase>);
+
+struct NumberCase {
+  const char16_t *text;
+  uint64_t max;
+  bool ok;
+  uint64_t value;
+};
+
+// ipmitool's reading of numbers, at the edges of each base and of Max.
+const NumberCase kNumbers[] = {
+    {u"0", 0xFF, true, 0},
+    {u"10", 0xFF, true, 10},
+    {u"255", 0xFF, true, 255},
+    {u"256", 0xFF, false, 0},
+    {u"0x0a", 0xFF, true, 10},
+    {u"0XfF", 0xFF, true, 255},
+    {u"0x100", 0xFF, false, 0},
+    {u"0x", 0xFF, false, 0},
+    {u"010", 0xFF, true, 8},
+    {u"0377", 0xFF, true, 255},
+    {u"0400", 0xFF, false, 0},
+    {u"08", 0xFF, false, 0},
+    {u"0x3f", 0x3F, true, 0x3F},
+    {u"64", 0x3F, false, 0},
+    {u"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+    {u"18446744073709551616", UINT64_MAX, false, 0},
+    {u"0xffffffffffffffff", UINT64_MAX, true, UINT64_MAX},
+    {u"0x10000000000000000", UINT64_MAX, false, 0},
+    {u"", 0xFF, false, 0},
+    {u"5f", 0xFF, false, 0},
+    {u"-1", 0xFF, false, 0},
+    {u"+1", 0xFF, false, 0},
+    {u" 1", 0xFF, false, 0},
+    {u"1 ", 0xFF, false, 0},
+    {u"1.5", 0xFF, false, 0},
+};
+
+TEST(ToolParseNumber, ReadsNumbersAsIpmitoolDoes) {
+  for (const NumberCase &c : kNumbers) {
+    std::u16string text(c.text);
+    UINT64 value = 12345;
+    BOOLEAN ok = ToolParseNumber(reinterpret_cast<const CHAR16 *>(text.c_str()), c.max, &value);
+    std::string shown(text.begin(), text.end());
+    EXPECT_EQ(ok != FALSE, c.ok) << "'" << shown << "'";
+    EXPECT_EQ(value, c.ok ? c.value : 12345u) << "'" << shown << "'";
+  }
+}
+
+TEST(ToolAbort, AKeyEndsALongWaitSoonWithAborted) {
+  ToolRig rig;
+  rig.PressKeyAfterMs(1500);
+  uint64_t start = rig.NowMs();
+  Result r = rig.Run("wait atn 600000");
+  EXPECT_EQ(r.status, EFI_ABORTED);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ipmi: WaitForSignal(SMS_ATN, 600000 ms): stopped by a key press: EFI_ABORTED\n");
+  EXPECT_LT(rig.NowMs() - start, 2000u);
+}
+
+TEST(ToolAbort, WithoutAKeyTheWaitRunsItsWholeTime) {
+  ToolRig rig;
+  uint64_t start = rig.NowMs();
+  Result r = rig.Run("wait obf 1234");
+  EXPECT_EQ(r.status, EFI_TIMEOUT);
+  EXPECT_GE(rig.NowMs() - start, 1234u);
+  EXPECT_LT(rig.NowMs() - start, 1300u);
+}
 
 TEST(ToolWithoutDriver, SaysSoInOneLineAndFailsWithTheLocateStatus) {
   ToolRig rig;
@@ -510,66 +614,56 @@ std::unique_ptr<TableBuilder> PlatformTable() {
   return t;
 }
 
-// The older 16-byte type 38 structure, which both a type and a handle search find.
+// Which structures a selection shows: the view's lines outside the blocks'
+// fields (these are compared with dmidecode in SmbiosViewTest.cpp).
+std::string Outline(const std::string &text) {
+  std::string kept;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] != '\t') kept += line + "\n";
+  }
+  return kept;
+}
+
+const char kPreamble[] = "SMBIOS 2.8 present.\n";
+const char kCount[] = "5 structures occupying 97 bytes.\n";
 const std::string kHandle0027 =
     "Handle 0x0027, DMI type 38, 16 bytes\n"
-    "IPMI Device Information\n"
-    "\tInterface Type: 0x02 (SMIC (Server Management Interface Chip))\n"
-    "\tIPMI Specification Revision: 1.5\n"
-    "\tI2C Target Address: 0x20\n"
-    "\tNV Storage Device Address: 0xFF\n"
-    "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
-    "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n";
+    "IPMI Device Information\n\n";
 
 const SmbiosCase kSmbiosCases[] = {
     {"smbios -t 38", EFI_SUCCESS,
+     std::string(kPreamble) + "\n"
      "Handle 0x0026, DMI type 38, 18 bytes\n"
-     "IPMI Device Information\n"
-     "\tInterface Type: 0x01 (KCS (Keyboard Controller Style))\n"
-     "\tIPMI Specification Revision: 2.0\n"
-     "\tI2C Target Address: 0x20\n"
-     "\tNV Storage Device Address: 0xFF\n"
-     "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
-     "\tBase Address Modifier / Interrupt Info: 0x10\n"
-     "\tInterrupt Number: 0x00\n"
-     "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n"
-     "\n" + kHandle0027,
+     "IPMI Device Information\n\n" + kHandle0027,
      ""},
     {"smbios -H 0x100", EFI_SUCCESS,
+     std::string(kPreamble) + kCount + "\n"
      "Handle 0x0100, DMI type 1, 25 bytes\n"
-     "System Information\n"
-     "\tManufacturer: Acme\n"
-     "\tProduct Name: Rack 9\n"
-     "\tVersion: 1.0\n"
-     "\tSerial Number:\n"
-     "\tUUID: 00112233-4455-6677-8899-AABBCCDDEEFF\n"
-     "\tWake-up Type: 0x06\n",
+     "System Information\n\n",
      ""},
     {"smbios -t 200", EFI_SUCCESS,
+     std::string(kPreamble) + "\n"
      "Handle 0xC800, DMI type 200, 6 bytes\n"
-     "OEM-specific Type\n"
-     "\tHeader and Data:\n"
-     "\t\tC8 06 00 C8 AB CD\n"
-     "\tStrings:\n"
-     "\t\toem\n",
+     "OEM-specific Type\n\n",
      ""},
-    {"smbios -t 38 -H 27", EFI_SUCCESS, kHandle0027, ""},
-    {"smbios -t 5", SMBIOS_ERROR_NOT_FOUND, "",
-     "ipmi: smbios: no structure of type 5: SMBIOS_ERROR_NOT_FOUND\n"},
-    {"smbios -H 1234", SMBIOS_ERROR_NOT_FOUND, "",
-     "ipmi: smbios: no structure with handle 0x1234: SMBIOS_ERROR_NOT_FOUND\n"},
-    {"smbios -t 1 -H 26", SMBIOS_ERROR_NOT_FOUND, "",
-     "ipmi: smbios: no type 1 structure with handle 0x0026: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -t 38 -H 0x27", EFI_SUCCESS, kPreamble + ("\n" + kHandle0027), ""},
+    {"smbios -t 5", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + "\n",
+     "ipmi: smbios: no structure of the types asked for: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -H 1234", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + kCount + "\n",
+     "ipmi: smbios: no structure with handle 0x04D2: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -t 1 -H 0x26", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + "\n",
+     "ipmi: smbios: no structure with handle 0x0026: SMBIOS_ERROR_NOT_FOUND\n"},
 };
 
 class SmbiosCommand : public ::testing::TestWithParam<SmbiosCase> {};
 
-TEST_P(SmbiosCommand, ShowsStructuresThroughTheLibrary) {
+TEST_P(SmbiosCommand, ShowsTheStructuresSelected) {
   const SmbiosCase &c = GetParam();
   ToolRig rig(0xCA8, PlatformTable());
   Result r = rig.Run(c.line);
   EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(Outline(r.out), c.out);
   EXPECT_EQ(r.err, c.err);
 }
 

@@ -46,10 +46,12 @@ sections=(
   "mc-info|ipmi mc info"
   "mc-guid|ipmi mc guid"
   "raw-device-id|ipmi raw 0x06 0x01"
-  "raw-invalid|ipmi raw 06 5f"
+  "raw-invalid|ipmi raw 0x06 0x5f"
+  "raw-decimal|ipmi raw 10 64"
+  "raw-not-a-number|ipmi raw 06 5f"
   "chassis|ipmi chassis status"
   "smbios-38|ipmi smbios -t 38"
-  "sel-add|ipmi raw 0x0a 0x44 00 00 02 00 00 00 00 41 00 04 12 6b 6f a1 b2 c3"
+  "sel-add|ipmi raw 0x0a 0x44 0 0 2 0 0 0 0 0x41 0 4 0x12 0x6b 0x6f 0xa1 0xb2 0xc3"
   "sel-info|ipmi sel info"
   "sel-list|ipmi sel list"
   "wait-obf|ipmi wait obf 10"
@@ -63,9 +65,9 @@ sections=(
 if [[ $mode != openipmi ]]; then
   sections+=(
     "atn-before|ipmi wait atn 10"
-    "send-message|ipmi raw 06 34 00 40 18 a8 20 06 01 d9"
+    "send-message|ipmi raw 6 0x34 0 0x40 0x18 0xa8 0x20 6 1 0xd9"
     "atn|ipmi wait atn 1000"
-    "get-message|ipmi raw 06 33"
+    "get-message|ipmi raw 6 0x33"
   )
 fi
 
@@ -92,7 +94,7 @@ done
 [[ $mode == openipmi ]] && machine+=(--after "$after")
 
 rc=0
-"$launcher" "${machine[@]}" --timeout "${TOOL_TEST_TIMEOUT:-150}" "$work/volume" \
+"$launcher" "${machine[@]}" --no-countdown --timeout "${TOOL_TEST_TIMEOUT:-150}" "$work/volume" \
   >"$work/console.txt" 2>"$work/launcher.err" || rc=$?
 
 problems=()
@@ -145,17 +147,18 @@ expect status 0x0 'Revision      : 0x00010002' \
   "KcsBaseAddress: 0x0$base (status/command port 0x0$smbios)"
 expect raw-invalid 0x7 \
   'ipmi: raw NetFn 06h Cmd 5fh: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
+# The type 38 block's fields are compared with dmidecode in the smbios tests.
 expect smbios-38 0x0 '~Handle 0x[0-9A-F]{4}, DMI type 38, (16|18) bytes' 'IPMI Device Information' \
-  $'\tInterface Type: 0x01 (KCS (Keyboard Controller Style))' \
-  $'\t'"Base Address: 0x0000000000000${smbios^^} (I/O space)" \
-  $'\t'"KCS Base Port: 0x0${base^^} (Base Address AND 0xFFFE)"
+  '~SMBIOS [23]\.[0-9]+ present\.'
 expect sel-add 0x0 '~ [0-9a-f]{2} [0-9a-f]{2}'
 expect sel-info 0x0 'SEL Information' '~Version          : [0-9]\.[0-9].*' \
   '~Entries          : [1-9][0-9]*' '~Last Add Time    : .*[0-9]{2}:[0-9]{2}:[0-9]{2}|.*Pre-Init.*'
 expect sel-list 0x0 \
   '~ *[0-9a-f]+ \| 02 \| .* \| System Event #0x6b \| Event 6f: a1 b2 c3 \| Asserted'
 expect wait-obf 0x12 'ipmi: WaitForSignal(OBF, 10 ms): EFI_TIMEOUT'
-expect bad-netfn 0x2 "ipmi: netfn must be a hex number up to 3f, not '0x40'" "$usage_line"
+expect raw-decimal 0x0 '~ 51( [0-9a-f]{2}){13}'
+expect raw-not-a-number 0x2 "ipmi: cmd must be a number up to 255 (0xff), not '5f'" "$usage_line"
+expect bad-netfn 0x2 "ipmi: netfn must be a number up to 63 (0x3f), not '0x40'" "$usage_line"
 expect too-few 0x2 'ipmi: too few arguments' "$usage_line"
 expect unknown 0x2 "ipmi: unknown command 'bogus'" 'usage: ipmi <command>'
 expect help 0x0 'usage: ipmi <command>' '  ipmi help | -h                      this text'

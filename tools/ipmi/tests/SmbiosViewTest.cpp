@@ -1,0 +1,364 @@
+// `ipmi smbios` against `dmidecode --from-dump` on the same table bytes, line
+// by line: the real machines' tables, tables built from each type's field
+// table at the length of every SMBIOS version that changed the type, and
+// hand-built fixtures. Lines that differ on purpose are listed with their
+// reason; lines of types whose table is not registered yet are reported as
+// pending. Each table's figures are printed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "DriverImage.h"
+#include "SmbiosCompare.h"
+#include "SmbiosTables.h"
+#include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/smbios/SmbiosView.h"
+
+namespace {
+
+using smbios_compare::Deliberate;
+using smbios_compare::Figures;
+using smbios_test::Bytes;
+using smbios_test::Structure;
+using smbios_test::TableBuilder;
+
+struct Sink {
+  SIMPLE_TEXT_OUTPUT_INTERFACE iface{};
+  std::string text;
+  Sink() { iface.OutputString = Output; }
+  static EFI_STATUS EFIAPI Output(SIMPLE_TEXT_OUTPUT_INTERFACE *self, CHAR16 *s) {
+    auto *sink = reinterpret_cast<Sink *>(self);
+    for (; *s != 0; s++) {
+      if (*s != '\r') sink->text += static_cast<char>(*s);
+    }
+    return EFI_SUCCESS;
+  }
+};
+
+struct ViewRun {
+  EFI_STATUS status;
+  std::string out, err;
+};
+
+// `ipmi smbios ARGS` on a fresh platform whose firmware publishes `publish`.
+template <typename Publish>
+ViewRun RunView(const std::vector<std::string> &args, Publish publish) {
+  model::Platform platform(false);
+  auto keep = publish();
+  Sink out, err;
+  IPMI_TOOL tool{};
+  tool.SystemTable = platform.fw.SystemTable();
+  tool.Out = &out.iface;
+  tool.Err = &err.iface;
+  std::vector<std::u16string> words = {u"ipmi", u"smbios"};
+  for (const std::string &a : args) words.emplace_back(a.begin(), a.end());
+  std::vector<CHAR16 *> argv;
+  for (auto &w : words) argv.push_back(reinterpret_cast<CHAR16 *>(w.data()));
+  size_t blocks = platform.fw.LivePoolBlocks();
+  EFI_STATUS status = IpmiToolRun(&tool, argv.size(), argv.data());
+  EXPECT_EQ(platform.fw.LivePoolBlocks(), blocks) << "pool left behind";
+  return {status, out.text, err.text};
+}
+
+struct Table {
+  TableBuilder built;
+  uint16_t version;  // 0xMMmm
+};
+
+ViewRun View(const Table &t, const std::vector<std::string> &args = {}) {
+  return RunView(args, [&] {
+    std::shared_ptr<void> keep;
+    if (t.version >= 0x0300) {
+      keep = std::make_shared<smbios_test::PublishedTable3>(t.built, t.version >> 8,
+                                                            t.version & 0xFF);
+    } else {
+      smbios_test::EntryPointFields f;
+      f.major = t.version >> 8;
+      f.minor = t.version & 0xFF;
+      keep = std::make_shared<smbios_test::PublishedTable>(t.built, f);
+    }
+    return keep;
+  });
+}
+
+std::string Dmidecode(const Table &t, const std::vector<std::string> &args, int *status) {
+  return smbios_compare::RunDmidecode(
+      smbios_compare::DumpFile(t.built.bytes, static_cast<uint16_t>(t.built.offsets.size()),
+                               t.version),
+      args, status);
+}
+
+bool Pending(int type) { return SmbiosFindTypeView(static_cast<UINT8>(type)) == nullptr; }
+
+// Lines that differ on purpose, besides dmidecode's own preamble lines.
+const std::vector<Deliberate> &DeliberateLines() {
+  static const std::vector<Deliberate> lines = [] {
+    std::vector<Deliberate> all = smbios_compare::kDmidecodeOwnLines;
+    // Add the view's own lines here, each with its reason.
+    return all;
+  }();
+  return lines;
+}
+
+Figures CompareWithDmidecode(const std::string &name, const Table &t,
+                             const std::vector<std::string> &args = {}) {
+  int status = 0;
+  std::string expected = Dmidecode(t, args, &status);
+  EXPECT_EQ(status, 0) << name << ": dmidecode failed (is the Debian package installed?)";
+  ViewRun r = View(t, args);
+  EXPECT_EQ(r.status, EFI_SUCCESS) << name << ": " << r.err;
+  Figures f = smbios_compare::Compare(expected, r.out, DeliberateLines(), Pending);
+  std::cout << f.Summary(name) << "\n";
+  // The report names pending lines too; it is shown only with a failure.
+  EXPECT_EQ(f.wrong, 0) << f.report;
+  return f;
+}
+
+// ---- the real machines' tables ----
+
+Table FromDumpFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GE(file.size(), 32u) << path;
+  Table t{{}, static_cast<uint16_t>(file[6] << 8 | file[7])};
+  uint16_t length = static_cast<uint16_t>(file[22] | file[23] << 8);
+  uint16_t count = static_cast<uint16_t>(file[28] | file[29] << 8);
+  Bytes table(file.begin() + 32, file.begin() + 32 + length);
+  // Structures by their length, for the builder's count.
+  for (size_t at = 0; at + 4 <= table.size() && t.built.offsets.size() < count;) {
+    size_t end = at + table[at + 1];
+    while (end + 1 < table.size() && (table[end] != 0 || table[end + 1] != 0)) end++;
+    t.built.Add(Bytes(table.begin() + at, table.begin() + end + 2));
+    at = end + 2;
+  }
+  return t;
+}
+
+class RealTable : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(RealTable, ReadsAsDmidecodeReadsIt) {
+  CompareWithDmidecode(GetParam(), FromDumpFile(std::string(SMBIOS_DUMPS_DIR "/") + GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, RealTable,
+                         ::testing::Values("PE2600.bin", "PE8450.bin", "PE1655_blade1.bin",
+                                           "Precision_390.bin", "latitude_D610.bin"),
+                         [](const auto &info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// ---- every registered type at each version's length ----
+
+// The formatted area of a type at `length`, bytes from `fill`, each string
+// field pointing at a string of its own, the last of them longer than 64
+// characters.
+Bytes Formatted(const SMBIOS_TYPE_VIEW &view, uint8_t length, uint8_t (*fill)(unsigned),
+                std::vector<std::string> *strings) {
+  Bytes bytes;
+  for (unsigned i = 4; i < length; i++) bytes.push_back(fill(i));
+  for (unsigned k = 0; k < view.FieldCount; k++) {
+    const SMBIOS_FIELD &f = view.Fields[k];
+    if (f.Kind != SmbiosKindString || f.Offset >= length) continue;
+    strings->push_back("String " + std::to_string(strings->size() + 1));
+    bytes[f.Offset - 4] = static_cast<uint8_t>(strings->size());
+  }
+  if (!strings->empty()) strings->back() += " " + std::string(70, 'x');
+  return bytes;
+}
+
+struct Fill {
+  const char *name;
+  uint8_t (*byte)(unsigned offset);
+};
+const Fill kFills[] = {
+    {"offsets", [](unsigned i) { return static_cast<uint8_t>(i); }},
+    {"ones", [](unsigned) { return static_cast<uint8_t>(0x01); }},
+    {"ff", [](unsigned) { return static_cast<uint8_t>(0xFF); }},
+    {"zeros", [](unsigned) { return static_cast<uint8_t>(0x00); }},
+};
+
+// For each version that added fields to the type: the length that holds
+// every field up to it.
+std::map<uint16_t, uint8_t> VersionLengths(const SMBIOS_TYPE_VIEW &view) {
+  std::map<uint16_t, uint8_t> lengths;
+  for (unsigned k = 0; k < view.FieldCount; k++) lengths[view.Fields[k].Version] = 4;
+  for (auto &[version, length] : lengths) {
+    for (unsigned k = 0; k < view.FieldCount; k++) {
+      const SMBIOS_FIELD &f = view.Fields[k];
+      unsigned end = f.MinLength != 0 ? f.MinLength : f.Offset + f.Width;
+      if (f.Version <= version && end > length) length = static_cast<uint8_t>(end);
+    }
+  }
+  return lengths;
+}
+
+std::vector<const SMBIOS_TYPE_VIEW *> RegisteredTypes() {
+  std::vector<const SMBIOS_TYPE_VIEW *> views;
+  for (int type = 0; type < 256; type++) {
+    if (const SMBIOS_TYPE_VIEW *v = SmbiosFindTypeView(static_cast<UINT8>(type))) views.push_back(v);
+  }
+  return views;
+}
+
+TEST(EveryType, ReadsAsDmidecodeAtEachVersionsLength) {
+  for (const SMBIOS_TYPE_VIEW *view : RegisteredTypes()) {
+    for (auto [version, length] : VersionLengths(*view)) {
+      for (const Fill &fill : kFills) {
+        Table t{{}, version};
+        std::vector<std::string> strings;
+        Bytes formatted = Formatted(*view, length, fill.byte, &strings);
+        t.built.Add(Structure(view->Type, 0x0100, formatted, strings));
+        t.built.Add(Structure(127, 0xFEFF, {}));
+        std::ostringstream name;
+        name << "type " << int(view->Type) << ", SMBIOS " << (version >> 8) << "."
+             << (version & 0xFF) << ", " << int(length) << " bytes, " << fill.name;
+        CompareWithDmidecode(name.str(), t);
+      }
+    }
+  }
+}
+
+// ---- hand-built tables ----
+
+Bytes Le(uint64_t v, int n) {
+  Bytes b;
+  for (int i = 0; i < n; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return b;
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+struct Fixture {
+  const char *name;
+  uint16_t version;
+  std::vector<Bytes> structures;  // type 127 is added
+};
+
+const Fixture kFixtures[] = {
+    {"BIOS ROM sizes and the 3.1 extended size",
+     0x0301,
+     {Structure(0, 0, Cat({{1, 2}, Le(0xE800, 2), {3, 0x0F}, Le(0x80, 8), {3, 0x0D, 2, 8, 0xFF, 0xFF},
+                          Le(0x4010, 2)}),
+                {"V", "1", "d"}),
+      Structure(0, 1, Cat({{1, 2}, Le(0, 2), {3, 0xFF}, Le(0x08, 8), {3, 0x0D, 2, 8, 1, 2},
+                          Le(0x0400, 2)}),
+                {"V", "1", "d"}),
+      Structure(0, 2, Cat({{1, 2}, Le(0xF000, 2), {3, 16}, Le(0xFFFFFFF0, 8), {0xFF, 0xFF}}),
+                {"V", "1", "d"})}},
+    {"UUID before 2.6 and its unset forms",
+     0x0205,
+     {Structure(1, 1, Cat({{1, 2, 3, 4}, Le(0x0706050403020100ull, 8), Le(0x0F0E0D0C0B0A0908ull, 8), {6}}),
+                {"A", "B", "C", "D"}),
+      Structure(1, 2, Cat({{0, 0, 0, 0}, Bytes(16, 0xFF), {9}})),
+      Structure(1, 3, Cat({{0, 0, 0, 0}, Bytes(16, 0x00), {0}}))}},
+    {"baseboard with contained handles, chassis with elements and SKU",
+     0x0207,
+     {Structure(2, 2, Cat({{1, 2, 3, 4, 5, 0x09, 6}, Le(0x0300, 2), {0x0A, 2}, Le(0x0400, 2), Le(0x0401, 2)}),
+                {"M", "P", "V", "S", "A", "L"}),
+      Structure(3, 3, Cat({{1, 0x97, 2, 3, 4, 3, 3, 3, 3}, Le(0x12345678, 4), {2, 1, 2, 3, 0x84, 1, 2, 0x09, 1, 1, 5}}),
+                {"M", "V", "S", "A", "K"})}},
+    {"chassis elements of every structure and board type", 0x0207, {[] {
+       Bytes elements;
+       for (uint8_t type = 0; type < 50; type++) elements.insert(elements.end(), {uint8_t(0x80 | type), 1, 1});
+       for (uint8_t type = 0; type < 16; type++) elements.insert(elements.end(), {type, 0, 9});
+       return Structure(3, 3, Cat({{1, 3, 2, 3, 4, 3, 3, 3, 3}, Le(0, 4), {0, 0, 66, 3}, elements, {5}}),
+                        {"M", "V", "S", "A", "K"});
+     }()}},
+};
+
+class HandBuilt : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(HandBuilt, ReadsAsDmidecodeReadsIt) {
+  Table t{{}, GetParam().version};
+  for (const Bytes &s : GetParam().structures) t.built.Add(s);
+  t.built.Add(Structure(127, 0xFEFF, {}));
+  CompareWithDmidecode(GetParam().name, t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HandBuilt, ::testing::ValuesIn(kFixtures),
+                         [](const auto &info) { return "fixture_" + std::to_string(info.index); });
+
+// ---- options: the same selection and layout as dmidecode's ----
+
+struct OptionCase {
+  std::vector<std::string> args;
+};
+
+const OptionCase kOptionCases[] = {
+    {{"-t", "bios", "-t", "38"}},  // repeated -t adds up
+    {{"-t", "1,2,"}},
+    {{"-t", "0x26"}},
+    {{"-t", "046"}},  // octal
+    {{"-t", "system"}},
+    {{"-t", "MEMORY"}},
+    {{"-t", "baseboard", "-t", "chassis", "-t", "processor", "-t", "cache"}},
+    {{"-t", "connector", "-t", "slot"}},
+    {{"-H", "0x100", "-H", "0"}},  // the last -H counts
+    {{"-H", "0400"}},
+    {{"-H", "256"}},
+    {{"-u"}},
+    {{"-u", "-t", "127"}},
+    {{"-t", "126"}},
+};
+
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, SelectAndShowAsDmidecode) {
+  std::string name = "PE2600.bin";
+  for (const std::string &a : GetParam().args) name += " " + a;
+  CompareWithDmidecode(name, FromDumpFile(SMBIOS_DUMPS_DIR "/PE2600.bin"), GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Options, ::testing::ValuesIn(kOptionCases),
+                         [](const auto &info) { return "case_" + std::to_string(info.index); });
+
+// What dmidecode refuses, the view refuses too.
+TEST(OptionErrors, RefuseWhatDmidecodeRefuses) {
+  Table t = FromDumpFile(SMBIOS_DUMPS_DIR "/PE2600.bin");
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"-t", "foo"}, {"-t", "256"}, {"-t", "038"}, {"-t", ",1"}, {"-t", "1x"},
+           {"-H", "0x10000"}, {"-H", "1x"}, {"-H", "-1"}, {"-H", "0x"}, {"-t"}, {"-H"}}) {
+    int status = 0;
+    Dmidecode(t, args, &status);
+    EXPECT_NE(status, 0) << args[0];
+    ViewRun r = View(t, args);
+    EXPECT_EQ(r.status, EFI_INVALID_PARAMETER) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// ---- SMBIOS 3 ----
+
+TableBuilder Smbios3Table() {
+  TableBuilder t;
+  t.Add(Structure(1, 1, Cat({{1, 2, 3, 0}, Le(0x0706050403020100ull, 8), Le(0x0F0E0D0C0B0A0908ull, 8), {6, 4, 5}}),
+                  {"Acme", std::string(70, 'P'), "v\x01x", "SKU", "Family"}));
+  t.Add(Structure(2, 2, {1, 0, 9, 4}));
+  t.Add(Structure(127, 0xFEFF, {}));
+  // After the end of a 3.x table: not a structure of it.
+  t.Add(Structure(3, 3, {1}));
+  return t;
+}
+
+TEST(Smbios3, OnlyA3xEntryPointIsWalkedAsDmidecodeWalksIt) {
+  CompareWithDmidecode("SMBIOS 3.2 only", {Smbios3Table(), 0x0302});
+}
+
+TEST(Smbios3, WithBothThe2xTableIsShownAndThe3xOneNamed) {
+  ViewRun r = RunView({"-t", "2"}, [] {
+    return std::make_shared<smbios_test::PublishedTable3>(Smbios3Table(), 3, 2, 1, true);
+  });
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("Handle")),
+            "SMBIOS 2.8 present.\n"
+            "SMBIOS 3.2.1 entry point also present; the 2.x table is shown.\n\n");
+}
+
+}  // namespace
