@@ -148,10 +148,6 @@ EFI_STATUS GetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, READING *Reading) {
   return EFI_SUCCESS;
 }
 
-BOOLEAN IsSensor(const SDR_RECORD *S) {
-  return S->Type == SdrTypeFull || S->Type == SdrTypeCompact;
-}
-
 BOOLEAN IsThreshold(const SDR_RECORD *S) { return S->EventType == SdrEventTypeThreshold; }
 
 // ipmitool's reading text: the value with two decimals unless whole, and
@@ -294,7 +290,10 @@ EFI_STATUS PrintSdrLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended) 
   }
   Column(Tool, S->Name, 16);
   if (Extended) {
-    ToolPrint(Tool, EFI_TEXT(" | %02Xh | "), (UINT32)Number);
+    char Hex[4];
+    TEXT_BUFFER T = TextStart(Hex, sizeof(Hex));
+    TextNumber(&T, Number, 16, 2, '0', TRUE);
+    ToolPrint(Tool, EFI_TEXT(" | %ah | "), Hex);
     Column(Tool, Status, 3);
     ToolPrint(Tool, EFI_TEXT(" | %2d.%d | %a\n"), (UINT32)S->EntityId, (UINT32)S->EntityInstance,
               Text);
@@ -432,21 +431,21 @@ const TOOL_COMMAND SdrRows[] = {
      TRUE,
      SdrList,
      EFI_TEXT("sdr list [type]"),
-     EFI_TEXT("sensors with readings; type all|full|compact|event|mcloc|fru")},
+     EFI_TEXT("sensors, readings and states")},
     {{"sdr", "elist"},
      0,
      1,
      TRUE,
      SdrElist,
      EFI_TEXT("sdr elist [type]"),
-     EFI_TEXT("the same with numbers, entities and event states")},
+     EFI_TEXT("the same with numbers and entities")},
     {{"sensor", "list"},
      0,
      0,
      TRUE,
      SensorList,
      EFI_TEXT("sensor list"),
-     EFI_TEXT("readings, units, status and thresholds")},
+     EFI_TEXT("readings, units, states, thresholds")},
 };
 
 }  // namespace

@@ -406,12 +406,13 @@ const char *SdrThresholdStatus(UINT8 States) {
 }
 
 const char *SdrThresholdStatusLong(UINT8 States) {
-  // The most severe state first.
+  // The most severe state first, the lower one of equal severity (a BMC
+  // comparing a signed reading unsigned can set both, as ipmi_sim does).
   static const struct {
     UINT8 Bit;
     const char *Text;
-  } Order[] = {{0x20, "unr"}, {0x04, "lnr"}, {0x10, "ucr"},
-               {0x02, "lcr"}, {0x08, "unc"}, {0x01, "lnc"}};
+  } Order[] = {{0x04, "lnr"}, {0x20, "unr"}, {0x02, "lcr"},
+               {0x10, "ucr"}, {0x01, "lnc"}, {0x08, "unc"}};
   for (const auto &Entry : Order) {
     if ((States & Entry.Bit) != 0) return Entry.Text;
   }

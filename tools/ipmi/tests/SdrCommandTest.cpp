@@ -470,15 +470,15 @@ const FailureCase kFailures[] = {
      "ipmi: FRU 0: unknown FRU header version 0x02: EFI_UNSUPPORTED\n"},
     // An area beyond the device, a header that does not sum to zero.
     {"fru print 0",
-     [](SdrBmc &s) { s.frus[0].resize(0x30); },
+     [](SdrBmc &s) { s.frus[0].resize(56); },
      EFI_SUCCESS,
      " Chassis Type          : Rack Mount Chassis\n"
      " Chassis Part Number   : CH-PN-1\n"
      " Chassis Serial        : CH-SER-9\n"
      " Chassis Extra         : Chassis extra 1\n"
      " Chassis Extra         : SIXBIT 12   \n",
-     "ipmi: FRU 0: board area beyond the device's 48 bytes\n"
-     "ipmi: FRU 0: product area beyond the device's 48 bytes\n"},
+     "ipmi: FRU 0: board area beyond the device's 56 bytes\n"
+     "ipmi: FRU 0: product area beyond the device's 56 bytes\n"},
     {"fru print 1",
      [](SdrBmc &s) { s.frus[1][7] ^= 0x10; },
      EFI_SUCCESS,
@@ -527,15 +527,28 @@ INSTANTIATE_TEST_SUITE_P(Bmc, Failures, ::testing::ValuesIn(kFailures), CaseName
 
 // A key pressed during a listing ends it after the current line.
 TEST(LongListings, EndAtAKeyPress) {
-  for (const char *line : {"sdr list", "sdr elist all", "sensor list", "fru print"}) {
+  struct {
+    const char *line, *command;
+  } cases[] = {{"sdr list", "sdr list"},
+               {"sdr elist all", "sdr elist"},
+               {"sensor list", "sensor list"},
+               {"fru print", "fru print"}};
+  for (const auto &[line, command] : cases) {
+    uint64_t whole = 0;
+    {
+      Rig rig;
+      uint64_t start = rig.NowMs();
+      rig.Run(line);
+      whole = rig.NowMs() - start;
+    }
     Rig rig;
-    rig.PressKeyAfter(3);
+    rig.PressKeyAfterMs(whole / 2);
     Result r = rig.Run(line);
     EXPECT_EQ(r.status, EFI_ABORTED) << line;
     std::string expected = Expected(line);
     EXPECT_LT(r.out.size(), expected.size()) << line;
     EXPECT_EQ(expected.compare(0, r.out.size(), r.out), 0) << line;
-    EXPECT_EQ(r.err, std::string("ipmi: ") + line + ": stopped by a key press: EFI_ABORTED\n")
+    EXPECT_EQ(r.err, std::string("ipmi: ") + command + ": stopped by a key press: EFI_ABORTED\n")
         << line;
   }
 }

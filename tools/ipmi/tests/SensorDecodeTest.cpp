@@ -254,7 +254,7 @@ TEST(Status, NamesTheMostSevereThresholdCrossed) {
   } cases[] = {
       {0x00, "ok", "ok"},   {0x01, "nc", "lnc"},  {0x03, "cr", "lcr"},  {0x07, "nr", "lnr"},
       {0x08, "nc", "unc"},  {0x18, "cr", "ucr"},  {0x38, "nr", "unr"},  {0xc0, "ok", "ok"},
-      {0x21, "nr", "unr"},  {0x12, "cr", "ucr"},
+      {0x3f, "nr", "lnr"},  {0x12, "cr", "lcr"},  {0x09, "nc", "lnc"},
   };
   for (const auto &c : cases) {
     EXPECT_STREQ(SdrThresholdStatus(c.states), c.brief) << int(c.states);
