@@ -405,6 +405,8 @@ const SMBIOS_TYPE_VIEW Type3 = SMBIOS_TYPE(3, "Chassis Information", Type3Fields
 
 }  // namespace
 
+extern const SMBIOS_TYPE_VIEW SmbiosType4;  // SmbiosType04.cpp
+
 const SMBIOS_TYPE_VIEW *const SmbiosTypes00to04[] = {
-    &Type0, &Type1, &Type2, &Type3, nullptr,
+    &Type0, &Type1, &Type2, &Type3, &SmbiosType4, nullptr,
 };

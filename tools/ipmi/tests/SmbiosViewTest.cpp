@@ -271,6 +271,36 @@ const Fixture kFixtures[] = {
        return Structure(3, 3, Cat({{1, 3, 2, 3, 4, 3, 3, 3, 3}, Le(0, 4), {0, 0, 66, 3}, elements, {5}}),
                         {"M", "V", "S", "A", "K"});
      }()}},
+    {"processors of every family, each with CPUID bytes", 0x0300, [] {
+       std::vector<Bytes> all;
+       for (unsigned family = 0; family < 0x300; family++) {
+         if (family >= 0x120 && family % 4 != 0) continue;
+         Bytes id = Cat({Le(family % 3 == 0 ? 0x000906E9 : 0x00100F42 + family, 4),
+                         Le(family % 5 == 0 ? 0 : 0xBFEBFBFF, 4)});
+         const uint8_t count = family % 9 ? 4 : 0xFF;
+         Bytes f = Cat({{1, 3, uint8_t(family < 0x100 ? family : 0xFE), 2}, id,
+                        {3, uint8_t(family % 2 ? 0x8C : family % 8)}, Le(family % 3 ? 100 : 0, 2),
+                        Le(family, 2), Le(0, 2), {uint8_t(family), uint8_t(family % 0x50)},
+                        Le(family % 7 ? 0x0700 : 0xFFFF, 2), Le(0xFFFF, 2), Le(0x0702, 2),
+                        {0, 0, 0, count, uint8_t(family % 4 ? 2 : 0), count}, Le(family, 2),
+                        Le(family, 2), Le(48, 2), Le(0, 2), Le(64, 2)});
+         all.push_back(Structure(4, static_cast<uint16_t>(family),
+                                 f, {"CPU", family % 4 == 1 ? "AMD" : "Intel(R)", "Version"}));
+       }
+       return all;
+     }()},
+    {"processors of SMBIOS 2.0 without cache handles to name", 0x0200,
+     {Structure(4, 1, Cat({{1, 3, 0xBE, 2}, Le(0x0633, 4), Le(0, 4), {0, 0x07}, Le(100, 2),
+                           Le(0, 2), Le(0, 2), {0x41, 4}, Le(0xFFFF, 2), Le(0xFFFF, 2), Le(0xFFFF, 2)}),
+                {"CPU", "AuthenticAMD"}),
+      Structure(4, 2, Cat({{1, 3, 0x05, 2}, Le(0x2345, 4), Le(0, 4), {0, 0}, Le(0, 2),
+                           Le(0, 2), Le(0, 2), {0x07, 0x19}}), {"CPU", "x"}),
+      Structure(4, 3, Cat({{1, 3, 0x06, 2}, Le(0x0435, 4), Le(0, 4), {0, 0}, Le(0, 2),
+                           Le(0, 2), Le(0, 2), {0x45, 0x99}}), {"CPU", "x"}),
+      Structure(4, 4, Cat({{1, 3, 0x06, 2}, Le(0x0415, 4), Le(0, 4), {0, 0}, Le(0, 2),
+                           Le(0, 2), Le(0, 2), {0x45, 0x99}}), {"CPU", "x"}),
+      Structure(4, 5, Cat({{1, 3, 0xFE, 2}, Le(0, 4), Le(0xFF, 4), {0, 0}, Le(0, 2),
+                           Le(0, 2), Le(0, 2), {0x45, 0x99}}), {"CPU", "x"})}},
 };
 
 class HandBuilt : public ::testing::TestWithParam<Fixture> {};

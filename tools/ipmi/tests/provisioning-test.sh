@@ -37,34 +37,38 @@ done
 #   KIND   read    ipmitool runs it before the boot; the outputs are equal
 #          action  ipmitool runs it after the boot, in the same order as the
 #                  guest (so from the same state); the outputs are equal
-#          set     the guest's change; `readbacks` checks it over LAN
+#          set     the guest's change: `readbacks` checks it over LAN after
+#                  the boot; ipmitool then makes the same change, and the
+#                  outputs are equal
 #          fails:CC  ipmi_sim cannot do it: the guest names completion code
 #                  CC, and ipmitool fails too
 #   QEMU   against QEMU's BMC: ok (status 0), a completion code the guest must
-#          name, or - (not run)
+#          name, or - (not run). QEMU 7.2's BMC has no LAN, user, channel,
+#          self-test, identify or boot option commands (C1h), refuses Power Up
+#          while on (D5h), and its FRU is all zeros (nothing to compare).
 # Reads come first and settings last, so that the reads see the state ipmitool
 # saw before the boot.
 commands=(
-  "lan-print|pending|read|c1|lan print 1"
-  "user-list|pending|read|c1|user list 1"
-  "channel-info|pending|read|ok|channel info 1"
-  "fru-print|pending|read|ok|fru print 0"
+  "lan-print|on|read|c1|lan print 1"
+  "user-list|on|read|c1|user list 1"
+  "channel-info|on|read|c1|channel info 1"
+  "fru-print|pending|read|-|fru print 0"
   "sdr-list|pending|read|ok|sdr list"
   "sdr-elist|pending|read|ok|sdr elist"
   "sensor-list|pending|read|ok|sensor list"
   "sel-info|differs|read|ok|sel info"
-  "sel-list|pending|read|ok|sel list"
+  "sel-list|differs|read|ok|sel list"
   "sel-elist|pending|read|ok|sel elist"
   "chassis-status|on|read|ok|chassis status"
   "mc-info|on|read|ok|mc info"
   "mc-getenables|pending|read|ok|mc getenables"
   "watchdog-get|pending|read|ok|mc watchdog get"
   # ipmi_sim has neither Get Self Test Results nor Cold/Warm Reset.
-  "mc-selftest|pending|fails:c1|ok|mc selftest"
-  "mc-reset|pending|fails:c1|-|mc reset warm"
-  "identify|pending|action|ok|chassis identify 5"
-  "identify-force|pending|action|ok|chassis identify force"
-  "identify-off|pending|action|ok|chassis identify 0"
+  "mc-selftest|pending|fails:c1|c1|mc selftest"
+  "mc-reset|pending|fails:c1|ok|mc reset warm"
+  "identify|pending|action|c1|chassis identify 5"
+  "identify-force|pending|action|c1|chassis identify force"
+  "identify-off|pending|action|c1|chassis identify 0"
   "watchdog-off|pending|action|ok|mc watchdog off"
   "watchdog-reset|pending|action|ok|mc watchdog reset"
   # Power control reaches only ipmi_sim's chassis_control program: the guest
@@ -73,29 +77,37 @@ commands=(
   "power-status|pending|action|ok|chassis power status"
   "power-off|pending|action|-|chassis power off"
   "power-status-off|pending|action|ok|chassis power status"
-  "power-on|pending|action|ok|chassis power on"
+  "power-on|pending|action|d5|chassis power on"
   "power-status-on|pending|action|ok|chassis power status"
   "power-soft|pending|action|-|chassis power soft"
   "power-reset|pending|action|-|chassis power reset"
   "power-cycle|pending|action|-|chassis power cycle"
-  "lan-ipaddr|pending|set|c1|lan set 1 ipaddr 10.20.30.40"
-  "lan-netmask|pending|set|c1|lan set 1 netmask 255.255.0.0"
-  "lan-macaddr|pending|set|c1|lan set 1 macaddr 02:00:5e:10:20:30"
-  "lan-defgw|pending|set|c1|lan set 1 defgw ipaddr 10.20.0.1"
-  "lan-ipsrc|pending|set|c1|lan set 1 ipsrc dhcp"
-  "lan-access|pending|set|-|lan set 1 access on"
-  "user-name|pending|set|c1|user set name 8 fieldadmin"
-  "user-password|pending|set|c1|user set password 8 N3w-Secret"
-  "user-priv|pending|set|c1|user priv 8 4 1"
-  "user-enable|pending|set|c1|user enable 8"
-  "user-disable|pending|set|c1|user disable 5"
-  "bootdev|pending|set|ok|chassis bootdev pxe"
+  "lan-ipaddr|on|set|c1|lan set 1 ipaddr 10.20.30.40"
+  "lan-netmask|on|set|c1|lan set 1 netmask 255.255.0.0"
+  "lan-macaddr|on|set|c1|lan set 1 macaddr 02:00:5e:10:20:30"
+  "lan-defgw|on|set|c1|lan set 1 defgw ipaddr 10.20.0.1"
+  "lan-ipsrc|on|set|c1|lan set 1 ipsrc dhcp"
+  # ipmi_sim refuses to turn the non-volatile channel access off (83h).
+  "lan-access|on|set|c1|lan set 1 access on"
+  "user-name|on|set|c1|user set name 8 fieldadmin"
+  "user-password|on|set|c1|user set password 8 N3w-Secret"
+  # A login with a 20-byte password fails against ipmi_sim: only the answer
+  # is compared.
+  "user-password-20|on|set|c1|user set password 3 Op-Password-Twenty20 20"
+  "user-priv|on|set|c1|user priv 8 4 1"
+  "user-enable|on|set|c1|user enable 8"
+  "user-enable-5|on|set|c1|user enable 5"
+  "user-disable-4|on|set|c1|user disable 4"
+  # ipmi_sim keeps only the device (not safe or diag, not the valid bit,
+  # persistence, EFI boot or CMOS clear): pxe reads back.
+  "bootdev|pending|set|c1|chassis bootdev pxe"
   "sel-clear|pending|set|ok|sel clear"
 )
 
 # What the guest set, read back over LAN after the boot: NAME (of the
-# setting)|LOGIN (- for the harness's, or USER:PASSWORD)|ipmitool ARGS|lines
-# that must appear, as extended regular expressions, separated by ;
+# setting)|LOGIN|ipmitool ARGS|lines that must appear, as extended regular
+# expressions separated by ; (or "fails": ipmitool must fail). LOGIN is - for
+# the harness's, or USER:PASSWORD:PRIVILEGE.
 readbacks=(
   "lan-ipaddr|-|lan print 1|^IP Address +: 10\.20\.30\.40$"
   "lan-netmask|-|lan print 1|^Subnet Mask +: 255\.255\.0\.0$"
@@ -104,10 +116,11 @@ readbacks=(
   "lan-ipsrc|-|lan print 1|^IP Address Source +: DHCP Address$"
   "lan-access|-|channel info 1|^    Access Mode +: always available$"
   "user-name|-|user list 1|^8 +fieldadmin +true"
+  # A login works only when enabled, with its password and privilege.
   "user-priv|-|user list 1|^8 +fieldadmin .* ADMINISTRATOR$"
-  # The new login works only with the new password, enabled, and admin.
-  "user-password|fieldadmin:N3w-Secret|user list 1|^8 +fieldadmin "
-  "user-disable|-|user list 1|^5 +disabled "
+  "user-password|fieldadmin:N3w-Secret:ADMINISTRATOR|user list 1|^8 +fieldadmin "
+  "user-enable-5|disabled:d1sabled:USER|mc guid|^System GUID"
+  "user-disable-4|viewer:v1ewer:USER|mc guid|fails"
   "bootdev|-|chassis bootparam get 5|Boot Device Selector : Force PXE$"
   "sel-clear|-|sel info|^Entries +: 0$"
 )
@@ -159,19 +172,21 @@ done
 lan_script() {
   local file=$1 login=$2 name=$3
   shift 3
-  local user='"$IPMI_LAN_USER"' password='"$IPMI_PASSWORD"'
+  local user='"$IPMI_LAN_USER"' password='"$IPMI_PASSWORD"' privilege=ADMINISTRATOR
   if [[ $login != - ]]; then
-    user=$(printf %q "${login%%:*}") password=$(printf %q "${login#*:}")
+    IFS=: read -r user password privilege <<<"$login"
+    user=$(printf %q "$user") password=$(printf %q "$password")
   fi
   {
-    printf 'TZ=UTC IPMI_PASSWORD=%s ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$IPMI_LAN_PORT" -U %s -E -N 5 -R 3' \
-      "$password" "$user"
+    printf 'TZ=UTC IPMI_PASSWORD=%s ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$IPMI_LAN_PORT" -U %s -L %s -E -N 5 -R 3' \
+      "$password" "$user" "$privilege"
     printf ' %q' "$@"
     printf ' >%q 2>&1; echo $? >%q\n' "$work/lan/$name" "$work/lan/$name.rc"
   } >>"$file"
 }
 : >"$work/before.sh"
 : >"$work/after.sh"
+: >"$work/settings.sh"
 if [[ $mode == openipmi ]]; then
   for entry in "${run[@]}"; do
     IFS='|' read -r name state kind qemu args <<<"$entry"
@@ -179,6 +194,7 @@ if [[ $mode == openipmi ]]; then
     case $kind in
       read | fails:*) lan_script "$work/before.sh" - "$name" "${words[@]}" ;;
       action) lan_script "$work/after.sh" - "$name" "${words[@]}" ;;
+      set) lan_script "$work/settings.sh" - "$name" "${words[@]}" ;;
     esac
   done
   for entry in "${readbacks[@]}"; do
@@ -187,6 +203,7 @@ if [[ $mode == openipmi ]]; then
     read -ra words <<<"$args"
     lan_script "$work/after.sh" "$login" "readback-$name" "${words[@]}"
   done
+  cat "$work/settings.sh" >>"$work/after.sh"
   machine+=(--before "bash $work/before.sh" --after "bash $work/after.sh")
 fi
 
@@ -228,7 +245,7 @@ for entry in "${run[@]}"; do
     continue
   fi
   case $kind in
-    read | action)
+    read | action | set)
       [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0")
       if [[ ! -f $work/lan/$name ]]; then
         problems+=("$name: ipmitool over LAN did not run")
@@ -255,9 +272,6 @@ for entry in "${run[@]}"; do
       [[ $(cat "$work/lan/$name.rc" 2>/dev/null) != 0 ]] ||
         problems+=("$name: ipmitool over LAN succeeded where the guest must fail")
       ;;
-    set)
-      [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0:"$'\n'"$(section "$name")")
-      ;;
   esac
 done
 
@@ -266,6 +280,10 @@ if [[ $mode == openipmi ]]; then
     IFS='|' read -r name login args lines <<<"$entry"
     file=$work/lan/readback-$name
     [[ -f $file ]] || continue
+    if [[ $lines == fails ]]; then
+      [[ $(cat "$file.rc") != 0 ]] || problems+=("$name: ipmitool $args over LAN as ${login%%:*} worked")
+      continue
+    fi
     [[ $(cat "$file.rc") == 0 ]] || problems+=("$name: ipmitool $args over LAN failed: $(cat "$file")")
     IFS=';' read -ra patterns <<<"$lines"
     for pattern in "${patterns[@]}"; do
