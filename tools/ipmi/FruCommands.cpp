@@ -185,11 +185,11 @@ const TOOL_COMMAND FruRows[] = {
      1,
      TRUE,
      FruPrint,
-     EFI_TEXT("fru print [id]"),
+     EFI_TEXT("fru print [<id>]"),
      EFI_TEXT("FRU chassis, board and product areas")},
 };
 
 }  // namespace
 
-const TOOL_COMMAND_GROUP ToolGroupFru = {"fru", EFI_TEXT("usage: ipmi fru print [id]\n"),
+const TOOL_COMMAND_GROUP ToolGroupFru = {"fru", EFI_TEXT("usage: ipmi fru print [<id>]\n"),
                                          TOOL_ROWS(FruRows)};
