@@ -5,7 +5,8 @@
 
 namespace {
 
-// SMBIOS chassis types 00h-1Dh, as ipmitool names them.
+// SMBIOS chassis types 00h-1Dh, as ipmitool names them (its spellings are
+// not dmidecode's, so the SMBIOS view keeps its own list).
 const char *const ChassisTypes[] = {
     "Unspecified",
     "Other",
