@@ -115,6 +115,15 @@ BOOLEAN ToolParseDecimal(const CHAR16 *Text, UINT64 Max, UINT64 *Value);
 // Comparison with an ASCII word, ignoring case or exact (options).
 BOOLEAN ToolSame(const CHAR16 *Text, const char *Word);
 BOOLEAN ToolExactly(const CHAR16 *Text, const char *Word);
+// The row of a table of choices whose Word member Text names (ignoring
+// case), or nullptr.
+template <typename Row, UINTN N>
+const Row *ToolChoose(const CHAR16 *Text, const Row (&Rows)[N]) {
+  for (const Row &Choice : Rows) {
+    if (ToolSame(Text, Choice.Word)) return &Choice;
+  }
+  return nullptr;
+}
 
 // ---- interruption ----
 
@@ -128,8 +137,7 @@ EFI_STATUS ToolStopped(IPMI_TOOL *Tool, const CHAR16 *What);
 
 inline UINT16 ToolWord(const UINT8 *Bytes) { return (UINT16)(Bytes[0] | Bytes[1] << 8); }
 inline UINT32 ToolDword(const UINT8 *Bytes) {
-  return (UINT32)Bytes[0] | (UINT32)Bytes[1] << 8 | (UINT32)Bytes[2] << 16 |
-         (UINT32)Bytes[3] << 24;
+  return (UINT32)Bytes[0] | (UINT32)Bytes[1] << 8 | (UINT32)Bytes[2] << 16 | (UINT32)Bytes[3] << 24;
 }
 
 // ---- bit fields ----

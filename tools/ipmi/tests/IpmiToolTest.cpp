@@ -12,134 +12,43 @@
 #include <string>
 #include <vector>
 
-#include "DriverImage.h"
 #include "SmbiosTables.h"
-#include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/tests/ToolRig.h"
 
 namespace {
 
-using model::Bytes;
-
-// A text sink standing in for ConOut or StdErr.
-struct Sink {
-  SIMPLE_TEXT_OUTPUT_INTERFACE iface{};
-  std::string text;
-  Sink() { iface.OutputString = Output; }
-  static EFI_STATUS EFIAPI Output(SIMPLE_TEXT_OUTPUT_INTERFACE *self, CHAR16 *s) {
-    auto *sink = reinterpret_cast<Sink *>(self);
-    for (; *s != 0; s++) {
-      if (*s != '\r') sink->text += static_cast<char>(*s);
-    }
-    return EFI_SUCCESS;
-  }
-};
-
-// One canned answer: requests with this NetFn and Cmd whose data begins with
-// `prefix` get `response` (completion code, then data). Others get C1h.
-struct Answer {
-  uint8_t netfn, cmd;
-  Bytes prefix;
-  Bytes response;
-};
-using Answers = std::vector<Answer>;
-
-model::BmcHandler Serve(Answers answers) {
-  return [answers](const Bytes &request) -> Bytes {
-    uint8_t netfn = request[0] >> 2, cmd = request[1];
-    Bytes response = {static_cast<uint8_t>((netfn | 1) << 2), cmd, 0xC1};
-    for (const Answer &a : answers) {
-      if (a.netfn != netfn || a.cmd != cmd || request.size() < 2 + a.prefix.size()) continue;
-      if (!std::equal(a.prefix.begin(), a.prefix.end(), request.begin() + 2)) continue;
-      response.resize(2);
-      response.insert(response.end(), a.response.begin(), a.response.end());
-      break;
-    }
-    return response;
-  };
-}
-
-// The console's input: one key, pressed once the virtual clock reaches at_ns.
-struct Keyboard {
-  SIMPLE_INPUT_INTERFACE iface{};
-  uint64_t at_ns = UINT64_MAX;
-  bool taken = false;
-  Keyboard() { iface.ReadKeyStroke = Read; }
-  static EFI_STATUS EFIAPI Read(SIMPLE_INPUT_INTERFACE *self, EFI_INPUT_KEY *key) {
-    auto *kb = reinterpret_cast<Keyboard *>(self);
-    if (kb->taken || model::Firmware::Get().NowNs() < kb->at_ns) return EFI_NOT_READY;
-    kb->taken = true;
-    *key = {0, ' '};
-    return EFI_SUCCESS;
-  }
-};
-
-struct Result {
-  EFI_STATUS status;
-  std::string out, err;
-};
-
-// The driver loaded on a fresh platform, the tool ready to run on it.
-class ToolRig {
- public:
-  explicit ToolRig(uint16_t kcs_base = 0xCA2,
-                   std::unique_ptr<smbios_test::TableBuilder> smbios = nullptr)
-      : platform_(true, kcs_base) {
-    if (smbios) table_ = std::make_unique<smbios_test::PublishedTable>(*smbios);
-    EXPECT_EQ(image_.Load(), EFI_SUCCESS);
-    tool_.Ipmi = model::InstalledProtocol(image_.Handle());
-    tool_.LocateStatus = tool_.Ipmi != nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
-    tool_.ImageHandle = image_.Handle();
-    tool_.SystemTable = platform_.fw.SystemTable();
-    tool_.Out = &out_.iface;
-    tool_.Err = &err_.iface;
-    tool_.In = &keys_.iface;
-  }
-
-  model::KcsBmc &bmc() { return *platform_.bmc; }
-  IPMI_TOOL &tool() { return tool_; }
-  void PressKeyAfterMs(uint64_t ms) { keys_.at_ns = platform_.fw.NowNs() + ms * 1000000; }
-  uint64_t NowMs() const { return platform_.fw.NowNs() / 1000000; }
-
-  // The line as the Shell would split it, "ipmi" in front.
-  Result Run(const std::string &line) {
-    std::vector<std::u16string> words = {u"ipmi"};
-    std::istringstream in(line);
-    for (std::string word; in >> word;) words.emplace_back(word.begin(), word.end());
-    std::vector<CHAR16 *> argv;
-    for (auto &w : words) argv.push_back(reinterpret_cast<CHAR16 *>(w.data()));
-    out_.text.clear();
-    err_.text.clear();
-    size_t blocks = platform_.fw.LivePoolBlocks();
-    EFI_STATUS status = IpmiToolRun(&tool_, argv.size(), argv.data());
-    // Whatever the outcome, the tool gives back the pool it took (SMBIOS
-    // records among it).
-    EXPECT_EQ(platform_.fw.LivePoolBlocks(), blocks) << line;
-    EXPECT_EQ(platform_.fw.BadFrees(), 0u) << line;
-    return {status, out_.text, err_.text};
-  }
-
- private:
-  model::Platform platform_;
-  std::unique_ptr<smbios_test::PublishedTable> table_;
-  model::DriverImage image_;
-  IPMI_TOOL tool_{};
-  Sink out_, err_;
-  Keyboard keys_;
-};
+using namespace tool_test;
 
 const char kUsage[] =
     "usage: ipmi <command>\n"
     "  ipmi raw <netfn> <cmd> [data ...]   send a request, print the response data\n"
     "  ipmi mc info                        Get Device ID, decoded\n"
     "  ipmi mc guid                        Get System GUID (or Get Device GUID)\n"
+    "  ipmi mc reset warm|cold             reset the BMC\n"
+    "  ipmi mc selftest                    Get Self Test Results, decoded\n"
+    "  ipmi mc watchdog get|off|reset      show, stop or restart the watchdog timer\n"
+    "  ipmi mc getenables                  Get BMC Global Enables, decoded\n"
     "  ipmi chassis status                 Get Chassis Status, decoded\n"
+    "  ipmi chassis power status|on|off|cycle|reset|soft\n"
+    "                                      power state, or Chassis Control\n"
+    "  ipmi chassis bootdev <device> [clear-cmos=yes] [options=persistent,efiboot]\n"
+    "                                      the device of the next boot\n"
+    "  ipmi chassis identify [seconds|force]\n"
+    "                                      the chassis identify light\n"
     "  ipmi sel info                       Get SEL Info, decoded\n"
     "  ipmi sel list                       the SEL entries, one a line\n"
+    "  ipmi sel elist                      the same with sensor names and readings\n"
+    "  ipmi sel clear                      erase the SEL\n"
     "  ipmi wait obf|atn <ms>              WaitForSignal: OBF or SMS_ATN, timeout ms\n"
     "  ipmi smbios [-t type] [-H handle]   SMBIOS structures, decoded\n"
     "  ipmi status                         the protocol's Revision and KcsBaseAddress\n"
     "  ipmi help | -h                      this text\n"
     "Numbers are read as ipmitool reads them: 0x hex, a leading 0 octal, otherwise decimal.\n";
+
+const char kMcUsage[] =
+    "usage: ipmi mc info | guid | selftest | getenables\n"
+    "       ipmi mc reset warm|cold\n"
+    "       ipmi mc watchdog get|off|reset\n";
 
 const char kRawUsage[] =
     "usage: ipmi raw <netfn> <cmd> [data ...]\n"
@@ -339,17 +248,16 @@ const ToolCase kCases[] = {
      "Entries          : 5\n"
      "Free Space       : 15920 bytes\n"
      "Percent Used     : 0%\n"
-     "Last Add Time    : Pre-Init 0000001642\n"
+     "Last Add Time    : S+ 00:27:22\n"
      "Last Del Time    : Not Available\n"
      "Overflow         : false\n"
      "Supported Cmds   : 'Delete' 'Reserve'\n",
      ""},
     {"sel list", kSel, EFI_SUCCESS,
-     "   1 | 02 | 01/15/2026 | 12:00:00 | System Event #0x6b | Event 6f: a1 b2 c3 | Asserted\n"
-     "   2 | c1 | Pre-Init | 0000001602 | OEM record | 030201 | 040506070809\n"
-     "   3 | e1 | OEM record | 0102030405060708090a0b0c0d\n"
-     "  10 | 02 | 02/29/2024 | 23:59:58 | Sensor Type c0h #0x07 | Event 01: 52 00 ff | "
-     "Deasserted\n",
+     "   1 | 01/15/26 | 12:00:00 UTC | System Event #0x6b | OEM System boot event | Asserted\n"
+     "   2 |  Pre-Init  |0000001602| OEM record c1 | 030201 | 040506070809\n"
+     "   3 | OEM record e1 | 0102030405060708090a0b0c0d\n"
+     "  10 | 02/29/24 | 23:59:58 UTC | Unknown #0x07 | Lower Critical going low  | Deasserted\n",
      ""},
     {"sel list",
      {{0x0A,
@@ -357,8 +265,8 @@ const ToolCase kCases[] = {
        {},
        {0x00, 0x51, 0, 0, 0, 8, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02}}},
      EFI_SUCCESS,
-     "SEL has no entries\n",
-     ""},
+     "",
+     "SEL has no entries\n"},
 
     {"status",
      {},
@@ -414,12 +322,13 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: 'mc' needs a subcommand\nusage: ipmi mc info\n       ipmi mc guid\n"},
+     std::string("ipmi: 'mc' needs a subcommand\n") + kMcUsage},
     {"sel bogus",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unknown command 'sel bogus'\nusage: ipmi sel info\n       ipmi sel list\n"},
+     "ipmi: unknown command 'sel bogus'\nusage: ipmi sel info | list | elist | clear\n"
+     "  a key press ends a listing\n"},
     {"raw 6",
      {},
      EFI_INVALID_PARAMETER,
@@ -449,7 +358,7 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unexpected argument 'now'\nusage: ipmi mc info\n       ipmi mc guid\n"},
+     std::string("ipmi: unexpected argument 'now'\n") + kMcUsage},
     {"wait soon 5",
      {},
      EFI_INVALID_PARAMETER,
@@ -494,14 +403,6 @@ TEST_P(ToolCommand, PrintsWhatIpmitoolWouldAndNamesFailures) {
 
 void PrintTo(const ToolCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
 void PrintTo(const SmbiosCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
-
-// "3_raw_6_2": the case's index and its command line.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
-  std::string name = std::to_string(info.index) + "_";
-  for (const char *c = info.param.line; *c != 0; c++) name += std::isalnum(*c) ? *c : '_';
-  return name;
-}
 
 INSTANTIATE_TEST_SUITE_P(Lines, ToolCommand, ::testing::ValuesIn(kCases), CaseName<ToolCase>);
 
