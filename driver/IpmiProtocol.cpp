@@ -17,12 +17,16 @@ UINT32 SystemInterfaceType IMAGE_STATE = SystemInterfaceUnknown;
 
 constexpr UINT32 RequestHeaderBytes = 2;   // NetFn/LUN, Cmd
 constexpr UINT32 ResponseHeaderBytes = 3;  // NetFn/LUN, Cmd, completion code
+// The request's first byte holds NetFn in bits 7:2 and the LUN in bits 1:0:
+// a larger value would spill into the other field and run another command.
+constexpr UINT8 NetFnMax = 0x3F;
+constexpr UINT8 LunMax = 3;
 
 // A port that nothing decodes floats at 0xFF: KCS is there when either of its
 // registers reads otherwise.
 BOOLEAN DetectSystemInterface() {
   UINT64 Base = IpmiTransportInstance.KcsBaseAddress;
-  return IoRead8(Base + 1) != 0xFF || IoRead8(Base) != 0xFF;
+  return IoRead8(Base + 1) != kcs::NoInterface || IoRead8(Base) != kcs::NoInterface;
 }
 
 VOID SelectSystemInterface() {
@@ -32,7 +36,8 @@ VOID SelectSystemInterface() {
 EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun, UINT8 Cmd,
                               UINT8 *Data, UINT32 DataSize) {
   // A frame length that does not fit 32 bits would wrap to a tiny buffer.
-  if (DataSize > 0xFFFFFFFFU - RequestHeaderBytes) {
+  if (DataSize > 0xFFFFFFFFU - RequestHeaderBytes || (Data == nullptr && DataSize != 0) ||
+      NetFn > NetFnMax || Lun > LunMax) {
     return EFI_INVALID_PARAMETER;
   }
   UINT32 Length = DataSize + RequestHeaderBytes;
@@ -40,7 +45,6 @@ EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun,
   if (Frame == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
-  // Neither field is masked: a LUN above 3 spills into the NetFn bits.
   Frame[0] = (UINT8)((NetFn << 2) | Lun);
   Frame[1] = Cmd;
   CopyMem(Frame + RequestHeaderBytes, Data, DataSize);
@@ -62,7 +66,9 @@ EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun,
 EFI_STATUS EFIAPI ReceiveResponse(IPMI_TRANSPORT_PROTOCOL *, UINT8 *NetFn, UINT8 *Lun,
                                   UINT8 *Cmd, UINT8 *CompletionCode, UINT8 *Data,
                                   UINT32 *DataSize) {
-  if (*DataSize > 0xFFFFFFFFU - ResponseHeaderBytes) {
+  if (NetFn == nullptr || Lun == nullptr || Cmd == nullptr || CompletionCode == nullptr ||
+      DataSize == nullptr || (Data == nullptr && *DataSize != 0) ||
+      *DataSize > 0xFFFFFFFFU - ResponseHeaderBytes) {
     return EFI_INVALID_PARAMETER;
   }
   UINT32 Capacity = *DataSize + ResponseHeaderBytes;

@@ -55,6 +55,10 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
     return EFI_UNSUPPORTED;
   }
 
+  // The base is known before the protocol is visible: a consumer's notify
+  // function runs inside the installation and may send at once.
+  KCS_BASE_LOOKUP KcsBase = KcsBaseFromSmbios(ImageHandle, SystemTable);
+
   Status = BS->InstallProtocolInterface(&ImageHandle, &IpmiTransportProtocolGuid,
                                         EFI_NATIVE_INTERFACE, &IpmiTransportInstance);
   if (EFI_ERROR(Status)) {
@@ -62,6 +66,6 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
     return Status;
   }
 
-  KcsBaseFromSmbios(ImageHandle, SystemTable);
+  KcsBaseWarning(&KcsBase);
   return Status;
 }

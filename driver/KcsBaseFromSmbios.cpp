@@ -3,11 +3,8 @@
 #include "driver/IpmiProtocol.h"
 #include "smbios/Smbios.h"
 
-// Bit 0 of the IPMI Device Information Base Address flags I/O space; the port
-// is the rest of the low 16 bits.
-constexpr UINT64 KcsBasePortMask = 0xFFFE;
-
-VOID KcsBaseFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+KCS_BASE_LOOKUP KcsBaseFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  KCS_BASE_LOOKUP Lookup = {KcsBaseNotFound, 0, 0, 0};
   VOID *Record = nullptr;
   UINT16 Size = 0;
   UINT16 Cursor = SmbiosCursorStart;
@@ -16,21 +13,58 @@ VOID KcsBaseFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
     Status = SmbiosGetStructure(SmbiosTypeIpmiDeviceInformation, SmbiosAnyHandle, &Record, &Size,
                                 &Cursor);
   }
-  if (!EFI_ERROR(Status)) {
-    // The lookup reports a failed record allocation as an error, so success
-    // always brings the record; should one ever come without it, that is no
-    // SMBIOS entry either.
-    if (Record == nullptr) {
-      Status = SMBIOS_ERROR_NOT_FOUND;
-    } else {
-      UINT64 BaseAddress = static_cast<SMBIOS_IPMI_DEVICE_INFORMATION_RECORD *>(Record)->BaseAddress;
-      IpmiTransportInstance.KcsBaseAddress = (UINT16)(BaseAddress & KcsBasePortMask);
-      SmbiosFreeRecord(Record);
-    }
+  // The lookup reports a failed record allocation as an error, so success
+  // always brings the record; should one ever come without it, that is no
+  // SMBIOS entry either.
+  if (EFI_ERROR(Status) || Record == nullptr) {
+    return Lookup;
   }
-  if (EFI_ERROR(Status)) {
-    // %x takes 32 bits in gnu-efi's Print: pass the 16-bit port widened to that.
-    Print(EFI_TEXT("Warning: No SMBIOS entry for KCS address - using fixed value of 0x%x\n"),
-          (UINT32)IpmiTransportInstance.KcsBaseAddress);
+  auto *Ipmi = static_cast<SMBIOS_IPMI_DEVICE_INFORMATION_RECORD *>(Record);
+  Lookup.InterfaceType = Ipmi->InterfaceType;
+  Lookup.BaseAddress = Ipmi->BaseAddress;
+  // The decoder zero-fills fields beyond a short structure's length.
+  Lookup.Modifier = Ipmi->BaseAddressModifier;
+  UINT16 Port = 0;
+  Lookup.Verdict = KcsBaseRule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
+                               Ipmi->BaseAddressModifier, &Port);
+  if (Lookup.Verdict == KcsBaseTaken) {
+    IpmiTransportInstance.KcsBaseAddress = Port;
+  }
+  SmbiosFreeRecord(Record);
+  return Lookup;
+}
+
+VOID KcsBaseWarning(const KCS_BASE_LOOKUP *Lookup) {
+  // %x and %lx: gnu-efi's Print takes 32 bits for %x, 64 for %lx, both in
+  // upper case.
+  UINT32 Used = IpmiTransportInstance.KcsBaseAddress;
+  switch (Lookup->Verdict) {
+    case KcsBaseTaken:
+      return;
+    case KcsBaseNotKcs:
+      if (Lookup->InterfaceType == kcsbase::InterfaceSmic) {
+        Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type SMIC, not KCS (SMIC is "
+                       "served only at 0xCA9-0xCAB) - using fixed value of 0x%x\n"),
+              Used);
+      } else {
+        Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type %a, not KCS - using "
+                       "fixed value of 0x%x\n"),
+              kcsbase::InterfaceName(Lookup->InterfaceType), Used);
+      }
+      return;
+    case KcsBaseNotIoPort:
+      Print(EFI_TEXT("Warning: SMBIOS KCS address 0x%lx is not an I/O port - using fixed value "
+                     "of 0x%x\n"),
+            Lookup->BaseAddress, Used);
+      return;
+    case KcsBaseSpacing:
+      Print(EFI_TEXT("Warning: SMBIOS KCS registers are on %a, not successive bytes - using "
+                     "fixed value of 0x%x\n"),
+            kcsbase::SpacingNames[Lookup->Modifier >> kcsbase::SpacingShift], Used);
+      return;
+    default:
+      Print(EFI_TEXT("Warning: No SMBIOS entry for KCS address - using fixed value of 0x%x\n"),
+            Used);
+      return;
   }
 }

@@ -18,8 +18,9 @@ UINT32 GetMilliseconds() {
 
 VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout) {
   UINT32 Now;
-  Deadline->Started = !EFI_ERROR(ReadMilliseconds(&Now));
-  Deadline->LastReading = Deadline->Started ? Now : 0;
+  Deadline->HaveReading = !EFI_ERROR(ReadMilliseconds(&Now));
+  Deadline->LastReading = Deadline->HaveReading ? Now : 0;
+  Deadline->Counting = FALSE;
   Deadline->Remaining = Timeout;
   Deadline->Failures = 0;
 }
@@ -37,17 +38,24 @@ static UINT32 ElapsedAcrossFallBack(UINT32 Last, UINT32 Now) {
 }
 
 UINT32 DeadlinePassed(MS_DEADLINE *Deadline) {
+  if (Deadline->Remaining == 0) {
+    return 1;
+  }
   UINT32 Now;
   if (EFI_ERROR(ReadMilliseconds(&Now))) {
     // Without a clock the wait cannot be bounded: end it, unless the error passes.
     return ++Deadline->Failures >= ClockFailuresTolerated ? 1 : 0;
   }
   Deadline->Failures = 0;
+  if (!Deadline->HaveReading || !Deadline->Counting) {
+    // Any change is a step, a fall-back included; the next one counts.
+    Deadline->Counting = Deadline->HaveReading && Now != Deadline->LastReading;
+    Deadline->HaveReading = TRUE;
+    Deadline->LastReading = Now;
+    return 0;
+  }
   UINT32 Elapsed;
-  if (!Deadline->Started) {
-    Deadline->Started = TRUE;
-    Elapsed = 0;
-  } else if (Now >= Deadline->LastReading) {
+  if (Now >= Deadline->LastReading) {
     Elapsed = Now - Deadline->LastReading;
   } else {
     Elapsed = ElapsedAcrossFallBack(Deadline->LastReading, Now);

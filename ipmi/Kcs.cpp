@@ -87,10 +87,24 @@ static EFI_STATUS KcsWriteStep() {
 }
 
 EFI_STATUS KcsWriteTransfer(UINT8 *Frame, UINT32 Length) {
+  // WRITE_END carries the last byte: an empty frame cannot be framed.
+  if (Length == 0) {
+    return IPMI_ERROR_STATE;
+  }
   if (KcsWaitIbfClear(BufferWaitTimeout)) {
     return IPMI_ERROR_BUSY;
   }
-  KcsClearObf();
+  // What an earlier call left behind (a response not read, an abort, an
+  // error state) would make the BMC refuse WRITE_START: each request starts
+  // from IDLE_STATE, whatever came before it. The read that clears OBF tells.
+  UINT8 Register = KcsReadStatus();
+  if ((Register & StateMask) != IdleState) {
+    if (KcsErrorRecovery() != KcsRecoveredIdle) {
+      return IPMI_ERROR_STATE;
+    }
+  } else if (Register & Obf) {
+    IoRead8(KcsDataPort());
+  }
   IoWrite8(KcsStatusPort(), WriteStart);
   EFI_STATUS Status = KcsWriteStep();
   if (EFI_ERROR(Status)) return Status;
@@ -146,16 +160,15 @@ EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength)
 }
 
 UINT32 KcsWaitForSignal(UINT8 Selector, UINT32 Timeout) {
+  UINT8 Signal = Selector == IPMI_SIGNAL_OBF ? Obf : SmsAtn;
   MS_DEADLINE Deadline;
   SetDeadline(&Deadline, Timeout);
-  if (Selector == IPMI_SIGNAL_OBF) {
-    for (;;) {
-      if (DeadlinePassed(&Deadline)) return 1;
-      if (KcsReadStatus() & Obf) return 0;
-    }
-  }
+  // The register is read before the deadline is tested, so that a zero
+  // timeout still reports a signal that is there. A port that nothing
+  // decodes reads 0xFF: that is no BMC, and no signal.
   for (;;) {
-    if (KcsReadStatus() & SmsAtn) return 0;
+    UINT8 Status = KcsReadStatus();
+    if (Status != NoInterface && (Status & Signal) != 0) return 0;
     if (DeadlinePassed(&Deadline)) return 1;
   }
 }

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The driver end to end: installs what is missing, builds everything, then
 # boots OVMF under QEMU with a BMC on KCS into the UEFI Shell. Its startup.nsh
-# loads IpmiTransport.efi with the Shell's load command, runs the ipmi tool
-# over the installed protocol (status, mc info, smbios -t 38, raw 0x06 0x01)
-# and powers off. Prints the console as plain text.
+# loads IpmiTransport.efi with the Shell's load command, runs a provisioning
+# session with the ipmi tool over the installed protocol and powers off.
+# Prints the console as plain text.
 #
-# usage: scripts/demo.sh [--interactive] [--openipmi] [--port PORT]
+# usage: scripts/demo.sh [--interactive] [--qemu-bmc | --openipmi] [--port PORT]
 #   --interactive  stay in the Shell after the commands (Ctrl-A X quits QEMU)
-#   --openipmi     OpenIPMI's ipmi_sim as the BMC instead of QEMU's own; ipmitool
-#                  then reads the same BMC over LAN, for comparison
+#   --qemu-bmc     QEMU's own emulated BMC instead of OpenIPMI's ipmi_sim (with
+#                  the project's sensors, FRU, SEL, users and LAN settings);
+#                  the session is then status, mc info, smbios -t 38, raw 0x06 0x01
+#   --openipmi     OpenIPMI's ipmi_sim, the default; ipmitool then reads the
+#                  same BMC over LAN, for comparison
 #   --port PORT    the BMC's KCS interface at another I/O port, e.g. 0xca8: the
 #                  driver finds it through SMBIOS type 38
 set -euo pipefail
@@ -16,17 +19,18 @@ set -euo pipefail
 # The usage text: on standard output when asked for, else on standard error.
 usage() {
   if [[ ${1:-2} -eq 0 ]]; then
-    sed -n '8,13p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '8,16p' "$0" | sed 's/^# \{0,1\}//'
   else
-    sed -n '8,13p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '8,16p' "$0" | sed 's/^# \{0,1\}//' >&2
   fi
   exit "${1:-2}"
 }
 
-interactive=0 machine=(--bmc qemu)
+interactive=0 machine=(--bmc openipmi)
 while [[ $# -gt 0 ]]; do
   case $1 in
     --interactive) interactive=1 && shift ;;
+    --qemu-bmc) machine[1]=qemu && shift ;;
     --openipmi) machine[1]=openipmi && shift ;;
     --port) [[ $# -ge 2 ]] || usage && machine+=(--port "$2") && shift 2 ;;
     -h | --help) usage 0 ;;
@@ -55,13 +59,18 @@ volume=build/demo-volume
 rm -rf "$volume"
 mkdir -p "$volume"
 cp build/efi/IpmiTransport.efi build/efi/ipmi.efi "$volume/"
+# The session: what a new server's BMC is asked first.
+if [[ ${machine[1]} == openipmi ]]; then
+  session=('ipmi status' 'ipmi mc info' 'ipmi lan print 1' 'ipmi user list 1' 'ipmi chassis status'
+    'ipmi sel info')
+  machine+=(--sim-config tools/ipmi/tests/openipmi)
+else
+  session=('ipmi status' 'ipmi mc info' 'ipmi smbios -t 38' 'ipmi raw 0x06 0x01')
+fi
 {
   echo 'fs0:'
   echo 'load IpmiTransport.efi'
-  echo 'ipmi status'
-  echo 'ipmi mc info'
-  echo 'ipmi smbios -t 38'
-  echo 'ipmi raw 0x06 0x01'
+  printf '%s\n' "${session[@]}"
   if [[ $interactive -eq 1 ]]; then
     echo 'echo "demo: try ipmi help; reset -s powers off"'
   else
@@ -76,8 +85,8 @@ else
 fi
 if [[ ${machine[1]} == openipmi && $interactive -eq 0 ]]; then
   # shellcheck disable=SC2016 # expanded by the launcher's shell
-  machine+=(--after 'echo; echo "demo: the same BMC over LAN, ipmitool -I lanplus mc info:";
-    ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$IPMI_LAN_PORT" -U "$IPMI_LAN_USER" -E mc info')
+  machine+=(--after 'echo; echo "demo: the same BMC over LAN, ipmitool -I lanplus user list 1:";
+    TZ=UTC ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$IPMI_LAN_PORT" -U "$IPMI_LAN_USER" -E user list 1')
 fi
 bmc_text="QEMU's ipmi-bmc-sim"
 [[ ${machine[1]} == openipmi ]] && bmc_text="OpenIPMI's ipmi_sim"

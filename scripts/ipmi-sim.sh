@@ -5,9 +5,14 @@
 # free loopback ports, with an admin login on its LAN channel. Sourced by
 # scripts/qemu-machine.sh and tests/firmware/run-firmware-test.sh.
 #
-#   ipmi_sim_start DIR LIFETIME DEFAULT_USER
+#   ipmi_sim_start DIR LIFETIME DEFAULT_USER [CONFIG]
 #       configures and starts ipmi_sim in DIR, for at most LIFETIME seconds (0:
 #       no bound), and returns once it answers over LAN and listens for QEMU.
+#       CONFIG: a folder with lan.conf and bmc.emu to use instead of the bare
+#       BMC below; lan.conf's @LAN_PORT@, @LINK_PORT@, @USER@, @PASSWORD@,
+#       @CONFIG@ (the folder) and @STATE@ (a folder in DIR) are filled in.
+#       Its lan-setup, if any, lists ipmitool commands (one a line, words
+#       split at blanks) run over LAN before ipmi_sim_start returns.
 #       Fails with 2 for a bad login, 1 otherwise; ipmi_sim_error then says why.
 #   ipmi_sim_stop      stops it; for the caller's EXIT trap, safe to call always
 #   ipmi_sim_lan ARGS  ipmitool ARGS over LAN to it, errors into DIR/ipmitool.err
@@ -27,7 +32,7 @@
 
 ipmi_sim_needed=(ipmi_sim:openipmi ipmitool:ipmitool flock:util-linux)
 ipmi_sim_lan_port="" ipmi_sim_link_port="" ipmi_sim_user="" ipmi_sim_password=""
-ipmi_sim_pid="" ipmi_sim_device_id="" ipmi_sim_error="" ipmi_sim_dir=""
+ipmi_sim_pid="" ipmi_sim_device_id="" ipmi_sim_error="" ipmi_sim_dir="" ipmi_sim_config=""
 ipmi_sim_qemu_args=()
 ipmi_sim_lock_fd=""
 
@@ -94,6 +99,17 @@ _ipmi_sim_write_config() {
   (
     umask 077
     mkdir -p "$ipmi_sim_dir/state"
+    if [[ -n $ipmi_sim_config ]]; then
+      # The login and paths cannot hold sed's | or &: checked at the start.
+      mkdir -p "$ipmi_sim_dir/control"
+      rm -f "$ipmi_sim_dir/control/"*
+      sed -e "s|@LAN_PORT@|$ipmi_sim_lan_port|g" -e "s|@LINK_PORT@|$ipmi_sim_link_port|g" \
+        -e "s|@USER@|$ipmi_sim_user|g" -e "s|@PASSWORD@|$ipmi_sim_password|g" \
+        -e "s|@CONFIG@|$ipmi_sim_config|g" -e "s|@STATE@|$ipmi_sim_dir/control|g" \
+        "$ipmi_sim_config/lan.conf" >"$ipmi_sim_dir/lan.conf" &&
+        cp "$ipmi_sim_config/bmc.emu" "$ipmi_sim_dir/bmc.emu"
+      exit
+    fi
     cat >"$ipmi_sim_dir/lan.conf" <<EOF
 name "ipmi-sim"
 set_working_mc 0x20
@@ -126,6 +142,20 @@ _ipmi_sim_link_listening() {
   [[ -n $out ]]
 }
 
+_ipmi_sim_lan_setup() {
+  local line words
+  [[ -n $ipmi_sim_config && -f $ipmi_sim_config/lan-setup ]] || return 0
+  while read -r line; do
+    [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
+    read -ra words <<<"$line"
+    if ! ipmi_sim_lan "${words[@]}" >/dev/null; then
+      cat "$ipmi_sim_dir/ipmitool.err" >&2
+      ipmi_sim_error="lan-setup failed at: $line"
+      return 1
+    fi
+  done <"$ipmi_sim_config/lan-setup"
+}
+
 # One start on the claimed ports: 0 ready, 1 a port was taken, 2 failed.
 _ipmi_sim_run() {
   local lifetime=$1 bound=() answer deadline
@@ -152,6 +182,7 @@ _ipmi_sim_run() {
     fi
     if answer=$(ipmi_sim_lan raw 0x06 0x01) && _ipmi_sim_link_listening; then
       ipmi_sim_device_id=$answer
+      _ipmi_sim_lan_setup || return 2
       return 0
     fi
     sleep 0.2
@@ -165,6 +196,19 @@ ipmi_sim_start() {
   ipmi_sim_dir=$1
   local lifetime=$2 attempt rc
   ipmi_sim_user=${IPMI_SIM_USER:-$3}
+  ipmi_sim_config=""
+  if [[ -n ${4:-} ]]; then
+    ipmi_sim_config=$(cd "$4" 2>/dev/null && pwd) || true
+    if [[ ! -f $ipmi_sim_config/lan.conf || ! -f $ipmi_sim_config/bmc.emu ]]; then
+      ipmi_sim_error="$4 holds no lan.conf and bmc.emu"
+      return 2
+    fi
+    # Both paths go into lan.conf's quoted program lines and through sed.
+    if [[ $ipmi_sim_config$ipmi_sim_dir =~ [^A-Za-z0-9_./-] ]]; then
+      ipmi_sim_error="the paths of $4 and $ipmi_sim_dir take only A-Z a-z 0-9 _ . / -"
+      return 2
+    fi
+  fi
   ipmi_sim_password=${IPMI_SIM_PASSWORD:-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')}
   # Also keeps lan.conf's quoting intact.
   if [[ ! $ipmi_sim_user =~ ^[A-Za-z0-9_.-]{1,16}$ || ! $ipmi_sim_password =~ ^[A-Za-z0-9_.-]{1,16}$ ]]; then
@@ -185,4 +229,25 @@ ipmi_sim_start() {
   done
   ipmi_sim_error="ipmi_sim found its ports taken $((attempt - 1)) times"
   return 1
+}
+
+# A BMC that goes away and comes back, for the tests that need one:
+#   ipmi_sim_process   the simulator's own process id (ipmi_sim_pid may be the
+#                      time bound around it), for SIGSTOP and SIGCONT
+#   ipmi_sim_kill      ends it, keeping its ports claimed
+#   ipmi_sim_restart LIFETIME  starts it again on those ports and state
+ipmi_sim_process() {
+  pgrep -P "$ipmi_sim_pid" -x ipmi_sim 2>/dev/null || echo "$ipmi_sim_pid"
+}
+
+ipmi_sim_kill() {
+  if [[ -n $ipmi_sim_pid ]]; then
+    kill "$ipmi_sim_pid" 2>/dev/null || true
+    wait "$ipmi_sim_pid" 2>/dev/null || true
+  fi
+  ipmi_sim_pid=""
+}
+
+ipmi_sim_restart() {
+  _ipmi_sim_run "$1"
 }

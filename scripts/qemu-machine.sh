@@ -24,9 +24,13 @@
 #   --interactive             the console on this terminal, unfiltered, no time
 #                             limit (Ctrl-A X quits QEMU)
 #   --timeout SECONDS         bound of a boot that is not interactive (default 180)
-#   --raw FILE                also keep the unfiltered console in FILE
+#   --raw FILE                also write the unfiltered console to FILE, as it comes
+#   --sim-config DIR          with --bmc openipmi: ipmi_sim's lan.conf and bmc.emu
+#                             from DIR (see scripts/ipmi-sim.sh), not the bare BMC
+#   --before COMMAND          with --bmc openipmi: bash COMMAND once ipmi_sim answers,
+#                             before QEMU starts (QEMU does not start if it fails)
 #   --after COMMAND           with --bmc openipmi: bash COMMAND once QEMU has exited,
-#                             ipmi_sim still running; it finds the LAN side in
+#                             ipmi_sim still running; both find the LAN side in
 #                             IPMI_LAN_PORT, IPMI_LAN_USER and IPMI_PASSWORD
 #                             (for ipmitool -I lanplus -C 3 -p ... -U ... -E)
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
@@ -51,7 +55,7 @@ usage() {
 
 # An option's value must follow it.
 value() { [[ $# -ge 2 && -n $2 ]] || usage; }
-bmc=qemu port="" interactive=0 boot_timeout=180 raw="" after=""
+bmc=qemu port="" interactive=0 boot_timeout=180 raw="" before="" after="" sim_config=""
 machine_opts="" usb="" vars="" code="" vars_template="" secure=0 reboot=0 countdown=1
 extra=()
 while [[ $# -gt 0 ]]; do
@@ -71,7 +75,9 @@ while [[ $# -gt 0 ]]; do
     --interactive) interactive=1 && shift ;;
     --timeout) value "$@" && boot_timeout=$2 && shift 2 ;;
     --raw) value "$@" && raw=$2 && shift 2 ;;
+    --before) value "$@" && before=$2 && shift 2 ;;
     --after) value "$@" && after=$2 && shift 2 ;;
+    --sim-config) value "$@" && sim_config=$2 && shift 2 ;;
     -h | --help) usage 0 ;;
     -*) echo "qemu-machine: unknown option '$1'" >&2 && usage ;;
     *) break ;;
@@ -140,6 +146,12 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# lan_side COMMAND: bash COMMAND with the simulator's LAN login.
+lan_side() {
+  IPMI_LAN_PORT=$ipmi_sim_lan_port IPMI_LAN_USER=$ipmi_sim_user IPMI_PASSWORD=$ipmi_sim_password \
+    bash -c "$1"
+}
+
 kcs=(-device "isa-ipmi-kcs,bmc=bmc0${port:+,ioport=$port}")
 case $bmc in
   # A fixed GUID: without one the BMC answers no Get Device GUID.
@@ -150,12 +162,15 @@ case $bmc in
     lifetime=0
     [[ $interactive -eq 1 ]] || lifetime=$((boot_timeout + 60))
     rc=0
-    ipmi_sim_start "$work/sim" "$lifetime" demo || rc=$?
+    ipmi_sim_start "$work/sim" "$lifetime" demo "$sim_config" || rc=$?
     if [[ $rc -ne 0 ]]; then
       echo "qemu-machine: $ipmi_sim_error" >&2
       exit "$rc"
     fi
     ipmi=("${ipmi_sim_qemu_args[@]}" "${kcs[@]}")
+    if [[ -n $before ]]; then
+      lan_side "$before" || exit
+    fi
     ;;
 esac
 
@@ -213,7 +228,7 @@ fi
 
 # QEMU in the background and the console through a process substitution: a
 # signal to this script is then handled at once, and the trap stops QEMU.
-exec {console}> >(tee "$work/console.raw" | clean)
+exec {console}> >(tee "$work/console.raw" ${raw:+"$raw"} | clean)
 console_pid=$!
 timeout --kill-after=10 "$boot_timeout" "$qemu" "${machine[@]}" <"$input" >&"$console" 2>&1 &
 qemu_pid=$!
@@ -222,13 +237,11 @@ wait "$qemu_pid" || rc=$?
 qemu_pid=""
 exec {console}>&-
 wait "$console_pid" 2>/dev/null || true
-[[ -z $raw ]] || cp "$work/console.raw" "$raw"
 if [[ $rc -eq 124 || $rc -eq 137 ]]; then
   echo "qemu-machine: QEMU did not power off within ${boot_timeout} s" >&2
   rc=124
 fi
 if [[ -n $after && $bmc == openipmi ]]; then
-  IPMI_LAN_PORT=$ipmi_sim_lan_port IPMI_LAN_USER=$ipmi_sim_user IPMI_PASSWORD=$ipmi_sim_password \
-    bash -c "$after" || rc=$?
+  lan_side "$after" || rc=$?
 fi
 exit "$rc"

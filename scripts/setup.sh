@@ -4,7 +4,7 @@
 # ipmi_setup_packages; it uses apt-get as root, or through sudo otherwise.
 
 IPMI_PACKAGES=(cmake g++ make gnu-efi ovmf qemu-system-x86 libgtest-dev
-  clang-14 libclang-rt-14-dev dmidecode openipmi ipmitool iproute2)
+  clang-14 libclang-rt-14-dev dmidecode openipmi ipmitool iproute2 mtools dosfstools sbsigntool openssl)
 
 ipmi_setup_packages() {
   local pkg missing=()

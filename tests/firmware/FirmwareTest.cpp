@@ -26,8 +26,12 @@ CHAR16 *const ConfigPath = W("\\EFI\\BOOT\\ipmi-test.cfg");
 CHAR16 *const DriverPath = W("\\EFI\\BOOT\\IpmiTransport.efi");
 
 // Every exchange must end within this, success or failure: the driver's own
-// KCS waits are 5 s each, so a wait that ran out shows up here.
-constexpr UINT32 ExchangeBoundMs = 3000;
+// KCS waits are 5 s each, so a wait that ran out shows up here. Without a BMC
+// each SMIC call ends at its first 100 ms wait, which lasts up to two steps
+// of OVMF's whole-second clock.
+constexpr UINT32 KcsExchangeBoundMs = 3000;
+constexpr UINT32 SmicExchangeBoundMs = 4500;
+UINT32 ExchangeBoundMs = KcsExchangeBoundMs;
 
 // QEMU's ipmi-bmc-sim.
 const BMC_PROFILE QemuBmcSim = {
@@ -52,6 +56,10 @@ const TEST_MODE Modes[] = {
     {"ipmi-sim", 0xCA2, &OpenIpmiSim, TRUE, RunChecks},
     {"kcs-attention", 0xCA2, &QemuBmcSim, TRUE, RunAttention},
     {"kcs-soak", 0xCA2, &QemuBmcSim, TRUE, RunSoak},
+    // The BMC at 0xCA8: a consumer notified inside the installation must
+    // already see that base.
+    {"safety", 0xCA8, &QemuBmcSim, TRUE, RunSafety},
+    {"bmc-away", 0xCA2, &OpenIpmiSim, TRUE, RunBmcAway},
     // QEMU's BMC and -smbios fields; the harness compares with dmidecode.
     {"smbios", 0xCA2, &QemuBmcSim, TRUE, RunSmbios},
     {"demo", 0xCA2, &QemuBmcSim, TRUE, RunDemo},
@@ -385,6 +393,7 @@ VOID CheckSecondStart(EFI_HANDLE First, IPMI_TRANSPORT_PROTOCOL *Ipmi) {
 }
 
 VOID RunChecks(const TEST_MODE &Mode) {
+  if (Mode.Bmc == nullptr) ExchangeBoundMs = SmicExchangeBoundMs;
   EFI_HANDLE Image = nullptr;
   IPMI_TRANSPORT_PROTOCOL *Ipmi =
       LoadAndCheckProtocol(Mode, W("load-driver"), W("protocol"), &Image);
@@ -393,6 +402,8 @@ VOID RunChecks(const TEST_MODE &Mode) {
   if (Mode.Bmc != nullptr) {
     for (const auto &Record : SelRecords) CheckSelRoundTrip(Mode, Ipmi, Record);
     CheckShortBuffer(Mode, Ipmi);
+  } else {
+    CheckNoSignalWithoutBmc(Ipmi);
   }
   CheckSecondStart(Image, Ipmi);
   CheckUnload(Image);
@@ -414,7 +425,7 @@ const UINT8 SendMessageRequest[8] = {0x00, 0x40, 0x18, 0xA8, 0x20, 0x06, 0x01, 0
 const UINT8 AttentionSelectors[] = {IPMI_SIGNAL_SMS_ATN, 0x00, 0x21, 0xFF};
 constexpr UINT32 AttentionWaitMs = 1000;
 // The wait that must run out. OVMF's real-time clock counts whole seconds, so
-// a wait of T ms ends between T - 1000 ms and T after it began.
+// a wait of a whole number of seconds T ends between T and T + 1000 ms.
 constexpr UINT32 QuietWaitMs = 2000;
 constexpr UINT32 RtcStepMs = 1000;
 constexpr UINT32 LateMarginMs = 500;
@@ -492,8 +503,8 @@ VOID RunAttention(const TEST_MODE &Mode) {
     Check C(W("attention-cleared"));
     TIMED_WAIT Wait = TimedWait(Ipmi, IPMI_SIGNAL_SMS_ATN, QuietWaitMs);
     C.Status(W("WaitForSignal"), Wait.Status, EFI_TIMEOUT);
-    C.Within(W("milliseconds until it returned"), Wait.Ms, QuietWaitMs - RtcStepMs,
-             QuietWaitMs + LateMarginMs);
+    C.Within(W("milliseconds until it returned"), Wait.Ms, QuietWaitMs,
+             QuietWaitMs + RtcStepMs + LateMarginMs);
     Print(W("  WaitForSignal(SMS_ATN, %d) ran out after %ld ms\n"), QuietWaitMs, Wait.Ms);
   }
   {

@@ -189,5 +189,9 @@ inline UINT64 TscToMs(UINT64 Ticks) { return Ticks / TscTicksPerMs(); }
 // Mode entry points of the other sources.
 VOID RunBench(const TEST_MODE &Mode);
 VOID RunSmbios(const TEST_MODE &Mode);
+VOID RunSafety(const TEST_MODE &Mode);
+// The KCS status port of a machine without a BMC reads 0xFF: no signal.
+VOID CheckNoSignalWithoutBmc(IPMI_TRANSPORT_PROTOCOL *Ipmi);
+VOID RunBmcAway(const TEST_MODE &Mode);
 
 }  // namespace fwtest

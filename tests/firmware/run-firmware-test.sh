@@ -5,6 +5,7 @@
 #
 # usage: run-firmware-test.sh [--show] MODE TEST_APP.efi DRIVER.efi
 #   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | ipmi-sim | smbios |
+#            safety | bmc-away |
 #            demo | bench (the application's mode table has the same names)
 #   --show   print the console even when the run passes
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
@@ -22,7 +23,7 @@ if [[ ${1:-} == --show ]]; then
   shift
 fi
 if [[ $# -ne 3 ]]; then
-  sed -n '6,15p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,16p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 mode=$1 app=$2 driver=$3
@@ -53,7 +54,8 @@ case $mode in
   kcs-ca8) machine=(--bmc qemu --port 0xca8) ;;
   smbios) machine=(--bmc qemu "${smbios_fields[@]}") ;;
   no-ipmi) machine=(--bmc none) ;;
-  ipmi-sim) use_sim=1 machine=() ;; # set once the simulator has its ports
+  safety) machine=(--bmc qemu --port 0xca8) ;;
+  ipmi-sim | bmc-away) use_sim=1 machine=() ;; # set once the simulator has its ports
   *)
     echo "run-firmware-test: unknown mode '$mode'" >&2
     exit 2
@@ -179,9 +181,37 @@ if [[ $use_sim -eq 1 ]]; then
   ipmi_sim_start "$work/sim" $((boot_timeout + 60)) fwtest || fail "$ipmi_sim_error"
   machine=(--bmc none)
   for arg in "${ipmi_sim_qemu_args[@]}" -device isa-ipmi-kcs,bmc=bmc0; do
+    # A BMC that comes back is found again within a second.
+    [[ $mode != bmc-away ]] || arg=${arg/reconnect=10/reconnect=1}
     machine+=(--qemu-arg "$arg")
   done
 fi
+
+# ---- mode bmc-away: the simulator stops, continues, dies and restarts ----
+
+# Once the application runs its exchanges: SIGSTOP for 6 s (QEMU's link then
+# answers C3 itself after about 4 s), SIGCONT, then killed (D2 at once) and
+# restarted 3 s later on the same ports. The application runs 32 s in all.
+bmc_goes_away() {
+  local deadline=$((SECONDS + boot_timeout)) sim
+  until grep -aq 'bmc-away: running' "$work/console.raw" 2>/dev/null; do
+    if ((SECONDS > deadline)) || ! kill -0 "$qemu_pid" 2>/dev/null; then
+      echo "the application never started its exchanges"
+      return 1
+    fi
+    sleep 0.2
+  done
+  sim=$(ipmi_sim_process)
+  sleep 3
+  echo "$(date +%T) SIGSTOP to ipmi_sim ($sim)" && kill -STOP "$sim"
+  sleep 6
+  echo "$(date +%T) SIGCONT" && kill -CONT "$sim"
+  sleep 5
+  echo "$(date +%T) ipmi_sim killed" && ipmi_sim_kill
+  sleep 3
+  echo "$(date +%T) ipmi_sim restarted"
+  ipmi_sim_restart $((boot_timeout + 60)) || echo "restart failed: $ipmi_sim_error"
+}
 
 # ---- the boot ----
 
@@ -196,6 +226,9 @@ rc=0
 "$launcher" --timeout "$boot_timeout" --raw "$work/console.raw" "${machine[@]}" "$work/esp" \
   >/dev/null 2>"$work/launcher.err" &
 qemu_pid=$!
+if [[ $mode == bmc-away ]]; then
+  bmc_goes_away >"$work/bmc-away.txt" 2>&1 || true
+fi
 wait "$qemu_pid" || rc=$?
 qemu_pid=""
 if [[ $rc -eq 2 ]]; then
@@ -240,7 +273,7 @@ if [[ -z $verdict ]]; then
 fi
 
 # The simulator keeps its SEL after the guest is gone: ask it over LAN now.
-if [[ $use_sim -eq 1 && -z $verdict ]]; then
+if [[ $mode == ipmi-sim && -z $verdict ]]; then
   if ! compare_with_lan "$work/console.txt" >"$work/lan-compare.txt"; then
     verdict="the driver and ipmitool over LAN disagree"
   fi
@@ -261,7 +294,7 @@ if [[ -n $verdict || $show -eq 1 ]]; then
   if [[ -n $ipmi_sim_dir && -s $ipmi_sim_dir/ipmitool.err ]]; then
     cp "$ipmi_sim_dir/ipmitool.err" "$work/ipmitool.err"
   fi
-  for extra in lan-compare.txt ipmitool.err dmidecode.txt smbios-compare.txt; do
+  for extra in lan-compare.txt bmc-away.txt ipmitool.err dmidecode.txt smbios-compare.txt; do
     if [[ -f $work/$extra ]]; then
       echo "---- $extra"
       cat "$work/$extra"

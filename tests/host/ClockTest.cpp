@@ -32,7 +32,10 @@ TEST(Clock, MillisecondsFromDayAndTimeOfDay) {
   }
 }
 
-TEST(Clock, DeadlineOfZeroOrNowHasPassed) {
+// A timeout of 0 has passed at the first test. Any other counts from the
+// clock's first step after it was set, so that the step under way at the
+// start, of unknown length, never shortens it.
+TEST(Clock, DeadlineCountsFromTheFirstStep) {
   Rig rig;
   rig.fw().SetPollCost(0);
   MS_DEADLINE deadline;
@@ -40,7 +43,11 @@ TEST(Clock, DeadlineOfZeroOrNowHasPassed) {
   EXPECT_EQ(DeadlinePassed(&deadline), 1u);
   SetDeadline(&deadline, 5);
   EXPECT_EQ(DeadlinePassed(&deadline), 0u);
-  rig.fw().Advance(5000000);
+  rig.fw().Advance(1000000);  // the step under way ends: counting begins
+  EXPECT_EQ(DeadlinePassed(&deadline), 0u);
+  rig.fw().Advance(4000000);
+  EXPECT_EQ(DeadlinePassed(&deadline), 0u);
+  rig.fw().Advance(1000000);
   EXPECT_EQ(DeadlinePassed(&deadline), 1u);
 }
 
@@ -54,15 +61,19 @@ TEST(Clock, WaitsEndOnTimeAcrossMidnightMonthAndYear) {
     UINT32 timeout;
     double min_ms, max_ms;
   } cases[] = {
-      {"plain", {2026, 1, 15, 12, 0, 0, 0}, false, 250, 250, 252},
-      {"midnight", {2026, 1, 15, 23, 59, 59, 900000000}, false, 250, 250, 252},
-      {"month turn", {2026, 1, 31, 23, 59, 59, 950000000}, false, 100, 100, 102},
-      {"30-day month", {2026, 4, 30, 23, 59, 59, 0}, false, 2000, 2000, 2002},
-      {"leap February", {2028, 2, 29, 23, 59, 59, 990000000}, false, 30, 30, 32},
-      {"new year", {2026, 12, 31, 23, 59, 59, 500000000}, false, 1000, 1000, 1002},
-      // An RTC without sub-second time: the wait ends when the second ticks.
-      {"whole seconds", {2026, 1, 15, 12, 0, 0, 300000000}, true, 100, 699, 702},
-      {"whole seconds, month turn", {2026, 1, 31, 23, 59, 59, 300000000}, true, 100, 699, 702},
+      {"plain", {2026, 1, 15, 12, 0, 0, 0}, false, 250, 250, 253},
+      {"midnight", {2026, 1, 15, 23, 59, 59, 900000000}, false, 250, 250, 253},
+      {"month turn", {2026, 1, 31, 23, 59, 59, 950000000}, false, 100, 100, 103},
+      {"30-day month", {2026, 4, 30, 23, 59, 59, 0}, false, 2000, 2000, 2003},
+      {"leap February", {2028, 2, 29, 23, 59, 59, 990000000}, false, 30, 30, 33},
+      {"new year", {2026, 12, 31, 23, 59, 59, 500000000}, false, 1000, 1000, 1003},
+      // An RTC without sub-second time: never shorter than the timeout, at
+      // most one second longer, wherever in its second the wait starts.
+      {"whole seconds, on the second", {2026, 1, 15, 12, 0, 0, 0}, true, 300, 1000, 2003},
+      {"whole seconds, mid", {2026, 1, 15, 12, 0, 0, 300000000}, true, 100, 1000, 1703},
+      {"whole seconds, late", {2026, 1, 15, 12, 0, 0, 990000000}, true, 300, 1000, 1013},
+      {"whole seconds, 5 s", {2026, 1, 15, 12, 0, 0, 33000000}, true, 5000, 5000, 5970},
+      {"whole seconds, month turn", {2026, 1, 31, 23, 59, 59, 300000000}, true, 100, 1000, 1703},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,15 +35,19 @@ TEST(KcsWrite, SequenceByLength) {
     EXPECT_EQ(rig.Trace(), c.trace) << "frame of " << c.frame.size();
     EXPECT_EQ(rig.bmc().Requests().back(), c.frame);
   }
-  // A request over an unread response: the waiting byte is discarded before
-  // WRITE_START, which the BMC refuses mid-response; recovery leaves it idle.
+  // A request over an unread response: the interface is in READ_STATE, so the
+  // error recovery brings it back to idle before WRITE_START.
   Rig rig;
   UINT8 frame[] = {0x18, 0x01};
   ASSERT_EQ(KcsWriteTransfer(frame, 2), EFI_SUCCESS);
   rig.bus().ClearLog();
-  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_STATE);
-  EXPECT_EQ(rig.Trace().substr(0, 9), "s s d c61");
   EXPECT_EQ(KcsWriteTransfer(frame, 2), EFI_SUCCESS);
+  EXPECT_EQ(rig.Trace().substr(0, 9), "s s s c60");
+  EXPECT_EQ(rig.bmc().Requests().size(), 2u);
+  // An empty frame has no last byte to go with WRITE_END: nothing is written.
+  rig.bus().ClearLog();
+  EXPECT_EQ(KcsWriteTransfer(frame, 0), IPMI_ERROR_STATE);
+  EXPECT_EQ(rig.Trace(true), "");
 }
 
 TEST_F(KcsTest, ReadTransferSequenceAndLengths) {
@@ -260,8 +264,9 @@ TEST(KcsSignalWait, PollsStatusUntilSignalOrDeadline) {
     EFI_STATUS status;
     std::optional<size_t> status_reads;  // none: not checked
   } cases[] = {
-      {0x20, 0, false, true, EFI_TIMEOUT, 0},    // deadline tested before the first read
-      {0x04, 0, true, false, EFI_SUCCESS, 1},    // read first, then deadline
+      {0x20, 0, false, true, EFI_SUCCESS, 1},    // a zero timeout still reads once
+      {0x20, 0, false, false, EFI_TIMEOUT, 1},
+      {0x04, 0, true, false, EFI_SUCCESS, 1},
       {0x04, 0, false, false, EFI_TIMEOUT, 1},
       {0x20, 50, false, true, EFI_SUCCESS, 1},
       {0x20, 50, false, false, EFI_TIMEOUT, {}},
@@ -279,6 +284,18 @@ TEST(KcsSignalWait, PollsStatusUntilSignalOrDeadline) {
     if (c.status_reads) EXPECT_EQ(rig.bus().Log().size(), *c.status_reads);
     for (auto &a : rig.bus().Log()) EXPECT_EQ(a.port, 0xCA3u) << "only the status port is polled";
     if (c.status == EFI_TIMEOUT) EXPECT_NEAR(rig.ElapsedMs(start), c.timeout, 3);
+  }
+}
+
+// A status port that nothing decodes reads 0xFF, all bits set: no BMC is
+// there, so neither signal is; the wait runs its time.
+TEST(KcsSignalWait, StatusOfAllOnesIsNoSignal) {
+  for (uint8_t selector : {0x20, 0x04}) {
+    SCOPED_TRACE(int(selector));
+    Rig rig(false);
+    uint64_t start = rig.fw().NowNs();
+    EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), selector, 40), EFI_TIMEOUT);
+    EXPECT_NEAR(rig.ElapsedMs(start), 40, 3);
   }
 }
 

@@ -1,5 +1,7 @@
 // IPMI_TRANSPORT_PROTOCOL operations: framing, response splitting, outputs
 // left untouched on errors, the interface choice, and their working buffers.
+#include <functional>
+
 #include "DriverFixture.h"
 
 using namespace host;
@@ -30,8 +32,8 @@ TEST_F(ProtocolTest, RequestFraming) {
     Bytes frame;
   } cases[] = {
       {0x06, 0, 0x01, {}, {0x18, 0x01}},
-      {0x06, 5, 0x01, {}, {0x1D, 0x01}},      // LUN above 3 spills into the NetFn bits
-      {0x46, 0, 0x01, {}, {0x18, 0x01}},      // NetFn's two top bits are lost
+      {0x06, 1, 0x01, {}, {0x19, 0x01}},
+      {0x3F, 3, 0x01, {}, {0xFF, 0x01}},  // the largest NetFn and LUN the byte holds
       {0x0A, 1, 0x44, {0xAA, 0xBB}, {0x29, 0x44, 0xAA, 0xBB}},
   };
   for (auto &c : cases) {
@@ -135,6 +137,50 @@ TEST_F(ProtocolTest, AllocationFailureSendsAndReadsNothing) {
   EXPECT_EQ(SystemInterfaceType, SystemInterfaceUnknown);
 }
 
+// What the protocol cannot send or store is refused before anything is
+// allocated, sent or read: a NULL where a size says bytes are needed, a NULL
+// out-pointer, a LUN or NetFn that would spill into the other field.
+TEST_F(ProtocolTest, ArgumentsItCannotUseAreRefused) {
+  struct SendCase {
+    uint8_t netfn, lun;
+    bool null_data;
+    UINT32 size;
+  } sends[] = {
+      {0x06, 0, true, 1}, {0x06, 0, true, 5}, {0x06, 0, true, 64}, {0x06, 0, true, 4096},
+      {0x06, 4, false, 0}, {0x06, 8, false, 0}, {0x40, 0, false, 0}, {0xFF, 3, false, 0},
+  };
+  UINT8 byte = 0x5A;
+  for (auto &c : sends) {
+    SCOPED_TRACE(testing::Message() << "netfn " << int(c.netfn) << " lun " << int(c.lun)
+                                    << " size " << c.size);
+    EXPECT_EQ(proto_->SendCommand(proto_, c.netfn, c.lun, 0x01, c.null_data ? nullptr : &byte,
+                                  c.size),
+              EFI_INVALID_PARAMETER);
+  }
+  enum Null { NetFn, Lun, Cmd, Cc, Data, Size };
+  for (Null null : {NetFn, Lun, Cmd, Cc, Data, Size}) {
+    SCOPED_TRACE(int(null));
+    UINT8 out[4] = {0xEE, 0xEE, 0xEE, 0xEE}, data[8] = {};
+    UINT32 size = sizeof data;
+    auto pick = [&](Null which, UINT8 *p) { return null == which ? nullptr : p; };
+    EXPECT_EQ(proto_->ReceiveResponse(proto_, pick(NetFn, &out[0]), pick(Lun, &out[1]),
+                                      pick(Cmd, &out[2]), pick(Cc, &out[3]), pick(Data, data),
+                                      null == Size ? nullptr : &size),
+              EFI_INVALID_PARAMETER);
+    EXPECT_EQ(size, sizeof data);
+    EXPECT_EQ(Bytes(out, out + 4), Bytes(4, 0xEE));
+  }
+  EXPECT_TRUE(bus().Log().empty());
+  EXPECT_EQ(fw().CountCalls(Call::AllocatePool), 0u);
+  EXPECT_TRUE(bmc().Requests().empty());
+  // Data may be NULL where no byte of it is needed.
+  ASSERT_EQ(Send(0x06, 0, 0x02), EFI_SUCCESS);  // answered with a completion code only
+  UINT8 netfn, lun, cmd, cc;
+  UINT32 none = 0;
+  EXPECT_EQ(proto_->ReceiveResponse(proto_, &netfn, &lun, &cmd, &cc, nullptr, &none), EFI_SUCCESS);
+  EXPECT_EQ(cc, 0xC1);
+}
+
 TEST_F(ProtocolTest, SizesBeyondThirtyTwoBitsAreRefused) {
   UINT8 byte = 0;
   EXPECT_EQ(proto_->SendCommand(proto_, 0x06, 0, 0x01, &byte, 0xFFFFFFFEu), EFI_INVALID_PARAMETER);
@@ -206,13 +252,59 @@ TEST(InterfaceChoice, BothServicesFailingReadsZeroSoKcsIsChosen) {
 }
 
 TEST(InterfaceChoice, SignalWaitNeitherChoosesNorLooksAtTheInterface) {
-  Rig rig(false);  // no BMC: the KCS status port reads 0xFF
+  Rig rig(false);  // no BMC: the KCS status port reads 0xFF, which is no signal
   for (uint8_t selector : {0x20, 0x04}) {
     rig.bus().ClearLog();
-    EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), selector, 100), EFI_SUCCESS);
-    EXPECT_EQ(rig.Trace(), "s");
+    EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), selector, 100), EFI_TIMEOUT);
+    for (auto &a : rig.bus().Log()) EXPECT_EQ(a.port, 0xCA3u);
   }
   EXPECT_EQ(SystemInterfaceType, SystemInterfaceUnknown);
+}
+
+// Whatever an earlier call left in the interface, the next request goes
+// through: the failed call keeps its own status, and the exchange after it
+// gets its own answer.
+TEST(RequestsStandAlone, NextExchangeAfterAFailureSucceeds) {
+  struct Case {
+    const char *name;
+    std::function<EFI_STATUS(Rig &)> fail;
+    EFI_STATUS status;
+  } cases[] = {
+      {"receive with nothing outstanding", [](Rig &r) { return r.Receive(32).status; },
+       IPMI_ERROR_TIMEOUT},
+      {"capacity refused",
+       [](Rig &r) {
+         r.Send(0x06, 0, 0x01);
+         UINT8 n, l, c, cc, d;
+         UINT32 size = 0xFFFFFFFFu;
+         return r.proto()->ReceiveResponse(r.proto(), &n, &l, &c, &cc, &d, &size);
+       },
+       EFI_INVALID_PARAMETER},
+      {"no pool for the response",
+       [](Rig &r) {
+         r.Send(0x06, 0, 0x01);
+         r.fw().InjectFailure(Call::AllocatePool, EFI_OUT_OF_RESOURCES);
+         return r.Receive(32).status;
+       },
+       EFI_OUT_OF_RESOURCES},
+      {"response too large", [](Rig &r) { r.Send(0x06, 0, 0x01); return r.Receive(2).status; },
+       EFI_BUFFER_TOO_SMALL},
+      {"two requests in a row", [](Rig &r) { r.Send(0x06, 0, 0x03); return r.Send(0x06, 0, 0x04); },
+       EFI_SUCCESS},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    EXPECT_EQ(c.fail(rig), c.status);
+    bool two_in_a_row = c.status == EFI_SUCCESS;
+    if (!two_in_a_row) ASSERT_EQ(rig.Send(0x06, 0, 0x01), EFI_SUCCESS);
+    auto r = rig.Receive(32);
+    ASSERT_EQ(r.status, EFI_SUCCESS);
+    // The answer to the last request, never one left over from before.
+    EXPECT_EQ(r.cmd, two_in_a_row ? 0x04 : 0x01);
+    EXPECT_EQ(r.cc, two_in_a_row ? 0xC1 : 0x00);
+    rig.ExpectNothingLeaked();
+  }
 }
 
 }  // namespace

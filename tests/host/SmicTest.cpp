@@ -399,14 +399,16 @@ TEST_P(SmicClockTest, WaitEndsAfterItsTimeOnTheRtc) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmicClockTest,
     ::testing::Values(
+        // The part of a clock step under way when the wait starts is not
+        // counted: on a whole-second RTC the wait ends at the second step.
         //         name                     date                 time of day      ns    whole  wait
-        ClockCase{"MillisecondRtc",         2026,  1, 15, 12,  0,  0, 300000000, false,  100},
-        ClockCase{"WholeSecondsMidSecond",  2026,  1, 15, 12,  0,  0, 300000000, true,   700},
-        ClockCase{"WholeSecondsLate",       2026,  1, 15, 12,  0,  0, 950000000, true,    50},
-        ClockCase{"WholeSecondsOnTheSecond", 2026, 1, 15, 12,  0,  0,         0, true,  1000},
-        ClockCase{"MonthTurnAfter31st",     2026,  1, 31, 23, 59, 59, 950000000, false,  100},
-        ClockCase{"MonthTurnAfter30th",     2026,  4, 30, 23, 59, 59, 950000000, false,  100},
-        ClockCase{"MonthTurnWholeSeconds",  2026,  1, 31, 23, 59, 59, 950000000, true,    50}),
+        ClockCase{"MillisecondRtc",         2026,  1, 15, 12,  0,  0, 300000000, false,  101},
+        ClockCase{"WholeSecondsMidSecond",  2026,  1, 15, 12,  0,  0, 300000000, true,  1700},
+        ClockCase{"WholeSecondsLate",       2026,  1, 15, 12,  0,  0, 950000000, true,  1050},
+        ClockCase{"WholeSecondsOnTheSecond", 2026, 1, 15, 12,  0,  0,         0, true,  2000},
+        ClockCase{"MonthTurnAfter31st",     2026,  1, 31, 23, 59, 59, 950000000, false,  101},
+        ClockCase{"MonthTurnAfter30th",     2026,  4, 30, 23, 59, 59, 950000000, false,  101},
+        ClockCase{"MonthTurnWholeSeconds",  2026,  1, 31, 23, 59, 59, 950000000, true,  1050}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- a clock that cannot be read ----

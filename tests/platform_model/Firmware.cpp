@@ -12,7 +12,7 @@ const char *CallName(Call c) {
       "LocateHandle", "HandleProtocol", "InstallProtocolInterface", "UninstallProtocolInterface",
       "AllocatePool", "FreePool", "CreateEvent", "SetTimer", "CheckEvent", "CloseEvent",
       "SetWatchdogTimer", "Exit", "OpenProtocol", "CloseProtocol", "LocateProtocol", "Other",
-      "GetTime", "GetVariable", "OutputString",
+      "GetTime", "GetVariable", "OutputString", "RegisterProtocolNotify",
       "PciIoRead", "PciIoWrite", "CpuIoRead", "CpuIoWrite"};
   return names[static_cast<size_t>(c)];
 }
@@ -123,7 +123,25 @@ struct Services {
       return Done(Call::InstallProtocolInterface, 0, s);
     if (h == nullptr || guid == nullptr || type != EFI_NATIVE_INTERFACE)
       return Done(Call::InstallProtocolInterface, 0, EFI_INVALID_PARAMETER);
-    return Done(Call::InstallProtocolInterface, 0, F().Install(h, *guid, iface));
+    EFI_STATUS status = F().Install(h, *guid, iface);
+    Done(Call::InstallProtocolInterface, 0, status);
+    if (status == EFI_SUCCESS) {
+      // A copy: a notify function may register or close events itself.
+      auto notifies = F().protocol_notifies_;
+      for (auto &[watched, ev] : notifies)
+        if (watched == *guid && EventOf(ev) != nullptr && ev->notify != nullptr)
+          ev->notify(ev, ev->context);
+    }
+    return status;
+  }
+
+  static EFI_STATUS EFIAPI RegisterProtocolNotify(EFI_GUID *guid, EFI_EVENT e, VOID **registration) {
+    Firmware::Event *ev = EventOf(e);
+    if (guid == nullptr || ev == nullptr || registration == nullptr)
+      return Done(Call::RegisterProtocolNotify, 0, EFI_INVALID_PARAMETER);
+    F().protocol_notifies_.push_back({*guid, ev});
+    *registration = ev;
+    return Done(Call::RegisterProtocolNotify, 0, EFI_SUCCESS);
   }
 
   static EFI_STATUS EFIAPI UninstallProtocolInterface(EFI_HANDLE h, EFI_GUID *guid, VOID *iface) {
@@ -160,12 +178,15 @@ struct Services {
     return it == F().events_.end() ? nullptr : it->second.get();
   }
 
-  static EFI_STATUS EFIAPI CreateEvent(UINT32 type, EFI_TPL, EFI_EVENT_NOTIFY notify, VOID *,
-                                       EFI_EVENT *event) {
+  static EFI_STATUS EFIAPI CreateEvent(UINT32 type, EFI_TPL, EFI_EVENT_NOTIFY notify,
+                                       VOID *context, EFI_EVENT *event) {
     if (EFI_STATUS s = F().Fault(Call::CreateEvent)) return Done(Call::CreateEvent, type, s);
-    if (event == nullptr || notify != nullptr)  // the model serves polled events only
+    // Polled events, and signal events whose notify function a protocol
+    // installation runs (RegisterProtocolNotify).
+    bool signal = type == EVT_NOTIFY_SIGNAL;
+    if (event == nullptr || (notify != nullptr) != signal)
       return Done(Call::CreateEvent, type, EFI_INVALID_PARAMETER);
-    auto ev = std::make_unique<Firmware::Event>(Firmware::Event{type, 0, false});
+    auto ev = std::make_unique<Firmware::Event>(Firmware::Event{type, 0, false, notify, context});
     *event = ev.get();
     F().events_[ev.get()] = std::move(ev);
     return Done(Call::CreateEvent, type, EFI_SUCCESS);
@@ -201,6 +222,7 @@ struct Services {
   static EFI_STATUS EFIAPI CloseEvent(EFI_EVENT e) {
     auto it = F().events_.find(static_cast<Firmware::Event *>(e));
     if (it == F().events_.end()) return Done(Call::CloseEvent, 0, EFI_INVALID_PARAMETER);
+    std::erase_if(F().protocol_notifies_, [&](auto &n) { return n.second == it->first; });
     F().events_.erase(it);
     return Done(Call::CloseEvent, 0, EFI_SUCCESS);
   }
@@ -261,6 +283,7 @@ void Firmware::Reset() {
   pool_.clear();
   bad_frees_ = 0;
   events_.clear();
+  protocol_notifies_.clear();
   handles_.clear();
   live_handles_.clear();
   faults_.clear();
@@ -289,6 +312,7 @@ void Firmware::Reset() {
   bs_.CloseProtocol = Services::CloseProtocol;
   bs_.LocateProtocol = Services::LocateProtocol;
   bs_.InstallProtocolInterface = Services::InstallProtocolInterface;
+  bs_.RegisterProtocolNotify = Services::RegisterProtocolNotify;
   bs_.UninstallProtocolInterface = Services::UninstallProtocolInterface;
   bs_.AllocatePool = Services::AllocatePool;
   bs_.FreePool = Services::FreePool;

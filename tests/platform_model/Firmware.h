@@ -25,7 +25,7 @@ enum class Call : uint8_t {
   LocateHandle, HandleProtocol, InstallProtocolInterface, UninstallProtocolInterface,
   AllocatePool, FreePool, CreateEvent, SetTimer, CheckEvent, CloseEvent,
   SetWatchdogTimer, Exit, OpenProtocol, CloseProtocol, LocateProtocol, Other,
-  GetTime, GetVariable, OutputString,
+  GetTime, GetVariable, OutputString, RegisterProtocolNotify,
   PciIoRead, PciIoWrite, CpuIoRead, CpuIoWrite,
 };
 const char *CallName(Call c);
@@ -118,6 +118,8 @@ class Firmware {
     uint32_t type;
     uint64_t deadline_ns;
     bool armed;
+    EFI_EVENT_NOTIFY notify = nullptr;  // EVT_NOTIFY_SIGNAL events
+    void *context = nullptr;
   };
 
  private:
@@ -145,6 +147,10 @@ class Firmware {
   size_t bad_frees_ = 0;
 
   std::map<Event *, std::unique_ptr<Event>> events_;
+  // RegisterProtocolNotify: an installation of the GUID signals the event,
+  // whose notify function runs before the installation returns, as it does
+  // in firmware when the installation restores the task priority level.
+  std::vector<std::pair<EFI_GUID, Event *>> protocol_notifies_;
 
   struct FaultRule {
     Call call;

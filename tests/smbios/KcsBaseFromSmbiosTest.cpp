@@ -13,6 +13,7 @@ namespace {
 // The console shows Print's "\n" as "\r\n".
 const std::string kWarning =
     "Warning: No SMBIOS entry for KCS address - using fixed value of 0xCA2\r\n";
+const char *const kNoEntry = "Warning: No SMBIOS entry for KCS address - using fixed value of 0xCA2";
 
 enum class Published { Nothing, WithIpmi, WithoutIpmi, ForeignAnchor, TooShortEntryPoint };
 
@@ -22,16 +23,19 @@ struct StartupCase {
   uint64_t base_address;  // of the type 38 structure
   uint8_t ipmi_length;
   UINT16 kcs_base;
-  bool warning;
+  const char *warning;  // the one console line, or nullptr for none
+  uint8_t interface_type = 0x01;
+  uint8_t modifier = 0x00;
 };
 
 TableBuilder PlatformTable(const StartupCase &c) {
   TableBuilder t;
   t.Add(Structure(0, 0x0000, OffsetPattern(0x18), {"Vendor", "1.0", "01/15/2026"}));
   if (c.table == Published::WithIpmi || c.table == Published::TooShortEntryPoint) {
-    Bytes ipmi = {0x01, 0x20, 0x20, 0xFF};  // KCS, IPMI 2.0, BMC at 20h, no NV storage
+    // IPMI 2.0, BMC at 20h, no NV storage
+    Bytes ipmi = {c.interface_type, 0x20, 0x20, 0xFF};
     for (int i = 0; i < 8; i++) ipmi.push_back(static_cast<uint8_t>(c.base_address >> (8 * i)));
-    if (c.ipmi_length > 16) ipmi.insert(ipmi.end(), {0x00, 0x00});
+    if (c.ipmi_length > 16) ipmi.insert(ipmi.end(), {c.modifier, 0x00});
     t.Add(Structure(38, 0x0026, ipmi));
   }
   t.Add(Structure(127, 0xFEFF, {}));
@@ -57,22 +61,53 @@ TEST_P(KcsBaseFromSmbiosTest, SetsTheBaseOrWarns) {
   IPMI_TRANSPORT_PROTOCOL *protocol = model::InstalledProtocol(image.Handle());
   ASSERT_NE(protocol, nullptr);
   EXPECT_EQ(protocol->KcsBaseAddress, c.kcs_base);
-  EXPECT_EQ(platform.fw.ConsoleText(), c.warning ? kWarning : "");
+  EXPECT_EQ(platform.fw.ConsoleText(), c.warning ? std::string(c.warning) + "\r\n" : "");
   EXPECT_EQ(platform.fw.LivePoolBlocks(), 0u) << "record and entry point copy released";
   EXPECT_EQ(platform.fw.BadFrees(), 0u);
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
 }
 
 const StartupCase kStartupCases[] = {
-    {"IoSpaceFlagCleared", Published::WithIpmi, 0xCA3, 18, 0xCA2, false},
-    {"OtherPort", Published::WithIpmi, 0xCA9, 18, 0xCA8, false},
-    {"EvenPortAsIs", Published::WithIpmi, 0xCA8, 18, 0xCA8, false},
-    {"ShortStructure", Published::WithIpmi, 0xCA3, 16, 0xCA2, false},
-    {"HighBitsDropped", Published::WithIpmi, 0x8000000012345CA5ull, 18, 0x5CA4, false},
-    {"NoIpmiStructure", Published::WithoutIpmi, 0, 0, 0xCA2, true},
-    {"NoTable", Published::Nothing, 0, 0, 0xCA2, true},
-    {"NotAnSmbios2EntryPoint", Published::ForeignAnchor, 0xCA9, 18, 0xCA2, true},
-    {"EntryPointTooShort", Published::TooShortEntryPoint, 0xCA9, 18, 0xCA2, true},
+    {"IoSpaceFlagCleared", Published::WithIpmi, 0xCA3, 18, 0xCA2, nullptr},
+    {"OtherPort", Published::WithIpmi, 0xCA9, 18, 0xCA8, nullptr},
+    {"EvenPortAsIs", Published::WithIpmi, 0xCA8, 18, 0xCA8, nullptr},
+    {"ShortStructure", Published::WithIpmi, 0xCA3, 16, 0xCA2, nullptr},
+    // Without the modifier byte the spacing cannot be told: byte spacing.
+    {"ShortStructureNoSpacing", Published::WithIpmi, 0xCA9, 16, 0xCA8, nullptr, 0x01, 0x80},
+    {"InterruptInfoIgnored", Published::WithIpmi, 0xCA9, 18, 0xCA8, nullptr, 0x01, 0x1B},
+    // Records for interfaces the KCS transport cannot drive, as real servers
+    // carry them: the default stays, and the line says why.
+    {"BtInterface", Published::WithIpmi, 0xE5, 18, 0xCA2,
+     "Warning: SMBIOS IPMI entry is for interface type BT, not KCS - using fixed value of 0xCA2",
+     0x03},
+    {"SsifInterface", Published::WithIpmi, 0x21, 18, 0xCA2,
+     "Warning: SMBIOS IPMI entry is for interface type SSIF, not KCS - using fixed value of 0xCA2",
+     0x04},
+    {"UnknownInterface", Published::WithIpmi, 0xCA3, 18, 0xCA2,
+     "Warning: SMBIOS IPMI entry is for interface type unknown, not KCS - using fixed value of 0xCA2",
+     0x00},
+    {"SmicInterface", Published::WithIpmi, 0xECF5, 18, 0xCA2,
+     "Warning: SMBIOS IPMI entry is for interface type SMIC, not KCS (SMIC is served only at "
+     "0xCA9-0xCAB) - using fixed value of 0xCA2",
+     0x02},
+    {"MemorySpace", Published::WithIpmi, 0x8000000012345CA5ull, 18, 0xCA2,
+     "Warning: SMBIOS KCS address 0x8000000012345CA5 is not an I/O port - using fixed value of "
+     "0xCA2"},
+    {"JustBeyondIoSpace", Published::WithIpmi, 0x10001, 18, 0xCA2,
+     "Warning: SMBIOS KCS address 0x10001 is not an I/O port - using fixed value of 0xCA2"},
+    {"HighestPort", Published::WithIpmi, 0xFFFF, 18, 0xFFFE, nullptr},
+    {"WordSpacing", Published::WithIpmi, 0xCA3, 18, 0xCA2,
+     "Warning: SMBIOS KCS registers are on 32-bit boundaries, not successive bytes - using fixed "
+     "value of 0xCA2",
+     0x01, 0x40},
+    {"ParagraphSpacing", Published::WithIpmi, 0xCA3, 18, 0xCA2,
+     "Warning: SMBIOS KCS registers are on 16-byte boundaries, not successive bytes - using fixed "
+     "value of 0xCA2",
+     0x01, 0x80},
+    {"NoIpmiStructure", Published::WithoutIpmi, 0, 0, 0xCA2, kNoEntry},
+    {"NoTable", Published::Nothing, 0, 0, 0xCA2, kNoEntry},
+    {"NotAnSmbios2EntryPoint", Published::ForeignAnchor, 0xCA9, 18, 0xCA2, kNoEntry},
+    {"EntryPointTooShort", Published::TooShortEntryPoint, 0xCA9, 18, 0xCA2, kNoEntry},
 };
 
 INSTANTIATE_TEST_SUITE_P(Smbios, KcsBaseFromSmbiosTest, ::testing::ValuesIn(kStartupCases),
@@ -81,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Smbios, KcsBaseFromSmbiosTest, ::testing::ValuesIn(kSta
 // The type 38 record cannot be allocated: the lookup fails, so the step warns
 // and keeps the default rather than reading a record it does not have.
 TEST(KcsBaseFromSmbios, RecordAllocationFailureWarns) {
-  const StartupCase c = {"", Published::WithIpmi, 0xCA9, 18, 0, false};
+  const StartupCase c = {"", Published::WithIpmi, 0xCA9, 18, 0, nullptr};
   constexpr UINT64 kIpmiRecordSize = 18;
   int record_allocation = -1;
   {
@@ -105,6 +140,92 @@ TEST(KcsBaseFromSmbios, RecordAllocationFailureWarns) {
   EXPECT_EQ(model::InstalledProtocol(image.Handle())->KcsBaseAddress, 0xCA2);
   EXPECT_EQ(platform.fw.ConsoleText(), kWarning);
   EXPECT_EQ(platform.fw.LivePoolBlocks(), 0u);
+  EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+}
+
+}  // namespace
+}  // namespace smbios_test
+
+namespace smbios_test {
+namespace {
+
+// A consumer that registered for the protocol before the driver loaded: its
+// notify function runs inside the installation and sends at once. The base
+// from SMBIOS is in place by then, so the exchange reaches the BMC at 0xCA8.
+struct Consumer {
+  EFI_STATUS send = EFI_NOT_STARTED, receive = EFI_NOT_STARTED;
+
+  // The event whose notify function runs at the installation, or nullptr.
+  EFI_EVENT Register(EFI_BOOT_SERVICES *bs) {
+    EFI_EVENT event = nullptr;
+    EFI_GUID guid = IPMI_TRANSPORT_PROTOCOL_GUID;
+    VOID *registration = nullptr;
+    if (bs->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Notify, this, &event) != EFI_SUCCESS ||
+        bs->RegisterProtocolNotify(&guid, event, &registration) != EFI_SUCCESS)
+      return nullptr;
+    return event;
+  }
+
+  UINT16 base_seen = 0;
+  UINT8 cmd = 0, cc = 0xEE;
+
+  static VOID EFIAPI Notify(EFI_EVENT, VOID *context) {
+    auto *self = static_cast<Consumer *>(context);
+    EFI_GUID guid = IPMI_TRANSPORT_PROTOCOL_GUID;
+    IPMI_TRANSPORT_PROTOCOL *ipmi = nullptr;
+    if (model::Firmware::Get().BootServices()->LocateProtocol(&guid, nullptr, (VOID **)&ipmi) !=
+        EFI_SUCCESS)
+      return;
+    self->base_seen = ipmi->KcsBaseAddress;
+    self->send = ipmi->SendCommand(ipmi, 0x06, 0, 0x01, nullptr, 0);
+    UINT8 netfn, lun, data[32];
+    UINT32 size = sizeof data;
+    self->receive = ipmi->ReceiveResponse(ipmi, &netfn, &lun, &self->cmd, &self->cc, data, &size);
+  }
+};
+
+TEST(KcsBaseFromSmbios, ConsumerNotifiedAtInstallationUsesTheSmbiosBase) {
+  const StartupCase c = {"", Published::WithIpmi, 0xCA9, 18, 0xCA8, nullptr};
+  model::Platform platform(true, 0xCA8);
+  auto table = PublishFor(c);
+  EFI_BOOT_SERVICES *bs = platform.fw.BootServices();
+  Consumer consumer;
+  EFI_EVENT event = consumer.Register(bs);
+  ASSERT_NE(event, nullptr);
+
+  model::DriverImage image;
+  ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  EXPECT_EQ(consumer.base_seen, 0xCA8);
+  EXPECT_EQ(consumer.send, EFI_SUCCESS);
+  EXPECT_EQ(consumer.receive, EFI_SUCCESS);
+  EXPECT_EQ(consumer.cmd, 0x01);
+  EXPECT_EQ(consumer.cc, 0x00);
+  EXPECT_EQ(platform.bmc->Requests().size(), 1u) << "the exchange reached the BMC at 0xCA8";
+  EXPECT_EQ(platform.fw.ConsoleText(), "");
+  EXPECT_EQ(bs->CloseEvent(event), EFI_SUCCESS);
+  EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+}
+
+// The warning still comes after the installation, once, whatever a notified
+// consumer did meanwhile.
+TEST(KcsBaseFromSmbios, WarningFollowsTheInstallation) {
+  model::Platform platform;
+  EFI_BOOT_SERVICES *bs = platform.fw.BootServices();
+  Consumer consumer;
+  EFI_EVENT event = consumer.Register(bs);
+  ASSERT_NE(event, nullptr);
+  model::DriverImage image;
+  ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  EXPECT_EQ(consumer.receive, EFI_SUCCESS);
+  EXPECT_EQ(platform.fw.ConsoleText(), kWarning);
+  const auto &calls = platform.fw.Calls();
+  size_t install = 0, print = 0;
+  for (size_t i = 0; i < calls.size(); i++) {
+    if (calls[i].call == model::Call::InstallProtocolInterface) install = i;
+    if (calls[i].call == model::Call::OutputString && print == 0) print = i;
+  }
+  EXPECT_GT(print, install);
+  EXPECT_EQ(bs->CloseEvent(event), EFI_SUCCESS);
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
 }
 

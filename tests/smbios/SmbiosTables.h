@@ -41,10 +41,15 @@ struct EntryPointFields {
   std::optional<uint16_t> table_length;  // default: the table's own
   std::optional<uint16_t> count;         // default: the structures added
   uint32_t table_address = 0;            // default: where the table is
+  uint8_t major = 2, minor = 8;          // SMBIOS version
 };
 
 // A 2.1 entry point with both checksums valid.
 Bytes EntryPoint(const EntryPointFields &fields);
+
+// An SMBIOS 3 ("_SM3_") entry point, checksum valid.
+Bytes EntryPoint3(uint8_t major, uint8_t minor, uint8_t docrev, uint32_t max_size,
+                  uint64_t table_address);
 
 // Bytes at the very end of a readable mapping below 4 GiB (the entry point
 // holds a 32-bit table address), an inaccessible page right behind them.
@@ -77,6 +82,21 @@ class PublishedTable {
   std::unique_ptr<GuardedBytes> entry_point_;
 };
 
+// A structure table published only under SMBIOS3_TABLE_GUID, or with
+// `also_2x` under both GUIDs (a 2.x entry point for the same table).
+class PublishedTable3 {
+ public:
+  PublishedTable3(const TableBuilder &table, uint8_t major, uint8_t minor, uint8_t docrev = 0,
+                  bool also_2x = false);
+  const uint8_t *Table() const { return table_->data(); }
+
+ private:
+  std::unique_ptr<GuardedBytes> table_;
+  std::unique_ptr<GuardedBytes> entry_point_;
+  std::unique_ptr<GuardedBytes> entry_point_2x_;
+};
+
 extern EFI_GUID SmbiosTableGuid;
+extern EFI_GUID Smbios3TableGuid;
 
 }  // namespace smbios_test

@@ -64,6 +64,7 @@ extern const TOOL_COMMAND_GROUP ToolGroupStatus;
 extern const TOOL_COMMAND_GROUP ToolGroupSmbios;
 extern const TOOL_COMMAND_GROUP ToolGroupLan;
 extern const TOOL_COMMAND_GROUP ToolGroupUser;
+extern const TOOL_COMMAND_GROUP ToolGroupChannel;
 extern const TOOL_COMMAND_GROUP ToolGroupFru;
 extern const TOOL_COMMAND_GROUP ToolGroupSdr;
 
@@ -137,7 +138,8 @@ EFI_STATUS ToolStopped(IPMI_TOOL *Tool, const CHAR16 *What);
 
 inline UINT16 ToolWord(const UINT8 *Bytes) { return (UINT16)(Bytes[0] | Bytes[1] << 8); }
 inline UINT32 ToolDword(const UINT8 *Bytes) {
-  return (UINT32)Bytes[0] | (UINT32)Bytes[1] << 8 | (UINT32)Bytes[2] << 16 | (UINT32)Bytes[3] << 24;
+  return (UINT32)Bytes[0] | (UINT32)Bytes[1] << 8 | (UINT32)Bytes[2] << 16 |
+         (UINT32)Bytes[3] << 24;
 }
 
 // ---- bit fields ----

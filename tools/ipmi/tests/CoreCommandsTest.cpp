@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "tools/ipmi/IpmiTables.h"
-#include "tools/ipmi/tests/ToolRig.h"
+#include "ToolRig.h"
 
 namespace {
 
+using model::Bytes;
 using namespace tool_test;
 
 // ---- a BMC with a SEL and an SDR repository ----

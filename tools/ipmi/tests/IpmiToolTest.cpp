@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "SmbiosTables.h"
-#include "tools/ipmi/tests/ToolRig.h"
+#include "ToolRig.h"
 
 namespace {
 
+using model::Bytes;
 using namespace tool_test;
 
 const char kUsage[] =
@@ -42,6 +43,14 @@ const char kUsage[] =
     "  ipmi wait obf|atn <ms>              WaitForSignal: OBF or SMS_ATN, timeout ms\n"
     "  ipmi smbios [-t type] [-H handle]   SMBIOS structures, decoded\n"
     "  ipmi status                         the protocol's Revision and KcsBaseAddress\n"
+    "  ipmi lan print [<channel>]          LAN configuration, as ipmitool prints it\n"
+    "  ipmi lan set <channel> <what> ...   addresses, address source, access\n"
+    "  ipmi user list [<channel>]          the users: name, flags, privilege limit\n"
+    "  ipmi user set name|password ...     a user's name or password\n"
+    "  ipmi user enable <id>               let a user log in\n"
+    "  ipmi user disable <id>              keep a user from logging in\n"
+    "  ipmi user priv <id> <level> [...]   a user's privilege limit on a channel\n"
+    "  ipmi channel info [<channel>]       a channel's medium, protocol and access\n"
     "  ipmi help | -h                      this text\n"
     "Numbers are read as ipmitool reads them: 0x hex, a leading 0 octal, otherwise decimal.\n";
 
@@ -54,6 +63,12 @@ const char kRawUsage[] =
     "usage: ipmi raw <netfn> <cmd> [data ...]\n"
     "  netfn up to 0x3f, cmd and data bytes up to 0xff, at most 64 data bytes;\n"
     "  0x hex, a leading 0 octal, otherwise decimal (\"raw 10 64\" is 0x0a 0x40)\n";
+
+const char kSmbiosUsage[] =
+    "usage: ipmi smbios [-t type] [-H handle] [-u]\n"
+    "  as dmidecode: -t takes numbers (commas between) or bios, system, baseboard,\n"
+    "  chassis, processor, memory, cache, connector, slot, and adds up when\n"
+    "  repeated; the last -H counts; -u dumps the bytes\n";
 
 // ipmi_sim's answers (mc_add 0x20 0 no-device-sdrs 0x23 9 8 0x9f 0x1291 0xf02).
 const Bytes kSimDeviceId = {0x00, 0x00, 0x03, 0x09, 0x08, 0x02, 0x9f, 0x91,
@@ -374,18 +389,17 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unknown option '-x'\nusage: ipmi smbios [-t type] [-H handle]\n"},
+     std::string("ipmi: unknown option '-x'\n") + kSmbiosUsage},
     {"smbios -t",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: missing value after '-t'\nusage: ipmi smbios [-t type] [-H handle]\n"},
-    {"smbios -t 0x26",
+     std::string("ipmi: missing value after '-t'\n") + kSmbiosUsage},
+    {"smbios -t 0x100",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: the type is a decimal number up to 255, not '0x26'\n"
-     "usage: ipmi smbios [-t type] [-H handle]\n"},
+     std::string("ipmi: no type number up to 255 or type keyword: '0x100'\n") + kSmbiosUsage},
 };
 
 class ToolCommand : public ::testing::TestWithParam<ToolCase> {};
@@ -510,66 +524,56 @@ std::unique_ptr<TableBuilder> PlatformTable() {
   return t;
 }
 
-// The older 16-byte type 38 structure, which both a type and a handle search find.
+// Which structures a selection shows: the view's lines outside the blocks'
+// fields (these are compared with dmidecode in SmbiosViewTest.cpp).
+std::string Outline(const std::string &text) {
+  std::string kept;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] != '\t') kept += line + "\n";
+  }
+  return kept;
+}
+
+const char kPreamble[] = "SMBIOS 2.8 present.\n";
+const char kCount[] = "5 structures occupying 97 bytes.\n";
 const std::string kHandle0027 =
     "Handle 0x0027, DMI type 38, 16 bytes\n"
-    "IPMI Device Information\n"
-    "\tInterface Type: 0x02 (SMIC (Server Management Interface Chip))\n"
-    "\tIPMI Specification Revision: 1.5\n"
-    "\tI2C Target Address: 0x20\n"
-    "\tNV Storage Device Address: 0xFF\n"
-    "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
-    "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n";
+    "IPMI Device Information\n\n";
 
 const SmbiosCase kSmbiosCases[] = {
     {"smbios -t 38", EFI_SUCCESS,
+     std::string(kPreamble) + "\n"
      "Handle 0x0026, DMI type 38, 18 bytes\n"
-     "IPMI Device Information\n"
-     "\tInterface Type: 0x01 (KCS (Keyboard Controller Style))\n"
-     "\tIPMI Specification Revision: 2.0\n"
-     "\tI2C Target Address: 0x20\n"
-     "\tNV Storage Device Address: 0xFF\n"
-     "\tBase Address: 0x0000000000000CA9 (I/O space)\n"
-     "\tBase Address Modifier / Interrupt Info: 0x10\n"
-     "\tInterrupt Number: 0x00\n"
-     "\tKCS Base Port: 0x0CA8 (Base Address AND 0xFFFE)\n"
-     "\n" + kHandle0027,
+     "IPMI Device Information\n\n" + kHandle0027,
      ""},
     {"smbios -H 0x100", EFI_SUCCESS,
+     std::string(kPreamble) + kCount + "\n"
      "Handle 0x0100, DMI type 1, 25 bytes\n"
-     "System Information\n"
-     "\tManufacturer: Acme\n"
-     "\tProduct Name: Rack 9\n"
-     "\tVersion: 1.0\n"
-     "\tSerial Number:\n"
-     "\tUUID: 00112233-4455-6677-8899-AABBCCDDEEFF\n"
-     "\tWake-up Type: 0x06\n",
+     "System Information\n\n",
      ""},
     {"smbios -t 200", EFI_SUCCESS,
+     std::string(kPreamble) + "\n"
      "Handle 0xC800, DMI type 200, 6 bytes\n"
-     "OEM-specific Type\n"
-     "\tHeader and Data:\n"
-     "\t\tC8 06 00 C8 AB CD\n"
-     "\tStrings:\n"
-     "\t\toem\n",
+     "OEM-specific Type\n\n",
      ""},
-    {"smbios -t 38 -H 27", EFI_SUCCESS, kHandle0027, ""},
-    {"smbios -t 5", SMBIOS_ERROR_NOT_FOUND, "",
-     "ipmi: smbios: no structure of type 5: SMBIOS_ERROR_NOT_FOUND\n"},
-    {"smbios -H 1234", SMBIOS_ERROR_NOT_FOUND, "",
-     "ipmi: smbios: no structure with handle 0x1234: SMBIOS_ERROR_NOT_FOUND\n"},
-    {"smbios -t 1 -H 26", SMBIOS_ERROR_NOT_FOUND, "",
-     "ipmi: smbios: no type 1 structure with handle 0x0026: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -t 38 -H 0x27", EFI_SUCCESS, kPreamble + ("\n" + kHandle0027), ""},
+    {"smbios -t 5", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + "\n",
+     "ipmi: smbios: no structure of the types asked for: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -H 1234", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + kCount + "\n",
+     "ipmi: smbios: no structure with handle 0x04D2: SMBIOS_ERROR_NOT_FOUND\n"},
+    {"smbios -t 1 -H 0x26", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + "\n",
+     "ipmi: smbios: no structure with handle 0x0026: SMBIOS_ERROR_NOT_FOUND\n"},
 };
 
 class SmbiosCommand : public ::testing::TestWithParam<SmbiosCase> {};
 
-TEST_P(SmbiosCommand, ShowsStructuresThroughTheLibrary) {
+TEST_P(SmbiosCommand, ShowsTheStructuresSelected) {
   const SmbiosCase &c = GetParam();
   ToolRig rig(0xCA8, PlatformTable());
   Result r = rig.Run(c.line);
   EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(Outline(r.out), c.out);
   EXPECT_EQ(r.err, c.err);
 }
 
@@ -597,6 +601,69 @@ TEST(SmbiosWalk, ShowsEveryStructureInTableOrderAndAgreesWithTheDriver) {
             "Revision      : 0x00010002\n"
             "KcsBaseAddress: 0x0ca8 (status/command port 0x0ca9)\n");
   EXPECT_EQ(rig.Run("raw 6 1").out, " 20 00 00 00 02 07 00 00 00 00 00\n");
+}
+
+// The view's own type 38 lines say what the driver makes of the record: the
+// port it took, or its default and why. The driver, loaded on the same table,
+// must have done just that.
+struct DriverRecordCase {
+  const char *name;
+  Bytes ipmi;  // type 38 formatted area
+  uint16_t port;
+  std::string lines;
+};
+
+std::string DriverLines(const std::string &text) {
+  std::string kept;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("\tKCS Base Port: ", 0) == 0 || line.rfind("\tDriver ", 0) == 0) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+const DriverRecordCase kDriverRecordCases[] = {
+    {"KcsAtAnIoPort", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x00, 0x00}, 0xCA8,
+     "\tKCS Base Port: 0x0CA8\n"},
+    {"KcsWithoutModifier", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0}, 0xCA8,
+     "\tKCS Base Port: 0x0CA8\n"},
+    {"BlockTransfer", {3, 0x10, 0x20, 0xFF, 0xE5, 0, 0, 0, 0, 0, 0, 0, 0x08, 10}, 0xCA2,
+     "\tKCS Base Port: 0x0CA2 (driver default)\n"
+     "\tDriver Refuses Record: interface type BT, not KCS\n"},
+    {"MemoryMapped", {1, 0x20, 0x20, 0xFF, 0x00, 0x00, 0xD4, 0xFE, 0, 0, 0, 0, 0, 0}, 0xCA2,
+     "\tKCS Base Port: 0x0CA2 (driver default)\n"
+     "\tDriver Refuses Record: address 0xFED40000 is not an I/O port\n"},
+    {"SixteenByteSpacing", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x80, 0}, 0xCA2,
+     "\tKCS Base Port: 0x0CA2 (driver default)\n"
+     "\tDriver Refuses Record: registers on 16-byte boundaries, not successive bytes\n"},
+};
+
+class SmbiosDriverRecord : public ::testing::TestWithParam<DriverRecordCase> {};
+
+TEST_P(SmbiosDriverRecord, SaysWhatTheDriverMadeOfIt) {
+  const DriverRecordCase &c = GetParam();
+  auto t = std::make_unique<TableBuilder>();
+  t->Add(Structure(38, 0x0026, c.ipmi));
+  t->Add(Structure(127, 0xFEFF, {}));
+  ToolRig rig(c.port, std::move(t));
+  Result r = rig.Run("smbios -t 38");
+  ASSERT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(DriverLines(r.out), c.lines);
+  EXPECT_EQ(rig.tool().Ipmi->KcsBaseAddress, c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SmbiosDriverRecord, ::testing::ValuesIn(kDriverRecordCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SmbiosDriverRecord, OnlyTheFirstTypeThirtyEightCounts) {
+  ToolRig rig(0xCA8, PlatformTable());
+  EXPECT_EQ(DriverLines(rig.Run("smbios -t 38").out),
+            "\tKCS Base Port: 0x0CA8\n"
+            "\tKCS Base Port: 0x0CA2 (driver default)\n"
+            "\tDriver Refuses Record: interface type SMIC, not KCS\n"
+            "\tDriver Ignores Record: the driver reads the first type 38 structure only, 0x0026\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The tool's command logic on the platform model: canned BMC answers, the
-// console's sinks and keyboard, and the driver loaded on a fresh platform.
+// The host rig of the tool's tests: the driver loaded on the platform model,
+// the KCS BMC answering canned responses, text sinks for the tool's output
+// and a keyboard.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,14 +58,22 @@ inline model::BmcHandler Serve(Answers answers) {
   };
 }
 
-// The console's input: one key, pressed once the virtual clock reaches at_ns.
+// The console's input: the keys typed with Type, in order, then one key
+// pressed once the virtual clock reaches at_ns. Esc is '\x1b'.
 struct Keyboard {
   SIMPLE_INPUT_INTERFACE iface{};
+  std::u16string typed;
+  size_t next = 0;
   uint64_t at_ns = UINT64_MAX;
   bool taken = false;
   Keyboard() { iface.ReadKeyStroke = Read; }
   static EFI_STATUS EFIAPI Read(SIMPLE_INPUT_INTERFACE *self, EFI_INPUT_KEY *key) {
     auto *kb = reinterpret_cast<Keyboard *>(self);
+    if (kb->next < kb->typed.size()) {
+      char16_t c = kb->typed[kb->next++];
+      *key = c == u'\x1b' ? EFI_INPUT_KEY{SCAN_ESC, 0} : EFI_INPUT_KEY{0, c};
+      return EFI_SUCCESS;
+    }
     if (kb->taken || model::Firmware::Get().NowNs() < kb->at_ns) return EFI_NOT_READY;
     kb->taken = true;
     *key = {0, ' '};
@@ -96,6 +105,7 @@ class ToolRig {
 
   model::KcsBmc &bmc() { return *platform_.bmc; }
   IPMI_TOOL &tool() { return tool_; }
+  void Type(const std::u16string &keys) { keys_.typed += keys; }
   void PressKeyAfterMs(uint64_t ms) { keys_.at_ns = platform_.fw.NowNs() + ms * 1000000; }
   uint64_t NowMs() const { return platform_.fw.NowNs() / 1000000; }
 

@@ -1,0 +1,565 @@
+// `ipmi smbios` against `dmidecode --from-dump` on the same table bytes, line
+// by line: the real machines' tables, tables built from each type's field
+// table at the length of every SMBIOS version that changed the type, and
+// hand-built fixtures. Lines that differ on purpose are listed with their
+// reason; lines of types whose table is not registered yet are reported as
+// pending. Each table's figures are printed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "DriverImage.h"
+#include "SmbiosCompare.h"
+#include "SmbiosTables.h"
+#include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/smbios/SmbiosView.h"
+
+namespace {
+
+using smbios_compare::Deliberate;
+using smbios_compare::DmidecodeOnly;
+using smbios_compare::ViewOnly;
+using smbios_compare::Figures;
+using smbios_test::Bytes;
+using smbios_test::Structure;
+using smbios_test::TableBuilder;
+
+struct Sink {
+  SIMPLE_TEXT_OUTPUT_INTERFACE iface{};
+  std::string text;
+  Sink() { iface.OutputString = Output; }
+  static EFI_STATUS EFIAPI Output(SIMPLE_TEXT_OUTPUT_INTERFACE *self, CHAR16 *s) {
+    auto *sink = reinterpret_cast<Sink *>(self);
+    for (; *s != 0; s++) {
+      if (*s != '\r') sink->text += static_cast<char>(*s);
+    }
+    return EFI_SUCCESS;
+  }
+};
+
+struct ViewRun {
+  EFI_STATUS status;
+  std::string out, err;
+};
+
+// `ipmi smbios ARGS` on a fresh platform whose firmware publishes `publish`.
+template <typename Publish>
+ViewRun RunView(const std::vector<std::string> &args, Publish publish) {
+  model::Platform platform(false);
+  auto keep = publish();
+  Sink out, err;
+  IPMI_TOOL tool{};
+  tool.SystemTable = platform.fw.SystemTable();
+  tool.Out = &out.iface;
+  tool.Err = &err.iface;
+  std::vector<std::u16string> words = {u"ipmi", u"smbios"};
+  for (const std::string &a : args) words.emplace_back(a.begin(), a.end());
+  std::vector<CHAR16 *> argv;
+  for (auto &w : words) argv.push_back(reinterpret_cast<CHAR16 *>(w.data()));
+  size_t blocks = platform.fw.LivePoolBlocks();
+  EFI_STATUS status = IpmiToolRun(&tool, argv.size(), argv.data());
+  EXPECT_EQ(platform.fw.LivePoolBlocks(), blocks) << "pool left behind";
+  return {status, out.text, err.text};
+}
+
+struct Table {
+  TableBuilder built;
+  uint16_t version;  // 0xMMmm
+};
+
+ViewRun View(const Table &t, const std::vector<std::string> &args = {}) {
+  return RunView(args, [&] {
+    std::shared_ptr<void> keep;
+    if (t.version >= 0x0300) {
+      keep = std::make_shared<smbios_test::PublishedTable3>(t.built, t.version >> 8,
+                                                            t.version & 0xFF);
+    } else {
+      smbios_test::EntryPointFields f;
+      f.major = t.version >> 8;
+      f.minor = t.version & 0xFF;
+      keep = std::make_shared<smbios_test::PublishedTable>(t.built, f);
+    }
+    return keep;
+  });
+}
+
+std::string Dmidecode(const Table &t, const std::vector<std::string> &args, int *status) {
+  return smbios_compare::RunDmidecode(
+      smbios_compare::DumpFile(t.built.bytes, static_cast<uint16_t>(t.built.offsets.size()),
+                               t.version),
+      args, status);
+}
+
+bool Pending(int type) { return SmbiosFindTypeView(static_cast<UINT8>(type)) == nullptr; }
+
+// Lines that differ on purpose, besides dmidecode's own preamble lines.
+const std::vector<Deliberate> &DeliberateLines() {
+  static const std::vector<Deliberate> lines = [] {
+    std::vector<Deliberate> all = smbios_compare::kDmidecodeOwnLines;
+    // Add the view's own lines here, each with its reason.
+    const std::vector<Deliberate> view_lines = {
+        {20, DmidecodeOnly, "\tStarting Address: 0x",
+         "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+        {20, DmidecodeOnly, "\tEnding Address: 0x",
+         "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+        {20, ViewOnly, "\tStarting Address: 0x", "the 2.7 byte address, without the 'k'"},
+        {20, ViewOnly, "\tEnding Address: 0x", "the 2.7 byte address, without the 'k'"},
+        {37, DmidecodeOnly, "\tDevice ",
+         "dmidecode 3.4 reads device k at 0Ah + 3 (k - 1), three bytes past the standard's place"},
+        {37, ViewOnly, "\tDevice ", "device k's load and handle from 07h + 3 (k - 1)"},
+        {38, ViewOnly, "\tKCS Base Port: ", "the view's own: the port the driver takes"},
+        {38, ViewOnly, "\tDriver Refuses Record: ", "the view's own: why the driver keeps 0xCA2"},
+        {38, ViewOnly, "\tDriver Ignores Record: ",
+         "the view's own: the driver reads one type 38 structure"},
+    };
+    all.insert(all.end(), view_lines.begin(), view_lines.end());
+    return all;
+  }();
+  return lines;
+}
+
+Figures CompareWithDmidecode(const std::string &name, const Table &t,
+                             const std::vector<std::string> &args = {}) {
+  int status = 0;
+  std::string expected = Dmidecode(t, args, &status);
+  EXPECT_EQ(status, 0) << name << ": dmidecode failed (is the Debian package installed?)";
+  ViewRun r = View(t, args);
+  EXPECT_EQ(r.status, EFI_SUCCESS) << name << ": " << r.err;
+  Figures f = smbios_compare::Compare(expected, r.out, DeliberateLines(), Pending);
+  std::cout << f.Summary(name) << "\n";
+  // The report names pending lines too; it is shown only with a failure.
+  EXPECT_EQ(f.wrong, 0) << f.report;
+  return f;
+}
+
+// ---- the real machines' tables ----
+
+Table FromDumpFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GE(file.size(), 32u) << path;
+  Table t{{}, static_cast<uint16_t>(file[6] << 8 | file[7])};
+  uint16_t length = static_cast<uint16_t>(file[22] | file[23] << 8);
+  uint16_t count = static_cast<uint16_t>(file[28] | file[29] << 8);
+  Bytes table(file.begin() + 32, file.begin() + 32 + length);
+  // Structures by their length, for the builder's count.
+  for (size_t at = 0; at + 4 <= table.size() && t.built.offsets.size() < count;) {
+    size_t end = at + table[at + 1];
+    while (end + 1 < table.size() && (table[end] != 0 || table[end + 1] != 0)) end++;
+    t.built.Add(Bytes(table.begin() + at, table.begin() + end + 2));
+    at = end + 2;
+  }
+  return t;
+}
+
+class RealTable : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(RealTable, ReadsAsDmidecodeReadsIt) {
+  CompareWithDmidecode(GetParam(), FromDumpFile(std::string(SMBIOS_DUMPS_DIR "/") + GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, RealTable,
+                         ::testing::Values("PE2600.bin", "PE8450.bin", "PE1655_blade1.bin",
+                                           "Precision_390.bin", "latitude_D610.bin"),
+                         [](const auto &info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// ---- every registered type at each version's length ----
+
+// The formatted area of a type at `length`, bytes from `fill`, each string
+// field pointing at a string of its own, the last of them longer than 64
+// characters.
+Bytes Formatted(const SMBIOS_TYPE_VIEW &view, uint8_t length, uint8_t (*fill)(unsigned),
+                std::vector<std::string> *strings) {
+  Bytes bytes;
+  for (unsigned i = 4; i < length; i++) bytes.push_back(fill(i));
+  for (unsigned k = 0; k < view.FieldCount; k++) {
+    const SMBIOS_FIELD &f = view.Fields[k];
+    if (f.Kind != SmbiosKindString || f.Offset >= length) continue;
+    strings->push_back("String " + std::to_string(strings->size() + 1));
+    bytes[f.Offset - 4] = static_cast<uint8_t>(strings->size());
+  }
+  if (!strings->empty()) strings->back() += " " + std::string(70, 'x');
+  return bytes;
+}
+
+struct Fill {
+  const char *name;
+  uint8_t (*byte)(unsigned offset);
+};
+const Fill kFills[] = {
+    {"offsets", [](unsigned i) { return static_cast<uint8_t>(i); }},
+    {"ones", [](unsigned) { return static_cast<uint8_t>(0x01); }},
+    {"ff", [](unsigned) { return static_cast<uint8_t>(0xFF); }},
+    {"zeros", [](unsigned) { return static_cast<uint8_t>(0x00); }},
+};
+
+// For each version that added fields to the type: the length that holds
+// every field up to it.
+std::map<uint16_t, uint8_t> VersionLengths(const SMBIOS_TYPE_VIEW &view) {
+  std::map<uint16_t, uint8_t> lengths;
+  for (unsigned k = 0; k < view.FieldCount; k++) lengths[view.Fields[k].Version] = 4;
+  for (auto &[version, length] : lengths) {
+    for (unsigned k = 0; k < view.FieldCount; k++) {
+      const SMBIOS_FIELD &f = view.Fields[k];
+      unsigned end = f.MinLength != 0 ? f.MinLength : f.Offset + f.Width;
+      if (f.Version <= version && end > length) length = static_cast<uint8_t>(end);
+    }
+  }
+  return lengths;
+}
+
+std::vector<const SMBIOS_TYPE_VIEW *> RegisteredTypes() {
+  std::vector<const SMBIOS_TYPE_VIEW *> views;
+  for (int type = 0; type < 256; type++) {
+    if (const SMBIOS_TYPE_VIEW *v = SmbiosFindTypeView(static_cast<UINT8>(type))) views.push_back(v);
+  }
+  return views;
+}
+
+TEST(EveryType, ReadsAsDmidecodeAtEachVersionsLength) {
+  for (const SMBIOS_TYPE_VIEW *view : RegisteredTypes()) {
+    for (auto [version, length] : VersionLengths(*view)) {
+      for (const Fill &fill : kFills) {
+        Table t{{}, version};
+        std::vector<std::string> strings;
+        Bytes formatted = Formatted(*view, length, fill.byte, &strings);
+        t.built.Add(Structure(view->Type, 0x0100, formatted, strings));
+        t.built.Add(Structure(127, 0xFEFF, {}));
+        std::ostringstream name;
+        name << "type " << int(view->Type) << ", SMBIOS " << (version >> 8) << "."
+             << (version & 0xFF) << ", " << int(length) << " bytes, " << fill.name;
+        CompareWithDmidecode(name.str(), t);
+      }
+    }
+  }
+}
+
+// ---- hand-built tables ----
+
+Bytes Le(uint64_t v, int n) {
+  Bytes b;
+  for (int i = 0; i < n; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return b;
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+struct Fixture {
+  const char *name;
+  uint16_t version;
+  std::vector<Bytes> structures;  // type 127 is added
+};
+
+const Fixture kFixtures[] = {
+    {"BIOS ROM sizes and the 3.1 extended size",
+     0x0301,
+     {Structure(0, 0, Cat({{1, 2}, Le(0xE800, 2), {3, 0x0F}, Le(0x80, 8), {3, 0x0D, 2, 8, 0xFF, 0xFF},
+                          Le(0x4010, 2)}),
+                {"V", "1", "d"}),
+      Structure(0, 1, Cat({{1, 2}, Le(0, 2), {3, 0xFF}, Le(0x08, 8), {3, 0x0D, 2, 8, 1, 2},
+                          Le(0x0400, 2)}),
+                {"V", "1", "d"}),
+      Structure(0, 2, Cat({{1, 2}, Le(0xF000, 2), {3, 16}, Le(0xFFFFFFF0, 8), {0xFF, 0xFF}}),
+                {"V", "1", "d"})}},
+    {"UUID before 2.6 and its unset forms",
+     0x0205,
+     {Structure(1, 1, Cat({{1, 2, 3, 4}, Le(0x0706050403020100ull, 8), Le(0x0F0E0D0C0B0A0908ull, 8), {6}}),
+                {"A", "B", "C", "D"}),
+      Structure(1, 2, Cat({{0, 0, 0, 0}, Bytes(16, 0xFF), {9}})),
+      Structure(1, 3, Cat({{0, 0, 0, 0}, Bytes(16, 0x00), {0}}))}},
+    {"baseboard with contained handles, chassis with elements and SKU",
+     0x0207,
+     {Structure(2, 2, Cat({{1, 2, 3, 4, 5, 0x09, 6}, Le(0x0300, 2), {0x0A, 2}, Le(0x0400, 2), Le(0x0401, 2)}),
+                {"M", "P", "V", "S", "A", "L"}),
+      Structure(3, 3, Cat({{1, 0x97, 2, 3, 4, 3, 3, 3, 3}, Le(0x12345678, 4), {2, 1, 2, 3, 0x84, 1, 2, 0x09, 1, 1, 5}}),
+                {"M", "V", "S", "A", "K"})}},
+    {"chassis elements of every structure and board type", 0x0207, {[] {
+       Bytes elements;
+       for (uint8_t type = 0; type < 50; type++) elements.insert(elements.end(), {uint8_t(0x80 | type), 1, 1});
+       for (uint8_t type = 0; type < 16; type++) elements.insert(elements.end(), {type, 0, 9});
+       return Structure(3, 3, Cat({{1, 3, 2, 3, 4, 3, 3, 3, 3}, Le(0, 4), {0, 0, 66, 3}, elements, {5}}),
+                        {"M", "V", "S", "A", "K"});
+     }()}},
+    // ---- types 20 to 39 ----
+    {"memory device mapped addresses: kB ranges, the 2.7 byte range, ranges of nothing",
+     0x0207,
+     {Structure(20, 0x1400, Cat({Le(0, 4), Le(0x9FFFF, 4), Le(0x1100, 2), Le(0x1300, 2), {1, 0, 0}})),
+      Structure(20, 0x1401, Cat({Le(0x100000, 4), Le(0x5FFFFF, 4), Le(0x1101, 2), Le(0x1300, 2), {0, 1, 2}})),
+      Structure(20, 0x1402, Cat({Le(0xFFFFFFFF, 4), Le(0, 4), Le(0x1102, 2), Le(0x1301, 2), {0xFF, 0xFF, 0xFF},
+                                 Le(0x100000000ull, 8), Le(0x2FFFFFFFFull, 8)})),
+      Structure(20, 0x1403, Cat({Le(0x400, 4), Le(0x3FF, 4), Le(0x1103, 2), Le(0x1302, 2), {2, 2, 1}})),
+      Structure(20, 0x1404, Cat({Le(0x401, 4), Le(0x3FF, 4), Le(0x1103, 2), Le(0x1302, 2), {2, 2, 1}})),
+      Structure(20, 0x1405, Cat({Le(0xFFFFFFFF, 4), Le(0, 4), Le(0x1104, 2), Le(0x1303, 2), {1, 1, 1},
+                                 Le(0x5000, 8), Le(0x5000, 8)})),
+      Structure(20, 0x1406, Cat({Le(0, 4), Le(0xFFFFFFFE, 4), Le(0x1105, 2), Le(0x1304, 2), {1, 1, 1},
+                                 Le(0x5000, 8), Le(0x4FFF, 8)}))}},
+    {"pointing devices; batteries with strings and with SBDS fields",
+     0x0202,
+     {Structure(21, 0x1500, {7, 7, 2}),
+      Structure(21, 0x1501, {3, 0xA2, 3}),
+      Structure(21, 0x1502, {10, 0x0A, 0}),
+      Structure(22, 0x1600, Cat({{1, 2, 3, 4, 5, 6}, Le(4400, 2), Le(10800, 2), {6, 5}}),
+                {"Bay 1", "Acme Cells", "03/04/2005", "SN 77", "Main Battery", "1.1"}),
+      Structure(22, 0x1601, Cat({{1, 2, 0, 0, 3, 2}, Le(4700, 2), Le(11100, 2), {4, 2}, Le(0x0694, 2),
+                                 Le((2005 - 1980) << 9 | 7 << 5 | 19, 2), {5, 10}, Le(1, 4)}),
+                {"Sys. Battery Bay", "Panasonic       ", "DELL 4M01057    ", "1.0", "LION"}),
+      Structure(22, 0x1602, Cat({{1, 0, 2, 3, 0, 8}, Le(0, 2), Le(0, 2), {0, 0xFF}, Le(0xABCD, 2),
+                                 Le(0, 2), {0, 0}, Le(0xDEADBEEF, 4)}),
+                {"Module Bay", "2004-12-11", "SN-0257"})}},
+    {"system reset with and without a watchdog; hardware security; power-on times",
+     0x0202,
+     {Structure(23, 0x1700, Cat({{0x3F}, Le(3, 2), Le(0xFFFF, 2), Le(10, 2), Le(5, 2)})),
+      Structure(23, 0x1701, Cat({{0x2A}, Le(0xFFFF, 2), Le(4, 2), Le(0xFFFF, 2), Le(0, 2)})),
+      Structure(23, 0x1702, Cat({{0x1F}, Le(1, 2), Le(2, 2), Le(3, 2), Le(4, 2)})),
+      Structure(24, 0x1800, {0x1B}),
+      Structure(24, 0x1801, {0xE4}),
+      Structure(25, 0x1900, {0x12, 0x31, 0x23, 0x59, 0x59}),
+      Structure(25, 0x1901, {0xFF, 0xFF, 0x00, 0x00, 0x00}),
+      Structure(25, 0x1902, {0x13, 0x0A, 0x24, 0x60, 0x1A})}},
+    {"voltage, temperature and current probes of both lengths; cooling devices of each length",
+     0x0207,
+     {Structure(26, 0x1A00, Cat({{1, 0x67}, Le(12600, 2), Le(11400, 2), Le(15, 2), Le(60, 2), Le(150, 2),
+                                 Le(0x12345678, 4), Le(12000, 2)}),
+                {"12V rail"}),
+      Structure(26, 0x1A01, Cat({{0, 0x0B}, Le(0xFFF6, 2), Le(0x8001, 2), Le(0x8000, 2), Le(0x8000, 2),
+                                 Le(0x8000, 2), Le(0, 4)})),
+      Structure(28, 0x1C00, Cat({{1, 0x63}, Le(1270, 2), Le(0xFF9C, 2), Le(1000, 2), Le(5, 2), Le(0x8000, 2),
+                                 Le(0xDC00, 4)}),
+                {"CPU Internal Temperature"}),
+      Structure(28, 0x1C01, Cat({{1, 0x6F}, Le(0x8000, 2), Le(0, 2), Le(1, 2), Le(0x8000, 2), Le(25, 2),
+                                 Le(0, 4), Le(400, 2)}),
+                {"Drive bay"}),
+      Structure(28, 0x1C02, Cat({{1, 0x30}, Le(1, 2), Le(2, 2), Le(3, 2), Le(4, 2), Le(5, 2), Le(0, 4), Le(6, 2)}),
+                {"Odd location"}),
+      Structure(29, 0x1D00, Cat({{1, 0x8A}, Le(30000, 2), Le(0, 2), Le(10, 2), Le(100, 2), Le(200, 2),
+                                 Le(0, 4), Le(20000, 2)}),
+                {"PSU current"}),
+      Structure(29, 0x1D01, Cat({{1, 0xEC}, Le(5, 2), Le(0xFFFB, 2), Le(7, 2), Le(0xFFFF, 2), Le(1, 2), Le(7, 4)}),
+                {"Odd current"}),
+      Structure(27, 0x1B00, Cat({Le(0xFFFF, 2), {0x63, 0}, Le(0xDD00, 4)})),
+      Structure(27, 0x1B01, Cat({Le(0x1C00, 2), {0x67, 1}, Le(0, 4), Le(4200, 2)})),
+      Structure(27, 0x1B02, Cat({Le(0x1C01, 2), {0x70, 2}, Le(0, 4), Le(0x8000, 2), {1}}), {"Chassis fan"}),
+      Structure(27, 0x1B03, Cat({Le(0x1C01, 2), {0x11, 0}, Le(0, 4), Le(0, 2), {0}})),
+      Structure(27, 0x1B04, Cat({Le(0x1C01, 2), {0x0A, 0}, Le(0, 4), Le(0, 2), {1}}))}},
+    {"remote access, boot integrity services, boot status, 64-bit memory errors",
+     0x0203,
+     {Structure(30, 0x1E00, {1, 0x03}, {"Acme Remote Access"}),
+      Structure(30, 0x1E01, {0, 0xFC}),
+      Structure(31, 0x1F00, Cat({{0x4F, 0, 0, 0}, Le(0xF0001234, 4), Le(0x000FE000, 4), Le(0, 8), Le(0, 4)})),
+      Structure(31, 0x1F01, Cat({{0, 0, 0, 0}, Le(0x12345678, 4), Le(0x87654321, 4), Le(0, 8), Le(0, 4)})),
+      Structure(32, 0x2000, {0, 0, 0, 0, 0, 0, 0}),
+      Structure(32, 0x2001, {0, 0, 0, 0, 0, 0, 8, 1, 2}),
+      Structure(32, 0x2002, {0, 0, 0, 0, 0, 0, 9}),
+      Structure(32, 0x2003, {0, 0, 0, 0, 0, 0, 0x80}),
+      Structure(32, 0x2004, {0, 0, 0, 0, 0, 0, 0xC1}),
+      Structure(33, 0x2100, Cat({{0x0E, 4, 5}, Le(0x11223344, 4), Le(0x123456789ABCDEF0ull, 8),
+                                 Le(0x0FEDCBA987654321ull, 8), Le(0x55667788, 4)})),
+      Structure(33, 0x2101, Cat({{3, 3, 3}, Le(0, 4), Le(0x8000000000000000ull, 8),
+                                 Le(0x8000000000000000ull, 8), Le(0x80000000, 4)}))}},
+    {"management devices, components and thresholds; memory channels",
+     0x0203,
+     {Structure(34, 0x2200, Cat({{1, 4}, Le(0x2E, 4), {3}}), {"LM78-1"}),
+      Structure(34, 0x2201, Cat({{0, 0x0D}, Le(0x5A, 4), {5}})),
+      Structure(35, 0x2300, Cat({{1}, Le(0x2200, 2), Le(0x1C00, 2), Le(0x2400, 2)}), {"CPU temperature"}),
+      Structure(35, 0x2301, Cat({{1}, Le(0x2200, 2), Le(0x1A00, 2), Le(0xFFFF, 2)}), {"12V"}),
+      Structure(36, 0x2400, Cat({Le(100, 2), Le(800, 2), Le(0xFF9C, 2), Le(900, 2), Le(0x8000, 2), Le(0x7FFF, 2)})),
+      Structure(36, 0x2401, Cat({Le(0x8000, 2), Le(0x8000, 2), Le(0x8000, 2), Le(0x8000, 2), Le(0x8000, 2),
+                                 Le(0x8000, 2)})),
+      Structure(37, 0x2500, Cat({{3, 8, 2}, {2}, Le(0x1100, 2), {3}, Le(0x1101, 2)})),
+      Structure(37, 0x2501, {4, 1, 0}),
+      Structure(37, 0x2502, Cat({{1, 8, 2}, {2}, Le(0x1100, 2), {3}}))}},
+    {"IPMI devices the driver takes and refuses; power supplies of both lengths",
+     0x0203,
+     {Structure(38, 0x2600, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xCA3, 8), {0, 0}})),
+      Structure(38, 0x2601, Cat({{1, 0x15, 0x22, 0x10}, Le(0xCA8, 8)})),
+      Structure(38, 0x2602, Cat({{3, 0x10, 0x20, 0xFF}, Le(0xE5, 8), {0x09, 10}})),
+      Structure(38, 0x2603, Cat({{4, 0x20, 0x20, 0x40}, Le(0x20, 8), {0x40, 1}})),
+      Structure(38, 0x2604, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xFED40000, 8), {0x1B, 0}})),
+      Structure(38, 0x2605, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xCA3, 8), {0x40, 0}})),
+      Structure(38, 0x2606, Cat({{2, 0x20, 0x20, 0xFF}, Le(0xCA9, 8), {0x80, 0}})),
+      Structure(38, 0x2607, Cat({{9, 0x20, 0xFE, 0xFE}, Le(0xCA2, 8), {0xD0, 0xFF}})),
+      Structure(39, 0x2700, Cat({{1, 1, 2, 3, 4, 5, 6, 7}, Le(650, 2), Le(0x11A2, 2), Le(0x2600, 2),
+                                 Le(0x1B01, 2), Le(0x1D00, 2)}),
+                {"PSU Bay 1", "PS1", "Acme Power", "SN-PS1", "AT-PS1", "PN-650", "A01"}),
+      Structure(39, 0x2701, Cat({{0xFF, 0, 0, 0, 0, 0, 0, 0}, Le(0x8000, 2), Le(0x2405, 2), Le(0xFFFF, 2),
+                                 Le(0xFFFF, 2), Le(0xFFFF, 2)})),
+      Structure(39, 0x2702, Cat({{2, 1, 0, 0, 0, 0, 0, 0}, Le(400, 2), Le(0x0C1D, 2)}), {"PSU Bay 2"})}},
+    {"processors of every family, each with CPUID bytes", 0x0300, [] {
+       std::vector<Bytes> all;
+       for (unsigned family = 0; family < 0x300; family++) {
+         if (family >= 0x120 && family % 4 != 0) continue;
+         Bytes id = Cat({Le(family % 3 == 0 ? 0x000906E9 : 0x00100F42 + family, 4),
+                         Le(family % 5 == 0 ? 0 : 0xBFEBFBFF, 4)});
+         const uint8_t count = family % 9 ? 4 : 0xFF;
+         Bytes f = Cat({{1, 3, uint8_t(family < 0x100 ? family : 0xFE), 2}, id,
+                        {3, uint8_t(family % 2 ? 0x8C : family % 8)}, Le(family % 3 ? 100 : 0, 2),
+                        Le(family, 2), Le(0, 2), {uint8_t(family), uint8_t(family % 0x50)},
+                        Le(family % 7 ? 0x0700 : 0xFFFF, 2), Le(0xFFFF, 2), Le(0x0702, 2),
+                        {0, 0, 0, count, uint8_t(family % 4 ? 2 : 0), count}, Le(family, 2),
+                        Le(family, 2), Le(48, 2), Le(0, 2), Le(64, 2)});
+         all.push_back(Structure(4, static_cast<uint16_t>(family),
+                                 f, {"CPU", family % 4 == 1 ? "AMD" : "Intel(R)", "Version"}));
+       }
+       return all;
+     }()},
+    {"processors of SMBIOS 2.0 without cache handles to name", 0x0200,
+     {Structure(4, 1, Cat({{1, 3, 0xBE, 2}, Le(0x0633, 4), Le(0, 4), {0, 0x07}, Le(100, 2),
+                           Le(0, 2), Le(0, 2), {0x41, 4}, Le(0xFFFF, 2), Le(0xFFFF, 2), Le(0xFFFF, 2)}),
+                {"CPU", "AuthenticAMD"}),
+      Structure(4, 2, Cat({{1, 3, 0x05, 2}, Le(0x2345, 4), Le(0, 4), {0, 0}, Le(0, 2),
+                           Le(0, 2), Le(0, 2), {0x07, 0x19}}), {"CPU", "x"}),
+      Structure(4, 3, Cat({{1, 3, 0x06, 2}, Le(0x0435, 4), Le(0, 4), {0, 0}, Le(0, 2),
+                           Le(0, 2), Le(0, 2), {0x45, 0x99}}), {"CPU", "x"}),
+      Structure(4, 4, Cat({{1, 3, 0x06, 2}, Le(0x0415, 4), Le(0, 4), {0, 0}, Le(0, 2),
+                           Le(0, 2), Le(0, 2), {0x45, 0x99}}), {"CPU", "x"}),
+      Structure(4, 5, Cat({{1, 3, 0xFE, 2}, Le(0, 4), Le(0xFF, 4), {0, 0}, Le(0, 2),
+                           Le(0, 2), Le(0, 2), {0x45, 0x99}}), {"CPU", "x"})}},
+};
+
+class HandBuilt : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(HandBuilt, ReadsAsDmidecodeReadsIt) {
+  Table t{{}, GetParam().version};
+  for (const Bytes &s : GetParam().structures) t.built.Add(s);
+  t.built.Add(Structure(127, 0xFEFF, {}));
+  CompareWithDmidecode(GetParam().name, t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HandBuilt, ::testing::ValuesIn(kFixtures),
+                         [](const auto &info) { return "fixture_" + std::to_string(info.index); });
+
+// Where the view parts from dmidecode on purpose (listed above), what it
+// prints instead.
+struct OwnLinesCase {
+  const char *name;
+  Bytes structure;
+  std::string lines;
+};
+
+const OwnLinesCase kOwnLines[] = {
+    {"the 2.7 byte range, without a kilobyte mark",
+     Structure(20, 0x1402, Cat({Le(0xFFFFFFFF, 4), Le(0, 4), Le(0x1102, 2), Le(0x1301, 2), {1, 1, 1},
+                                Le(0x100000000ull, 8), Le(0x2FFFFFFFFull, 8)})),
+     "\tStarting Address: 0x0000000100000000\n"
+     "\tEnding Address: 0x00000002FFFFFFFF\n"
+     "\tRange Size: 8 GB\n"},
+    {"memory channel devices where the standard places them",
+     Structure(37, 0x2500, Cat({{3, 8, 2}, {2}, Le(0x1100, 2), {3}, Le(0x1101, 2)})),
+     "\tDevices: 2\n"
+     "\tDevice 1 Load: 2\n"
+     "\tDevice 1 Handle: 0x1100\n"
+     "\tDevice 2 Load: 3\n"
+     "\tDevice 2 Handle: 0x1101\n\n"},
+};
+
+TEST(OwnLines, ShowTheStructuresBytes) {
+  for (const OwnLinesCase &c : kOwnLines) {
+    Table t{{}, 0x0207};
+    t.built.Add(c.structure);
+    t.built.Add(Structure(127, 0xFEFF, {}));
+    ViewRun r = View(t);
+    EXPECT_EQ(r.status, EFI_SUCCESS) << c.name << ": " << r.err;
+    EXPECT_NE(r.out.find(c.lines), std::string::npos) << c.name << "\n" << r.out;
+  }
+}
+
+// ---- options: the same selection and layout as dmidecode's ----
+
+struct OptionCase {
+  std::vector<std::string> args;
+};
+
+const OptionCase kOptionCases[] = {
+    {{"-t", "bios", "-t", "38"}},  // repeated -t adds up
+    {{"-t", "1,2,"}},
+    {{"-t", "0x26"}},
+    {{"-t", "046"}},  // octal
+    {{"-t", "system"}},
+    {{"-t", "MEMORY"}},
+    {{"-t", "baseboard", "-t", "chassis", "-t", "processor", "-t", "cache"}},
+    {{"-t", "connector", "-t", "slot"}},
+    {{"-H", "0x100", "-H", "0"}},  // the last -H counts
+    {{"-H", "0400"}},
+    {{"-H", "256"}},
+    {{"-u"}},
+    {{"-u", "-t", "127"}},
+    {{"-t", "126"}},
+};
+
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, SelectAndShowAsDmidecode) {
+  std::string name = "PE2600.bin";
+  for (const std::string &a : GetParam().args) name += " " + a;
+  CompareWithDmidecode(name, FromDumpFile(SMBIOS_DUMPS_DIR "/PE2600.bin"), GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Options, ::testing::ValuesIn(kOptionCases),
+                         [](const auto &info) { return "case_" + std::to_string(info.index); });
+
+// What dmidecode refuses, the view refuses too.
+TEST(OptionErrors, RefuseWhatDmidecodeRefuses) {
+  Table t = FromDumpFile(SMBIOS_DUMPS_DIR "/PE2600.bin");
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"-t", "foo"}, {"-t", "256"}, {"-t", "038"}, {"-t", ",1"}, {"-t", "1x"},
+           {"-H", "0x10000"}, {"-H", "1x"}, {"-H", "-1"}, {"-H", "0x"}, {"-t"}, {"-H"}}) {
+    int status = 0;
+    Dmidecode(t, args, &status);
+    EXPECT_NE(status, 0) << args[0];
+    ViewRun r = View(t, args);
+    EXPECT_EQ(r.status, EFI_INVALID_PARAMETER) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// ---- SMBIOS 3 ----
+
+TableBuilder Smbios3Table() {
+  TableBuilder t;
+  t.Add(Structure(1, 1, Cat({{1, 2, 3, 0}, Le(0x0706050403020100ull, 8), Le(0x0F0E0D0C0B0A0908ull, 8), {6, 4, 5}}),
+                  {"Acme", std::string(70, 'P'), "v\x01x", "SKU", "Family"}));
+  t.Add(Structure(2, 2, {1, 0, 9, 4}));
+  t.Add(Structure(127, 0xFEFF, {}));
+  // After the end of a 3.x table: not a structure of it.
+  t.Add(Structure(3, 3, {1}));
+  return t;
+}
+
+TEST(Smbios3, OnlyA3xEntryPointIsWalkedAsDmidecodeWalksIt) {
+  CompareWithDmidecode("SMBIOS 3.2 only", {Smbios3Table(), 0x0302});
+}
+
+TEST(Smbios3, WithBothThe2xTableIsShownAndThe3xOneNamed) {
+  ViewRun r = RunView({"-t", "2"}, [] {
+    return std::make_shared<smbios_test::PublishedTable3>(Smbios3Table(), 3, 2, 1, true);
+  });
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("Handle")),
+            "SMBIOS 2.8 present.\n"
+            "SMBIOS 3.2.1 entry point also present; the 2.x table is shown.\n\n");
+}
+
+// The driver looks only for a 2.x table: a type 38 record of a 3.x-only table
+// is not its.
+TEST(Smbios3, TypeThirtyEightOfA3xOnlyTableIsNotTheDrivers) {
+  TableBuilder t;
+  t.Add(Structure(38, 0x26, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xCA3, 8), {0, 0}})));
+  t.Add(Structure(127, 0xFEFF, {}));
+  ViewRun r = View({t, 0x0302}, {"-t", "38"});
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_NE(r.out.find("\tKCS Base Port: 0x0CA2\n"
+                       "\tDriver Ignores Record: the driver reads the SMBIOS 2.x table only\n"),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace

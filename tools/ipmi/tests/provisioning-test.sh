@@ -1,0 +1,315 @@
+#!/usr/bin/env bash
+# A provisioning session with ipmi.efi in one boot of the UEFI Shell under
+# QEMU. startup.nsh loads the driver and runs each command of the table below
+# after a "=== name" marker, with %lasterror% behind it.
+#
+# usage: provisioning-test.sh MODE IPMI.efi DRIVER.efi
+#   MODE  openipmi  ipmi_sim with tools/ipmi/tests/openipmi: each command's
+#                   output equals ipmitool's for the same BMC over LAN, and
+#                   what the guest set reads back over LAN after the boot
+#         qemu      QEMU's BMC: its chassis, SEL, mc and watchdog commands work,
+#                   the others fail naming the BMC's completion code
+# environment: as scripts/qemu-machine.sh; TOOL_TEST_TIMEOUT seconds of the boot
+#   (default 150); TOOL_TEST_SHOW=1 prints the console also when the test passes
+set -euo pipefail
+
+if [[ $# -ne 3 ]]; then
+  sed -n '7,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+fi
+mode=$1 tool=$2 driver=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+launcher=$here/../../../scripts/qemu-machine.sh
+case $mode in
+  openipmi) machine=(--bmc openipmi --sim-config "$here/openipmi") ;;
+  qemu) machine=(--bmc qemu) ;;
+  *) echo "provisioning-test: unknown mode '$mode'" >&2 && exit 2 ;;
+esac
+for file in "$tool" "$driver"; do
+  [[ -f $file ]] || { echo "provisioning-test: missing $file" >&2 && exit 2; }
+done
+
+# The session, in the order the guest runs it: NAME|STATE|KIND|QEMU|ARGS, ARGS
+# being the same for `ipmi` in the Shell and for ipmitool over LAN.
+#   STATE  on; pending: the command is not built yet (skipped, reported);
+#          differs: built, but its output differs from ipmitool's (compared,
+#          and the difference reported without failing the test)
+#   KIND   read    ipmitool runs it before the boot; the outputs are equal
+#          action  ipmitool runs it after the boot, in the same order as the
+#                  guest (so from the same state); the outputs are equal
+#          set     the guest's change: `readbacks` checks it over LAN after
+#                  the boot; ipmitool then makes the same change, and the
+#                  outputs are equal
+#          fails:CC  ipmi_sim cannot do it: the guest names completion code
+#                  CC, and ipmitool fails too
+#   QEMU   against QEMU's BMC: ok (status 0), a completion code the guest must
+#          name, or - (not run). QEMU 7.2's BMC has no LAN, user, channel,
+#          self-test, identify or boot option commands (C1h), refuses Power Up
+#          while on (D5h), and its FRU is all zeros (nothing to compare).
+# Reads come first and settings last, so that the reads see the state ipmitool
+# saw before the boot.
+commands=(
+  "lan-print|on|read|c1|lan print 1"
+  "user-list|on|read|c1|user list 1"
+  "channel-info|on|read|c1|channel info 1"
+  "fru-print|pending|read|-|fru print 0"
+  "sdr-list|pending|read|ok|sdr list"
+  "sdr-elist|pending|read|ok|sdr elist"
+  "sensor-list|pending|read|ok|sensor list"
+  "sel-info|differs|read|ok|sel info"
+  "sel-list|differs|read|ok|sel list"
+  "sel-elist|pending|read|ok|sel elist"
+  "chassis-status|on|read|ok|chassis status"
+  "mc-info|on|read|ok|mc info"
+  "mc-getenables|pending|read|ok|mc getenables"
+  "watchdog-get|pending|read|ok|mc watchdog get"
+  # ipmi_sim has neither Get Self Test Results nor Cold/Warm Reset.
+  "mc-selftest|pending|fails:c1|c1|mc selftest"
+  "mc-reset|pending|fails:c1|ok|mc reset warm"
+  "identify|pending|action|c1|chassis identify 5"
+  "identify-force|pending|action|c1|chassis identify force"
+  "identify-off|pending|action|c1|chassis identify 0"
+  "watchdog-off|pending|action|ok|mc watchdog off"
+  "watchdog-reset|pending|action|ok|mc watchdog reset"
+  # Power control reaches only ipmi_sim's chassis_control program: the guest
+  # runs on (QEMU's BMC would end the boot). The cycle comes last: ipmi_sim
+  # powers on again a second later.
+  "power-status|pending|action|ok|chassis power status"
+  "power-off|pending|action|-|chassis power off"
+  "power-status-off|pending|action|ok|chassis power status"
+  "power-on|pending|action|d5|chassis power on"
+  "power-status-on|pending|action|ok|chassis power status"
+  "power-soft|pending|action|-|chassis power soft"
+  "power-reset|pending|action|-|chassis power reset"
+  "power-cycle|pending|action|-|chassis power cycle"
+  "lan-ipaddr|on|set|c1|lan set 1 ipaddr 10.20.30.40"
+  "lan-netmask|on|set|c1|lan set 1 netmask 255.255.0.0"
+  "lan-macaddr|on|set|c1|lan set 1 macaddr 02:00:5e:10:20:30"
+  "lan-defgw|on|set|c1|lan set 1 defgw ipaddr 10.20.0.1"
+  "lan-ipsrc|on|set|c1|lan set 1 ipsrc dhcp"
+  # ipmi_sim refuses to turn the non-volatile channel access off (83h).
+  "lan-access|on|set|c1|lan set 1 access on"
+  "user-name|on|set|c1|user set name 8 fieldadmin"
+  "user-password|on|set|c1|user set password 8 N3w-Secret"
+  # A login with a 20-byte password fails against ipmi_sim: only the answer
+  # is compared.
+  "user-password-20|on|set|c1|user set password 3 Op-Password-Twenty20 20"
+  "user-priv|on|set|c1|user priv 8 4 1"
+  "user-enable|on|set|c1|user enable 8"
+  "user-enable-5|on|set|c1|user enable 5"
+  "user-disable-4|on|set|c1|user disable 4"
+  # ipmi_sim keeps only the device (not safe or diag, not the valid bit,
+  # persistence, EFI boot or CMOS clear): pxe reads back.
+  "bootdev|pending|set|c1|chassis bootdev pxe"
+  "sel-clear|pending|set|ok|sel clear"
+)
+
+# What the guest set, read back over LAN after the boot: NAME (of the
+# setting)|LOGIN|ipmitool ARGS|lines that must appear, as extended regular
+# expressions separated by ; (or "fails": ipmitool must fail). LOGIN is - for
+# the harness's, or USER:PASSWORD:PRIVILEGE.
+readbacks=(
+  "lan-ipaddr|-|lan print 1|^IP Address +: 10\.20\.30\.40$"
+  "lan-netmask|-|lan print 1|^Subnet Mask +: 255\.255\.0\.0$"
+  "lan-macaddr|-|lan print 1|^MAC Address +: 02:00:5e:10:20:30$"
+  "lan-defgw|-|lan print 1|^Default Gateway IP +: 10\.20\.0\.1$"
+  "lan-ipsrc|-|lan print 1|^IP Address Source +: DHCP Address$"
+  "lan-access|-|channel info 1|^    Access Mode +: always available$"
+  "user-name|-|user list 1|^8 +fieldadmin +true"
+  # A login works only when enabled, with its password and privilege.
+  "user-priv|-|user list 1|^8 +fieldadmin .* ADMINISTRATOR$"
+  "user-password|fieldadmin:N3w-Secret:ADMINISTRATOR|user list 1|^8 +fieldadmin "
+  "user-enable-5|disabled:d1sabled:USER|mc guid|^System GUID"
+  "user-disable-4|viewer:v1ewer:USER|mc guid|fails"
+  "bootdev|-|chassis bootparam get 5|Boot Device Selector : Force PXE$"
+  "sel-clear|-|sel info|^Entries +: 0$"
+)
+
+# The deliberate differences from ipmitool over LAN, each with its reason:
+# NAME|sed script applied to both outputs before they are compared.
+differences=(
+  # ipmitool looks the IDs up in its own name lists; the tool has none.
+  "mc-info|/^(Manufacturer|Product) Name /d"
+  # ipmitool's LAN session is the channel's active one while it asks; the
+  # guest asks through the system interface.
+  "channel-info|/^  Active Session Count  : /d"
+)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-provisioning-$mode.XXXXXX")
+trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
+mkdir -p "$work/volume" "$work/lan"
+cp "$tool" "$work/volume/ipmi.efi"
+cp "$driver" "$work/volume/IpmiTransport.efi"
+
+pending=() run=() differing=()
+for entry in "${commands[@]}"; do
+  IFS='|' read -r name state kind qemu args <<<"$entry"
+  if [[ $state == pending ]]; then
+    pending+=("$name ($args)")
+  elif [[ $mode == openipmi || $qemu != - ]]; then
+    run+=("$entry")
+  fi
+done
+
+{
+  echo '@echo -off'
+  echo 'fs0:'
+  echo 'load IpmiTransport.efi'
+  for entry in "${run[@]}"; do
+    IFS='|' read -r name state kind qemu args <<<"$entry"
+    echo "echo === $name"
+    echo "ipmi $args"
+    echo 'echo rc %lasterror%'
+  done
+  echo 'echo === end'
+  echo 'reset -s'
+} | sed 's/$/\r/' >"$work/volume/startup.nsh"
+
+# The LAN side: scripts for the launcher's --before and --after, each output
+# in lan/NAME with its exit status in lan/NAME.rc.
+# ipmitool shows SEL and FRU times in the local zone; the guest has only UTC.
+# shellcheck disable=SC2016 # the launcher's variables, expanded by the script
+lan_script() {
+  local file=$1 login=$2 name=$3
+  shift 3
+  local user='"$IPMI_LAN_USER"' password='"$IPMI_PASSWORD"' privilege=ADMINISTRATOR
+  if [[ $login != - ]]; then
+    IFS=: read -r user password privilege <<<"$login"
+    user=$(printf %q "$user") password=$(printf %q "$password")
+  fi
+  {
+    printf 'TZ=UTC IPMI_PASSWORD=%s ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$IPMI_LAN_PORT" -U %s -L %s -E -N 5 -R 3' \
+      "$password" "$user" "$privilege"
+    printf ' %q' "$@"
+    printf ' >%q 2>&1; echo $? >%q\n' "$work/lan/$name" "$work/lan/$name.rc"
+  } >>"$file"
+}
+: >"$work/before.sh"
+: >"$work/after.sh"
+: >"$work/settings.sh"
+if [[ $mode == openipmi ]]; then
+  for entry in "${run[@]}"; do
+    IFS='|' read -r name state kind qemu args <<<"$entry"
+    read -ra words <<<"$args"
+    case $kind in
+      read | fails:*) lan_script "$work/before.sh" - "$name" "${words[@]}" ;;
+      action) lan_script "$work/after.sh" - "$name" "${words[@]}" ;;
+      set) lan_script "$work/settings.sh" - "$name" "${words[@]}" ;;
+    esac
+  done
+  for entry in "${readbacks[@]}"; do
+    IFS='|' read -r name login args lines <<<"$entry"
+    [[ " ${run[*]%%|*} " == *" $name "* ]] || continue
+    read -ra words <<<"$args"
+    lan_script "$work/after.sh" "$login" "readback-$name" "${words[@]}"
+  done
+  cat "$work/settings.sh" >>"$work/after.sh"
+  machine+=(--before "bash $work/before.sh" --after "bash $work/after.sh")
+fi
+
+rc=0
+"$launcher" "${machine[@]}" --no-countdown --timeout "${TOOL_TEST_TIMEOUT:-150}" "$work/volume" \
+  >"$work/console.txt" 2>"$work/launcher.err" || rc=$?
+
+problems=()
+# The guest's output of a command, less its rc line and trailing blanks.
+section() {
+  awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt" |
+    sed '$d' | sed 's/[[:space:]]*$//'
+}
+guest_rc() {
+  awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt" |
+    tail -n1 | sed -n 's/^rc //p'
+}
+normalise() {
+  local name=$1 entry script=""
+  for entry in "${differences[@]}"; do
+    [[ ${entry%%|*} == "$name" ]] && script+="${entry#*|};"
+  done
+  sed 's/[[:space:]]*$//' | sed -E "$script"
+}
+
+for entry in "${run[@]}"; do
+  IFS='|' read -r name state kind qemu args <<<"$entry"
+  got_rc=$(guest_rc "$name")
+  if [[ -z $got_rc ]]; then
+    problems+=("$name ($args): no output (section missing)")
+    continue
+  fi
+  if [[ $mode == qemu ]]; then
+    if [[ $qemu == ok ]]; then
+      [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0")
+    elif [[ $got_rc == 0x0 ]] || ! section "$name" | grep -q "completion code ${qemu}h ("; then
+      problems+=("$name ($args): want a failure naming completion code ${qemu}h, got rc $got_rc:"$'\n'"$(section "$name")")
+    fi
+    continue
+  fi
+  case $kind in
+    read | action | set)
+      [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0")
+      if [[ ! -f $work/lan/$name ]]; then
+        problems+=("$name: ipmitool over LAN did not run")
+        continue
+      fi
+      ours=$(section "$name" | normalise "$name")
+      theirs=$(normalise "$name" <"$work/lan/$name")
+      if [[ $ours != "$theirs" ]]; then
+        difference="$name ($args) differs from ipmitool over LAN (< ipmitool, > ipmi.efi):"$'\n'"$(diff <(echo "$theirs") <(echo "$ours") || true)"
+        if [[ $state == differs ]]; then
+          differing+=("$difference")
+        else
+          problems+=("$difference")
+        fi
+      elif [[ $state == differs ]]; then
+        differing+=("$name ($args) now equals ipmitool's output: its STATE can be on")
+      fi
+      ;;
+    fails:*)
+      cc=${kind#fails:}
+      if [[ $got_rc == 0x0 ]] || ! section "$name" | grep -q "completion code ${cc}h ("; then
+        problems+=("$name ($args): want a failure naming completion code ${cc}h, got rc $got_rc:"$'\n'"$(section "$name")")
+      fi
+      [[ $(cat "$work/lan/$name.rc" 2>/dev/null) != 0 ]] ||
+        problems+=("$name: ipmitool over LAN succeeded where the guest must fail")
+      ;;
+  esac
+done
+
+if [[ $mode == openipmi ]]; then
+  for entry in "${readbacks[@]}"; do
+    IFS='|' read -r name login args lines <<<"$entry"
+    file=$work/lan/readback-$name
+    [[ -f $file ]] || continue
+    if [[ $lines == fails ]]; then
+      [[ $(cat "$file.rc") != 0 ]] || problems+=("$name: ipmitool $args over LAN as ${login%%:*} worked")
+      continue
+    fi
+    [[ $(cat "$file.rc") == 0 ]] || problems+=("$name: ipmitool $args over LAN failed: $(cat "$file")")
+    IFS=';' read -ra patterns <<<"$lines"
+    for pattern in "${patterns[@]}"; do
+      grep -Eq -- "$pattern" "$file" ||
+        problems+=("$name: ipmitool $args over LAN shows no line matching /$pattern/:"$'\n'"$(cat "$file")")
+    done
+  done
+fi
+
+if [[ $rc -ne 0 ]]; then
+  problems+=("the boot failed (status $rc): $(cat "$work/launcher.err")")
+elif ! grep -qx '=== end' "$work/console.txt"; then
+  problems+=("startup.nsh did not run to its end")
+fi
+
+for line in "${pending[@]}"; do
+  echo "PENDING $line: not built yet"
+done
+for line in "${differing[@]}"; do
+  echo "DIFFERS $line"
+done
+if [[ ${#problems[@]} -ne 0 ]]; then
+  cat "$work/console.txt"
+  printf 'FAIL %s\n' "${problems[@]}" >&2
+  echo "provisioning test '$mode' FAILED" >&2
+  exit 1
+fi
+[[ ${TOOL_TEST_SHOW:-0} == 1 ]] && cat "$work/console.txt"
+echo "provisioning test '$mode' passed (${#run[@]} commands, ${#pending[@]} pending)"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the UEFI images and the stick image from the sources in fresh
+# folders (images only, no tests) and checks what came out.
+#
+# usage: build-test.sh reproducible|signed SOURCE_DIR
+#   reproducible  two builds in two folders give the same bytes: both unsigned
+#                 images and the stick image, whose FAT fsck.fat finds sound
+#   signed        a build given Debian's snakeoil test key and certificate (its
+#                 clear copy made here, in this run's private folder) signs
+#                 both images, and the stick holds exactly those and the texts
+# environment: OVMF_KEY_DIR holds PkKek-1-snakeoil.key and .pem (default /usr/share/ovmf)
+set -euo pipefail
+
+if [[ $# -ne 2 || ! -d $2 ]]; then
+  sed -n '5,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+fi
+mode=$1 source=$(cd "$2" && pwd)
+case $mode in reproducible | signed) ;; *) echo "build-test: unknown mode '$mode'" >&2 && exit 2 ;; esac
+
+umask 077
+work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-build-$mode.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+problems=()
+
+# build FOLDER [CMAKE_ARG...]
+build() {
+  local dir=$1
+  shift
+  mkdir -p "$(dirname "$dir")"
+  if ! { cmake -S "$source" -B "$dir" -DIPMI_BUILD_TESTS=OFF "$@" &&
+    cmake --build "$dir" -j4 --target usb_image; } >"$dir.log" 2>&1; then
+    cat "$dir.log"
+    echo "build-test: the build in $dir failed" >&2
+    exit 1
+  fi
+}
+files=(efi/IpmiTransport.efi efi/ipmi.efi ipmi-usb.img)
+
+# The FAT partition of a stick image, as mtools names it.
+partition() {
+  local start
+  start=$(od -An -t u4 -j 454 -N 4 "$1" | tr -d ' ')
+  echo "$1@@$((start * 512))"
+}
+
+if [[ $mode == reproducible ]]; then
+  # Different depths and names: nothing of the folder may reach the images.
+  build "$work/one"
+  # A clock that moved on, for anything that stamps the time of the build.
+  sleep 1
+  build "$work/second/build-two"
+  for file in "${files[@]}"; do
+    read -r one _ < <(sha256sum "$work/one/$file")
+    read -r two _ < <(sha256sum "$work/second/build-two/$file")
+    echo "$file: $one"
+    [[ $one == "$two" ]] || problems+=("$file differs between the builds: $one, $two")
+  done
+  # What other systems will make of the stick: a sound FAT file system.
+  start=$(od -An -t u4 -j 454 -N 4 "$work/one/ipmi-usb.img" | tr -d ' ')
+  dd if="$work/one/ipmi-usb.img" of="$work/fat.img" bs=512 skip="$start" status=none
+  fsck.fat -n "$work/fat.img" >"$work/fsck.log" 2>&1 ||
+    problems+=("fsck.fat finds faults on the stick: $(cat "$work/fsck.log")")
+else
+  key_dir=${OVMF_KEY_DIR:-/usr/share/ovmf}
+  cert=$key_dir/PkKek-1-snakeoil.pem
+  openssl pkey -in "$key_dir/PkKek-1-snakeoil.key" -passin pass:snakeoil -out "$work/test.key"
+  build "$work/signed" -DIPMI_SIGNING_KEY="$work/test.key" -DIPMI_SIGNING_CERT="$cert"
+  fs=$(partition "$work/signed/ipmi-usb.img")
+  listed=$(mdir -b -i "$fs" :: | sed 's|^::/||' | LC_ALL=C sort | tr '\n' ' ')
+  [[ $listed == "IpmiTransport.efi README.TXT ipmi.efi startup.nsh " ]] ||
+    problems+=("the stick holds: $listed")
+  mkdir "$work/stick"
+  for name in IpmiTransport.efi ipmi.efi; do
+    mcopy -i "$fs" "::$name" "$work/stick/$name"
+    sbverify --cert "$cert" "$work/signed/efi/signed/$name" >/dev/null 2>&1 ||
+      problems+=("efi/signed/$name does not verify against the certificate")
+    cmp -s "$work/stick/$name" "$work/signed/efi/signed/$name" ||
+      problems+=("the stick's $name is not the signed one")
+    # The unsigned image stays as built, for the reproducibility check.
+    if sbverify --cert "$cert" "$work/signed/efi/$name" >/dev/null 2>&1; then
+      problems+=("efi/$name carries a signature")
+    fi
+  done
+  echo "stick: $listed"
+fi
+
+if [[ ${#problems[@]} -ne 0 ]]; then
+  printf 'FAIL %s\n' "${problems[@]}" >&2
+  echo "build test '$mode' FAILED" >&2
+  exit 1
+fi
+echo "build test '$mode' passed"
