@@ -14,6 +14,32 @@ const std::vector<Deliberate> kDmidecodeOwnLines = {
      "the view reads the firmware's table, not a file"},
 };
 
+const std::vector<Deliberate> kViewOwnLines = {
+    {19, DmidecodeOnly, "\tStarting Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {19, DmidecodeOnly, "\tEnding Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {19, ViewOnly, "\tStarting Address: 0x", "the 2.7 byte address, without the 'k'"},
+    {19, ViewOnly, "\tEnding Address: 0x", "the 2.7 byte address, without the 'k'"},
+    // dmidecode 3.4 measures a 2.7 byte range as end - start, calling 0
+    // invalid; the view counts end - start + 1 bytes.
+    {19, DmidecodeOnly, "\tRange Size: Invalid", "a 2.7 byte range of one byte"},
+    {19, ViewOnly, "\tRange Size: 1 bytes", "a 2.7 byte range of one byte"},
+    {20, DmidecodeOnly, "\tStarting Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {20, DmidecodeOnly, "\tEnding Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {20, ViewOnly, "\tStarting Address: 0x", "the 2.7 byte address, without the 'k'"},
+    {20, ViewOnly, "\tEnding Address: 0x", "the 2.7 byte address, without the 'k'"},
+    {37, DmidecodeOnly, "\tDevice ",
+     "dmidecode 3.4 reads device k at 0Ah + 3 (k - 1), three bytes past the standard's place"},
+    {37, ViewOnly, "\tDevice ", "device k's load and handle from 07h + 3 (k - 1)"},
+    {38, ViewOnly, "\tKCS Base Port: ", "the view's own: the port the driver takes"},
+    {38, ViewOnly, "\tDriver Refuses Record: ", "the view's own: why the driver keeps 0xCA2"},
+    {38, ViewOnly, "\tDriver Ignores Record: ",
+     "the view's own: the driver reads one type 38 structure"},
+};
+
 namespace {
 
 struct Block {

@@ -27,6 +27,10 @@ struct Deliberate {
 
 // dmidecode's own lines, which the view has no reason to print.
 extern const std::vector<Deliberate> kDmidecodeOwnLines;
+// Where the view parts from dmidecode on purpose: its own lines, and values
+// it reads as the standard has them where dmidecode slips. Every comparison
+// (host and firmware) lists both.
+extern const std::vector<Deliberate> kViewOwnLines;
 
 struct Figures {
   int equal = 0;       // lines in both texts

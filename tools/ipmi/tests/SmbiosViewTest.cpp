@@ -13,6 +13,7 @@
 
 #include "DriverImage.h"
 #include "SmbiosCompare.h"
+#include "SmbiosFixtures.h"
 #include "SmbiosTables.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/smbios/SmbiosView.h"
@@ -20,8 +21,6 @@
 namespace {
 
 using smbios_compare::Deliberate;
-using smbios_compare::DmidecodeOnly;
-using smbios_compare::ViewOnly;
 using smbios_compare::Figures;
 using smbios_test::Bytes;
 using smbios_test::Structure;
@@ -99,23 +98,10 @@ bool Pending(int type) { return SmbiosFindTypeView(static_cast<UINT8>(type)) == 
 const std::vector<Deliberate> &DeliberateLines() {
   static const std::vector<Deliberate> lines = [] {
     std::vector<Deliberate> all = smbios_compare::kDmidecodeOwnLines;
-    // Add the view's own lines here, each with its reason.
-    const std::vector<Deliberate> view_lines = {
-        {20, DmidecodeOnly, "\tStarting Address: 0x",
-         "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
-        {20, DmidecodeOnly, "\tEnding Address: 0x",
-         "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
-        {20, ViewOnly, "\tStarting Address: 0x", "the 2.7 byte address, without the 'k'"},
-        {20, ViewOnly, "\tEnding Address: 0x", "the 2.7 byte address, without the 'k'"},
-        {37, DmidecodeOnly, "\tDevice ",
-         "dmidecode 3.4 reads device k at 0Ah + 3 (k - 1), three bytes past the standard's place"},
-        {37, ViewOnly, "\tDevice ", "device k's load and handle from 07h + 3 (k - 1)"},
-        {38, ViewOnly, "\tKCS Base Port: ", "the view's own: the port the driver takes"},
-        {38, ViewOnly, "\tDriver Refuses Record: ", "the view's own: why the driver keeps 0xCA2"},
-        {38, ViewOnly, "\tDriver Ignores Record: ",
-         "the view's own: the driver reads one type 38 structure"},
-    };
-    all.insert(all.end(), view_lines.begin(), view_lines.end());
+    // The view's own lines, each with its reason (kViewOwnLines), and any
+    // a test adds here.
+    all.insert(all.end(), smbios_compare::kViewOwnLines.begin(),
+               smbios_compare::kViewOwnLines.end());
     return all;
   }();
   return lines;
@@ -242,22 +228,9 @@ TEST(EveryType, ReadsAsDmidecodeAtEachVersionsLength) {
 
 // ---- hand-built tables ----
 
-Bytes Le(uint64_t v, int n) {
-  Bytes b;
-  for (int i = 0; i < n; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  return b;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-struct Fixture {
-  const char *name;
-  uint16_t version;
-  std::vector<Bytes> structures;  // type 127 is added
-};
+using smbios_fixtures::Cat;
+using smbios_fixtures::Fixture;
+using smbios_fixtures::Le;
 
 const Fixture kFixtures[] = {
     {"BIOS ROM sizes and the 3.1 extended size",
@@ -435,6 +408,9 @@ TEST_P(HandBuilt, ReadsAsDmidecodeReadsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HandBuilt, ::testing::ValuesIn(kFixtures),
+                         [](const auto &info) { return "fixture_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Types05to19, HandBuilt,
+                         ::testing::ValuesIn(smbios_fixtures::Types05to19()),
                          [](const auto &info) { return "fixture_" + std::to_string(info.index); });
 
 // Where the view parts from dmidecode on purpose (listed above), what it
