@@ -226,6 +226,30 @@ TEST(EveryType, ReadsAsDmidecodeAtEachVersionsLength) {
   }
 }
 
+// Firmware writes structures of lengths between the versions' too: every
+// length up to two bytes past the longest, each field there or not. (Types
+// 20 to 39 so far; the others' tables are held to the versions' lengths.)
+TEST(EveryType, ReadsAsDmidecodeAtEveryLength) {
+  for (const SMBIOS_TYPE_VIEW *view : RegisteredTypes()) {
+    if (view->Type < 20 || view->Type > 39) continue;
+    unsigned longest = 4;
+    for (auto [version, length] : VersionLengths(*view)) longest = std::max<unsigned>(longest, length);
+    for (const Fill &fill : kFills) {
+      // One table of all the lengths, each structure's handle its length.
+      Table t{{}, 0x0304};
+      for (unsigned length = 4; length <= longest + 2 && length < 256; length++) {
+        std::vector<std::string> strings;
+        Bytes formatted = Formatted(*view, static_cast<uint8_t>(length), fill.byte, &strings);
+        t.built.Add(Structure(view->Type, static_cast<uint16_t>(length), formatted, strings));
+      }
+      t.built.Add(Structure(127, 0xFEFF, {}));
+      std::ostringstream name;
+      name << "type " << int(view->Type) << ", 4 to " << longest + 2 << " bytes, " << fill.name;
+      CompareWithDmidecode(name.str(), t);
+    }
+  }
+}
+
 // ---- hand-built tables ----
 
 using smbios_fixtures::Cat;
