@@ -1440,23 +1440,29 @@ const char *const MemoryErrorTypes[] = {
     "Corrected Error",
     "Uncorrectable Error",
 };
-NAMES_FROM(1, MemoryErrorTypes);
 
 const char *const MemoryErrorGranularities[] = {"Other", "Unknown", "Device Level",
                                                 "Memory Partition Level"};
-NAMES_FROM(1, MemoryErrorGranularities);
 
 const char *const MemoryErrorOperations[] = {"Other", "Unknown", "Read", "Write",
                                              "Partial Write"};
-NAMES_FROM(1, MemoryErrorOperations);
+
+}  // namespace
+
+// Type 33 reports the same errors with 64-bit addresses.
+const SMBIOS_NAMES SmbiosMemoryErrorTypeNames = SMBIOS_DENSE(1, MemoryErrorTypes);
+const SMBIOS_NAMES SmbiosMemoryErrorGranularityNames = SMBIOS_DENSE(1, MemoryErrorGranularities);
+const SMBIOS_NAMES SmbiosMemoryErrorOperationNames = SMBIOS_DENSE(1, MemoryErrorOperations);
+
+namespace {
 
 const SMBIOS_NAME ErrorValues[] = {{0x80000000, "Unknown"}};
 const SMBIOS_NAMES ErrorValuesNames = SMBIOS_SPARSE(ErrorValues);
 
 const SMBIOS_FIELD Type18Fields[] = {
-    SMBIOS_ENUM(0x04, 1, 0x0201, "Type", MemoryErrorTypesNames),
-    SMBIOS_ENUM(0x05, 1, 0x0201, "Granularity", MemoryErrorGranularitiesNames),
-    SMBIOS_ENUM(0x06, 1, 0x0201, "Operation", MemoryErrorOperationsNames),
+    SMBIOS_ENUM(0x04, 1, 0x0201, "Type", SmbiosMemoryErrorTypeNames),
+    SMBIOS_ENUM(0x05, 1, 0x0201, "Granularity", SmbiosMemoryErrorGranularityNames),
+    SMBIOS_ENUM(0x06, 1, 0x0201, "Operation", SmbiosMemoryErrorOperationNames),
     NUMBER(SmbiosKindHex, 0x07, 4, 0x0201, 0, "Vendor Syndrome", ZeroUnknownNames, nullptr),
     NUMBER(SmbiosKindHex, 0x0B, 4, 0x0201, 0, "Memory Array Address", ErrorValuesNames, nullptr),
     NUMBER(SmbiosKindHex, 0x0F, 4, 0x0201, 0, "Device Address", ErrorValuesNames, nullptr),

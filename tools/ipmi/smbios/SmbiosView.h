@@ -137,6 +137,12 @@ extern const SMBIOS_TYPE_VIEW *const SmbiosTypes00to04[];
 extern const SMBIOS_TYPE_VIEW *const SmbiosTypes05to19[];
 extern const SMBIOS_TYPE_VIEW *const SmbiosTypes20to39[];
 
+// Names two groups share: memory error type, granularity and operation
+// (types 18 and 33).
+extern const SMBIOS_NAMES SmbiosMemoryErrorTypeNames;
+extern const SMBIOS_NAMES SmbiosMemoryErrorGranularityNames;
+extern const SMBIOS_NAMES SmbiosMemoryErrorOperationNames;
+
 // The table of Type, or nullptr when none is registered.
 const SMBIOS_TYPE_VIEW *SmbiosFindTypeView(UINT8 Type);
 // The block title dmidecode gives Type, also for types without a table.
