@@ -912,7 +912,7 @@ const char *const StructureTypes[] = {
     "Firmware",
     "String Property",
 };
-NAMES(StructureTypes);
+
 
 constexpr UINT8 GroupItemSize = 3;
 
@@ -936,7 +936,7 @@ VOID ShowGroupItems(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 
 const SMBIOS_FIELD Type14Fields[] = {
     SMBIOS_STRING(0x04, 0x0200, "Name"),
-    FIELD_EX(SmbiosKindCustom, 0x05, 3, 0x0200, 0, 0x05, 0, "Items", &StructureTypesNames,
+    FIELD_EX(SmbiosKindCustom, 0x05, 3, 0x0200, 0, 0x05, 0, "Items", &SmbiosStructureTypeNames,
              ShowGroupItems),
 };
 const SMBIOS_TYPE_VIEW Type14 = SMBIOS_TYPE(14, "Group Associations", Type14Fields);
@@ -1447,15 +1447,6 @@ const char *const MemoryErrorGranularities[] = {"Other", "Unknown", "Device Leve
 const char *const MemoryErrorOperations[] = {"Other", "Unknown", "Read", "Write",
                                              "Partial Write"};
 
-}  // namespace
-
-// Type 33 reports the same errors with 64-bit addresses.
-const SMBIOS_NAMES SmbiosMemoryErrorTypeNames = SMBIOS_DENSE(1, MemoryErrorTypes);
-const SMBIOS_NAMES SmbiosMemoryErrorGranularityNames = SMBIOS_DENSE(1, MemoryErrorGranularities);
-const SMBIOS_NAMES SmbiosMemoryErrorOperationNames = SMBIOS_DENSE(1, MemoryErrorOperations);
-
-namespace {
-
 const SMBIOS_NAME ErrorValues[] = {{0x80000000, "Unknown"}};
 const SMBIOS_NAMES ErrorValuesNames = SMBIOS_SPARSE(ErrorValues);
 
@@ -1522,6 +1513,11 @@ const SMBIOS_FIELD Type19Fields[] = {
 const SMBIOS_TYPE_VIEW Type19 = SMBIOS_TYPE(19, "Memory Array Mapped Address", Type19Fields);
 
 }  // namespace
+
+const SMBIOS_NAMES SmbiosStructureTypeNames = SMBIOS_DENSE(0, StructureTypes);
+const SMBIOS_NAMES SmbiosMemoryErrorTypeNames = SMBIOS_DENSE(1, MemoryErrorTypes);
+const SMBIOS_NAMES SmbiosMemoryErrorGranularityNames = SMBIOS_DENSE(1, MemoryErrorGranularities);
+const SMBIOS_NAMES SmbiosMemoryErrorOperationNames = SMBIOS_DENSE(1, MemoryErrorOperations);
 
 const SMBIOS_TYPE_VIEW *const SmbiosTypes05to19[] = {
     &Type5,  &Type6,  &Type7,  &Type8,  &Type9,  &Type10, &Type11, &Type12,

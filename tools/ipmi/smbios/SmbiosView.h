@@ -137,9 +137,9 @@ extern const SMBIOS_TYPE_VIEW *const SmbiosTypes00to04[];
 extern const SMBIOS_TYPE_VIEW *const SmbiosTypes05to19[];
 extern const SMBIOS_TYPE_VIEW *const SmbiosTypes20to39[];
 
-// Names two groups share: memory error type, granularity and operation
-// (types 18 and 33).
-extern const SMBIOS_NAMES SmbiosMemoryErrorTypeNames;
+// Name tables that more than one type reads (SmbiosTypes05to19.cpp).
+extern const SMBIOS_NAMES SmbiosStructureTypeNames;  // a type as references name it (3, 14)
+extern const SMBIOS_NAMES SmbiosMemoryErrorTypeNames;  // 18 and 33
 extern const SMBIOS_NAMES SmbiosMemoryErrorGranularityNames;
 extern const SMBIOS_NAMES SmbiosMemoryErrorOperationNames;
 
