@@ -54,7 +54,7 @@ commands=(
   "channel-info|on|read|c1|channel info 1"
   "fru-print|on|read|-|fru print 0"
   "sdr-list|on|read|ok|sdr list"
-  "sdr-elist|differs|read|ok|sdr elist"
+  "sdr-elist|on|read|ok|sdr elist"
   "sensor-list|on|read|ok|sensor list"
   "sel-info|differs|read|ok|sel info"
   "sel-list|differs|read|ok|sel list"
