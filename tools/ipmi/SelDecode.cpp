@@ -1,0 +1,156 @@
+// SEL record decoding in ipmitool's layout.
+#include "tools/ipmi/SelDecode.h"
+
+#include "tools/ipmi/IpmiTables.h"
+
+namespace {
+
+constexpr UINT32 TimestampUnspecified = 0xFFFFFFFF;
+// Below this a time stamp counts seconds since the BMC's initialization
+// (IPMI v2.0 section 37.1).
+constexpr UINT32 TimestampPreInit = 0x20000000;
+
+struct CALENDAR {
+  UINT32 Year, Month, Day, DayOfYear, Hour, Minute, Second;
+};
+
+BOOLEAN IsLeap(UINT32 Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
+
+CALENDAR ToCalendar(UINT32 Seconds) {
+  static const UINT8 MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  CALENDAR C;
+  UINT32 Days = Seconds / 86400;
+  UINT32 Rest = Seconds % 86400;
+  C.Hour = Rest / 3600;
+  C.Minute = Rest / 60 % 60;
+  C.Second = Rest % 60;
+  for (C.Year = 1970; Days >= (IsLeap(C.Year) ? 366u : 365u); C.Year++) {
+    Days -= IsLeap(C.Year) ? 366 : 365;
+  }
+  C.DayOfYear = Days + 1;
+  for (C.Month = 1; C.Month <= 12; C.Month++) {
+    UINT32 Length = MonthDays[C.Month - 1] + (C.Month == 2 && IsLeap(C.Year) ? 1 : 0);
+    if (Days < Length) break;
+    Days -= Length;
+  }
+  C.Day = Days + 1;
+  return C;
+}
+
+// ipmitool shows calendar time in UTC, but the one second that is the
+// pre-init boundary itself comes out with "GMT".
+const char *Zone(UINT32 Timestamp) { return Timestamp == TimestampPreInit ? "GMT" : "UTC"; }
+
+// The date and time columns of a listing, with the bar that ends them.
+VOID PrintListTime(IPMI_TOOL *Tool, UINT32 Timestamp) {
+  if (Timestamp == TimestampUnspecified) {
+    ToolPrint(Tool, EFI_TEXT(" Unspecified | Unspecified |"));
+  } else if (Timestamp < TimestampPreInit) {
+    ToolPrint(Tool, EFI_TEXT("  Pre-Init  |%010d|"), Timestamp);
+  } else {
+    CALENDAR C = ToCalendar(Timestamp);
+    ToolPrint(Tool, EFI_TEXT(" %02d/%02d/%02d | %02d:%02d:%02d %a |"), C.Month, C.Day, C.Year % 100,
+              C.Hour, C.Minute, C.Second, Zone(Timestamp));
+  }
+}
+
+// A reading or threshold of a full sensor record as ipmitool's sel elist
+// writes it: whole values without decimals, others with two.
+VOID ReadingText(const SDR_RECORD *Sensor, UINT8 Raw, char *Text, UINTN Size) {
+  double Value = 0;
+  SdrConvert(Sensor, Raw, &Value);
+  SdrFormatFixed(Value, SdrIsWhole(Value) ? 0 : 2, Text, Size);
+}
+
+// ipmitool's match: owner, number and sensor type (a record of another type
+// for the same number does not name the event).
+const SDR_RECORD *FindSensor(const SDR_RECORD *Sensors, UINTN Count, UINT8 Owner, UINT8 Number,
+                             UINT8 SensorType) {
+  for (UINTN Index = 0; Index < Count; Index++) {
+    const SDR_RECORD &S = Sensors[Index];
+    if (S.OwnerId == Owner && S.Number == Number && S.SensorType == SensorType) return &S;
+  }
+  return nullptr;
+}
+
+// " | Reading <value>[ <|> Threshold <value> <unit>]" of a threshold event
+// whose sensor has a full record. Data 2 holds the reading and data 3 the
+// threshold only where data 1 bits 7:6 and 5:4 say so; ipmitool then shows
+// a reading of raw 0 and no threshold.
+VOID PrintThresholdDetails(IPMI_TOOL *Tool, const SDR_RECORD *Sensor, const UINT8 *E) {
+  UINT8 Data1 = E[13];
+  char Text[48];
+  ReadingText(Sensor, (Data1 >> 6) == 1 ? E[14] : 0, Text, sizeof(Text));
+  ToolPrint(Tool, EFI_TEXT(" | Reading %a"), Text);
+  if (((Data1 >> 4) & 3) != 1) return;
+  // Odd offsets go high; a deassertion is the way back.
+  BOOLEAN Above = ((Data1 & 1) != 0) != ((E[12] & 0x80) != 0);
+  ReadingText(Sensor, E[15], Text, sizeof(Text));
+  char Units[48];
+  ToolPrint(Tool, EFI_TEXT(" %a Threshold %a %a"), Above ? ">" : "<", Text,
+            SdrUnitsText(Sensor, Units, sizeof(Units)));
+}
+
+}  // namespace
+
+VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SDR_RECORD *Sensors, UINTN Count) {
+  UINT8 Type = E[2];
+  // ipmitool's right-aligned hex record ID.
+  TOOL_HEX Id = ToolHex(ToolWord(E), 4);
+  for (UINTN Index = 0; Index < 3 && Id.Text[Index] == '0'; Index++) Id.Text[Index] = ' ';
+  ToolPrint(Tool, EFI_TEXT("%s |"), Id.Text);
+  if (Type >= 0xE0) {
+    // Non-timestamped OEM record: 13 bytes of OEM data.
+    ToolPrint(Tool, EFI_TEXT(" OEM record %s | "), ToolHex(Type, 2).Text);
+    for (UINTN Index = 3; Index < SelRecordSize; Index++) {
+      ToolPrint(Tool, EFI_TEXT("%s"), ToolHex(E[Index], 2).Text);
+    }
+    ToolPrint(Tool, EFI_TEXT("\n"));
+    return;
+  }
+  PrintListTime(Tool, ToolDword(E + 3));
+  if (Type >= 0xC0) {
+    // Timestamped OEM record: manufacturer ID, then six bytes of OEM data.
+    ToolPrint(Tool, EFI_TEXT(" OEM record %s | %s | "), ToolHex(Type, 2).Text,
+              ToolHex((UINT32)E[9] << 16 | (UINT32)E[8] << 8 | E[7], 6).Text);
+    for (UINTN Index = 10; Index < SelRecordSize; Index++) {
+      ToolPrint(Tool, EFI_TEXT("%s"), ToolHex(E[Index], 2).Text);
+    }
+    ToolPrint(Tool, EFI_TEXT("\n"));
+    return;
+  }
+  // System event record (02h; ipmitool reads the other types below C0h alike).
+  UINT8 SensorType = E[10], Number = E[11], EventType = E[12] & 0x7F;
+  const SDR_RECORD *Sensor = FindSensor(Sensors, Count, E[7], Number, SensorType);
+  ToolPrint(Tool, EFI_TEXT(" %a "), IpmiSensorTypeText(SensorType));
+  if (Sensor != nullptr) {
+    ToolPrint(Tool, EFI_TEXT("%a"), Sensor->Name);
+  } else {
+    ToolPrint(Tool, EFI_TEXT("#0x%s"), ToolHex(Number, 2).Text);
+  }
+  IPMI_EVENT_TEXT Text = IpmiEventText(EventType, SensorType, E[13], E[14]);
+  ToolPrint(Tool, EFI_TEXT(" | %a%a%a | %a"), Text.Text, Text.Joiner, Text.Detail,
+            (E[12] & 0x80) != 0 ? "Deasserted" : "Asserted");
+  if (Sensor != nullptr && Sensor->Type == SdrTypeFull && EventType == SdrEventTypeThreshold) {
+    PrintThresholdDetails(Tool, Sensor, E);
+  }
+  ToolPrint(Tool, EFI_TEXT("\n"));
+}
+
+VOID SelPrintInfoTime(IPMI_TOOL *Tool, UINT32 Timestamp) {
+  // Zero as well as FFFFFFFFh: nothing added or erased since the log began.
+  if (Timestamp == 0 || Timestamp == TimestampUnspecified) {
+    ToolPrint(Tool, EFI_TEXT(" Not Available\n"));
+    return;
+  }
+  CALENDAR C = ToCalendar(Timestamp);
+  if (Timestamp >= TimestampPreInit) {
+    ToolPrint(Tool, EFI_TEXT(" %02d/%02d/%02d %02d:%02d:%02d %a\n"), C.Month, C.Day, C.Year % 100,
+              C.Hour, C.Minute, C.Second, Zone(Timestamp));
+  } else if (Timestamp < 86400) {
+    ToolPrint(Tool, EFI_TEXT(" S+ %02d:%02d:%02d\n"), C.Hour, C.Minute, C.Second);
+  } else {
+    ToolPrint(Tool, EFI_TEXT(" S+ %02d/%03d %02d:%02d:%02d\n"), C.Year % 100, C.DayOfYear, C.Hour,
+              C.Minute, C.Second);
+  }
+}
