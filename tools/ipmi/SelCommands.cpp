@@ -27,30 +27,30 @@ EFI_STATUS GetSelInfo(IPMI_TOOL *Tool, IPMI_RESPONSE *R) {
 
 // ---- the SDR repository, for sensor names ----
 
-constexpr UINTN SdrMaxSensors = 1024;
+constexpr UINTN MaxSensors = 1024;
 
 // Every sensor record of the repository into Sensors (from the pool). A
 // repository that cannot be read leaves fewer or none: the log is shown all
 // the same, with sensor numbers where names are missing, as ipmitool does.
 EFI_STATUS ReadSensorRecords(IPMI_TOOL *Tool, SDR_RECORD **Sensors, UINTN *Count) {
-  *Sensors = nullptr;
   *Count = 0;
-  EFI_BOOT_SERVICES *Bs = Tool->SystemTable->BootServices;
   VOID *Pool = nullptr;
-  if (EFI_ERROR(Bs->AllocatePool(EfiLoaderData, SdrMaxSensors * sizeof(SDR_RECORD), &Pool))) {
+  if (EFI_ERROR(Tool->SystemTable->BootServices->AllocatePool(
+          EfiLoaderData, MaxSensors * sizeof(SDR_RECORD), &Pool))) {
+    *Sensors = nullptr;
     return ToolFail(Tool, EFI_TEXT("sel elist: sensor names"), EFI_OUT_OF_RESOURCES);
   }
   *Sensors = (SDR_RECORD *)Pool;
   SDR_WALK Walk;
   SdrWalkStart(&Walk, TRUE);
   UINT8 Record[SdrMaxRecordSize];
-  while (*Count < SdrMaxSensors) {
+  UINTN Size = 0;
+  while (*Count < MaxSensors && !EFI_ERROR(SdrWalkNext(Tool, &Walk, Record, &Size))) {
     if (ToolAborted(Tool)) return ToolStopped(Tool, EFI_TEXT("sel elist"));
-    UINTN Size = 0;
-    if (EFI_ERROR(SdrWalkNext(Tool, &Walk, Record, &Size))) break;
-    SDR_RECORD &S = (*Sensors)[*Count];
-    if (SdrParse(Record, Size, &S) &&
-        (S.Type == SdrTypeFull || S.Type == SdrTypeCompact || S.Type == SdrTypeEventOnly)) {
+    SDR_RECORD *Sensor = &(*Sensors)[*Count];
+    if (SdrParse(Record, Size, Sensor) &&
+        (Sensor->Type == SdrTypeFull || Sensor->Type == SdrTypeCompact ||
+         Sensor->Type == SdrTypeEventOnly)) {
       (*Count)++;
     }
   }

@@ -54,6 +54,16 @@ VOID PrintListTime(IPMI_TOOL *Tool, UINT32 Timestamp) {
   }
 }
 
+// A reading or threshold of a full sensor record as ipmitool's sel elist
+// writes it: whole values without decimals, others with two.
+VOID ReadingText(const SDR_RECORD *Sensor, UINT8 Raw, char *Text, UINTN Size) {
+  double Value = 0;
+  SdrConvert(Sensor, Raw, &Value);
+  SdrFormatFixed(Value, SdrIsWhole(Value) ? 0 : 2, Text, Size);
+}
+
+// ipmitool's match: owner, number and sensor type (a record of another type
+// for the same number does not name the event).
 const SDR_RECORD *FindSensor(const SDR_RECORD *Sensors, UINTN Count, UINT8 Owner, UINT8 Number,
                              UINT8 SensorType) {
   for (UINTN Index = 0; Index < Count; Index++) {
@@ -69,28 +79,19 @@ const SDR_RECORD *FindSensor(const SDR_RECORD *Sensors, UINTN Count, UINT8 Owner
 // a reading of raw 0 and no threshold.
 VOID PrintThresholdDetails(IPMI_TOOL *Tool, const SDR_RECORD *Sensor, const UINT8 *E) {
   UINT8 Data1 = E[13];
-  CHAR16 Text[32];
-  SelFormatReading(Sensor, (Data1 >> 6) == 1 ? E[14] : 0, Text, sizeof(Text));
-  ToolPrint(Tool, EFI_TEXT(" | Reading %s"), Text);
+  char Text[48];
+  ReadingText(Sensor, (Data1 >> 6) == 1 ? E[14] : 0, Text, sizeof(Text));
+  ToolPrint(Tool, EFI_TEXT(" | Reading %a"), Text);
   if (((Data1 >> 4) & 3) != 1) return;
   // Odd offsets go high; a deassertion is the way back.
   BOOLEAN Above = ((Data1 & 1) != 0) != ((E[12] & 0x80) != 0);
-  SelFormatReading(Sensor, E[15], Text, sizeof(Text));
-  ToolPrint(Tool, EFI_TEXT(" %a Threshold %s %a%a"), Above ? ">" : "<", Text,
-            (Sensor->Units1 & 1) != 0 ? "% " : "", IpmiUnitText(Sensor->BaseUnit));
+  ReadingText(Sensor, E[15], Text, sizeof(Text));
+  char Units[48];
+  ToolPrint(Tool, EFI_TEXT(" %a Threshold %a %a"), Above ? ">" : "<", Text,
+            SdrUnitsText(Sensor, Units, sizeof(Units)));
 }
 
 }  // namespace
-
-VOID SelFormatReading(const SDR_RECORD *Sensor, UINT8 Raw, CHAR16 *Text, UINTN Bytes) {
-  // A non-linear sensor's value comes out linear: the log has no reading
-  // factors either.
-  double Value = 0;
-  SdrConvert(Sensor, Raw, &Value);
-  char Digits[48];
-  SdrFormatFixed(Value, SdrIsWhole(Value) ? 0 : 2, Digits, sizeof(Digits));
-  UnicodeSPrint(Text, Bytes, EFI_TEXT("%a"), Digits);
-}
 
 VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SDR_RECORD *Sensors, UINTN Count) {
   UINT8 Type = E[2];
@@ -130,7 +131,7 @@ VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SDR_RECORD *Sensors, 
   IPMI_EVENT_TEXT Text = IpmiEventText(EventType, SensorType, E[13], E[14]);
   ToolPrint(Tool, EFI_TEXT(" | %a%a%a | %a"), Text.Text, Text.Joiner, Text.Detail,
             (E[12] & 0x80) != 0 ? "Deasserted" : "Asserted");
-  if (Sensor != nullptr && Sensor->Type == SdrTypeFull && EventType == 0x01) {
+  if (Sensor != nullptr && Sensor->Type == SdrTypeFull && EventType == SdrEventTypeThreshold) {
     PrintThresholdDetails(Tool, Sensor, E);
   }
   ToolPrint(Tool, EFI_TEXT("\n"));

@@ -6,11 +6,6 @@
 #include "tools/ipmi/SensorDecode.h"
 
 constexpr UINTN SelRecordSize = 16;
-
-// A raw reading of a full sensor record, converted (IPMI v2.0 section 36.3)
-// and written as ipmitool does: whole values without decimals, others with two.
-VOID SelFormatReading(const SDR_RECORD *Sensor, UINT8 Raw, CHAR16 *Text, UINTN Bytes);
-
 // One line of sel list (Sensors nullptr) or sel elist (names and readings
 // from these sensors) for a 16-byte SEL record.
 VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *Record, const SDR_RECORD *Sensors, UINTN Count);
