@@ -154,6 +154,7 @@ struct SdrBmc {
   size_t fru_piece = 0x7f; // larger Read FRU Data is refused (C8h)
   int cancel_at = -1;      // the reservation is lost before this Get SDR
   uint16_t first_next = 0; // nonzero: the first record names this one next
+  bool no_repository = false;  // Reserve SDR Repository is an invalid command
   int get_sdrs = 0;
   uint16_t reservation = 0;
 
@@ -171,6 +172,7 @@ struct SdrBmc {
 
   Bytes Body(uint8_t netfn, uint8_t cmd, const Bytes &d) {
     if (netfn == 0x0A && cmd == 0x22) {
+      if (no_repository) return {0xC1};
       ++reservation;
       return {0x00, static_cast<uint8_t>(reservation), static_cast<uint8_t>(reservation >> 8)};
     }
@@ -470,13 +472,15 @@ TEST(SdrReads, StayWithinThePiecesTheBmcTakes) {
 // sel elist names the sensors and converts the event's reading and
 // threshold as sdr list converts readings: a logarithm, M and K2, a signed
 // reading (ipmitool's output for these events and records).
-TEST(SelElist, ConvertsReadingsAsTheSensorListingsDo) {
-  Rig rig;
-  rig.sim.sel = {
+const std::vector<Bytes> kSel = {
       {0, 0, 0x02, 0x16, 0x0c, 0x00, 0x00, 0x20, 0x00, 0x04, 0x01, 0x0e, 0x01, 0x59, 0x64, 0xc8},
       {0, 0, 0x02, 0x16, 0x0c, 0x00, 0x00, 0x20, 0x00, 0x04, 0x02, 0x02, 0x01, 0x59, 0xcb, 0xd2},
       {0, 0, 0x02, 0x16, 0x0c, 0x00, 0x00, 0x20, 0x00, 0x04, 0x01, 0x04, 0x01, 0x52, 0xf0, 0xf6},
-  };
+};
+
+TEST(SelElist, ConvertsReadingsAsTheSensorListingsDo) {
+  Rig rig;
+  rig.sim.sel = kSel;
   Result r = rig.Run("sel elist");
   EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
   EXPECT_EQ(r.out,
@@ -486,6 +490,22 @@ TEST(SelElist, ConvertsReadingsAsTheSensorListingsDo) {
             "Reading 12.18 > Threshold 12.60 Volts\n"
             "   3 |  Pre-Init  |0000003094| Temperature Ambient | Lower Critical going low  | "
             "Asserted | Reading -26 < Threshold -20 degrees C\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// Without a repository the sensors go by number, and nothing is said.
+TEST(SelElist, ShowsTheLogWhenTheRepositoryCannotBeRead) {
+  Rig rig;
+  rig.sim.sel = kSel;
+  rig.sim.no_repository = true;
+  Result r = rig.Run("sel elist");
+  EXPECT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_EQ(r.out,
+            "   1 |  Pre-Init  |0000003094| Temperature #0x0e | Upper Critical going high | "
+            "Asserted\n"
+            "   2 |  Pre-Init  |0000003094| Voltage #0x02 | Upper Critical going high | Asserted\n"
+            "   3 |  Pre-Init  |0000003094| Temperature #0x04 | Lower Critical going low  | "
+            "Asserted\n");
   EXPECT_EQ(r.err, "");
 }
 
