@@ -6,6 +6,9 @@ namespace {
 const TOOL_COMMAND_GROUP *const ToolGroups[] = {
     &ToolGroupRaw, &ToolGroupMc,     &ToolGroupChassis, &ToolGroupSel,
     &ToolGroupWait, &ToolGroupSmbios, &ToolGroupStatus,
+    &ToolGroupLan,
+    &ToolGroupUser,
+    &ToolGroupChannel,
 };
 
 // For the listing: IpmiToolRun answers help before it looks at the groups.

@@ -64,6 +64,7 @@ extern const TOOL_COMMAND_GROUP ToolGroupStatus;
 extern const TOOL_COMMAND_GROUP ToolGroupSmbios;
 extern const TOOL_COMMAND_GROUP ToolGroupLan;
 extern const TOOL_COMMAND_GROUP ToolGroupUser;
+extern const TOOL_COMMAND_GROUP ToolGroupChannel;
 extern const TOOL_COMMAND_GROUP ToolGroupFru;
 extern const TOOL_COMMAND_GROUP ToolGroupSdr;
 

@@ -5,9 +5,9 @@
 
 namespace {
 
-// One formatted piece of output; longer text is cut, which no line of the
-// tool comes near (SMBIOS texts are 64 characters at most).
-constexpr UINTN LineChars = 512;
+// One formatted piece of output; longer text is cut. The longest pieces are
+// the groups' usage texts, printed whole after an error.
+constexpr UINTN LineChars = 2048;
 
 VOID Emit(SIMPLE_TEXT_OUTPUT_INTERFACE *Sink, const CHAR16 *Format, va_list Args) {
   if (Sink == nullptr) return;

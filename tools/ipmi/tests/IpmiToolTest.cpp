@@ -12,120 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "DriverImage.h"
 #include "SmbiosTables.h"
-#include "tools/ipmi/IpmiTool.h"
+#include "ToolRig.h"
 
 namespace {
 
 using model::Bytes;
-
-// A text sink standing in for ConOut or StdErr.
-struct Sink {
-  SIMPLE_TEXT_OUTPUT_INTERFACE iface{};
-  std::string text;
-  Sink() { iface.OutputString = Output; }
-  static EFI_STATUS EFIAPI Output(SIMPLE_TEXT_OUTPUT_INTERFACE *self, CHAR16 *s) {
-    auto *sink = reinterpret_cast<Sink *>(self);
-    for (; *s != 0; s++) {
-      if (*s != '\r') sink->text += static_cast<char>(*s);
-    }
-    return EFI_SUCCESS;
-  }
-};
-
-// One canned answer: requests with this NetFn and Cmd whose data begins with
-// `prefix` get `response` (completion code, then data). Others get C1h.
-struct Answer {
-  uint8_t netfn, cmd;
-  Bytes prefix;
-  Bytes response;
-};
-using Answers = std::vector<Answer>;
-
-model::BmcHandler Serve(Answers answers) {
-  return [answers](const Bytes &request) -> Bytes {
-    uint8_t netfn = request[0] >> 2, cmd = request[1];
-    Bytes response = {static_cast<uint8_t>((netfn | 1) << 2), cmd, 0xC1};
-    for (const Answer &a : answers) {
-      if (a.netfn != netfn || a.cmd != cmd || request.size() < 2 + a.prefix.size()) continue;
-      if (!std::equal(a.prefix.begin(), a.prefix.end(), request.begin() + 2)) continue;
-      response.resize(2);
-      response.insert(response.end(), a.response.begin(), a.response.end());
-      break;
-    }
-    return response;
-  };
-}
-
-// The console's input: one key, pressed once the virtual clock reaches at_ns.
-struct Keyboard {
-  SIMPLE_INPUT_INTERFACE iface{};
-  uint64_t at_ns = UINT64_MAX;
-  bool taken = false;
-  Keyboard() { iface.ReadKeyStroke = Read; }
-  static EFI_STATUS EFIAPI Read(SIMPLE_INPUT_INTERFACE *self, EFI_INPUT_KEY *key) {
-    auto *kb = reinterpret_cast<Keyboard *>(self);
-    if (kb->taken || model::Firmware::Get().NowNs() < kb->at_ns) return EFI_NOT_READY;
-    kb->taken = true;
-    *key = {0, ' '};
-    return EFI_SUCCESS;
-  }
-};
-
-struct Result {
-  EFI_STATUS status;
-  std::string out, err;
-};
-
-// The driver loaded on a fresh platform, the tool ready to run on it.
-class ToolRig {
- public:
-  explicit ToolRig(uint16_t kcs_base = 0xCA2,
-                   std::unique_ptr<smbios_test::TableBuilder> smbios = nullptr)
-      : platform_(true, kcs_base) {
-    if (smbios) table_ = std::make_unique<smbios_test::PublishedTable>(*smbios);
-    EXPECT_EQ(image_.Load(), EFI_SUCCESS);
-    tool_.Ipmi = model::InstalledProtocol(image_.Handle());
-    tool_.LocateStatus = tool_.Ipmi != nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
-    tool_.ImageHandle = image_.Handle();
-    tool_.SystemTable = platform_.fw.SystemTable();
-    tool_.Out = &out_.iface;
-    tool_.Err = &err_.iface;
-    tool_.In = &keys_.iface;
-  }
-
-  model::KcsBmc &bmc() { return *platform_.bmc; }
-  IPMI_TOOL &tool() { return tool_; }
-  void PressKeyAfterMs(uint64_t ms) { keys_.at_ns = platform_.fw.NowNs() + ms * 1000000; }
-  uint64_t NowMs() const { return platform_.fw.NowNs() / 1000000; }
-
-  // The line as the Shell would split it, "ipmi" in front.
-  Result Run(const std::string &line) {
-    std::vector<std::u16string> words = {u"ipmi"};
-    std::istringstream in(line);
-    for (std::string word; in >> word;) words.emplace_back(word.begin(), word.end());
-    std::vector<CHAR16 *> argv;
-    for (auto &w : words) argv.push_back(reinterpret_cast<CHAR16 *>(w.data()));
-    out_.text.clear();
-    err_.text.clear();
-    size_t blocks = platform_.fw.LivePoolBlocks();
-    EFI_STATUS status = IpmiToolRun(&tool_, argv.size(), argv.data());
-    // Whatever the outcome, the tool gives back the pool it took (SMBIOS
-    // records among it).
-    EXPECT_EQ(platform_.fw.LivePoolBlocks(), blocks) << line;
-    EXPECT_EQ(platform_.fw.BadFrees(), 0u) << line;
-    return {status, out_.text, err_.text};
-  }
-
- private:
-  model::Platform platform_;
-  std::unique_ptr<smbios_test::PublishedTable> table_;
-  model::DriverImage image_;
-  IPMI_TOOL tool_{};
-  Sink out_, err_;
-  Keyboard keys_;
-};
+using namespace tool_test;
 
 const char kUsage[] =
     "usage: ipmi <command>\n"
@@ -138,6 +31,14 @@ const char kUsage[] =
     "  ipmi wait obf|atn <ms>              WaitForSignal: OBF or SMS_ATN, timeout ms\n"
     "  ipmi smbios [-t type] [-H handle]   SMBIOS structures, decoded\n"
     "  ipmi status                         the protocol's Revision and KcsBaseAddress\n"
+    "  ipmi lan print [<channel>]          LAN configuration, as ipmitool prints it\n"
+    "  ipmi lan set <channel> <what> ...   addresses, address source, access\n"
+    "  ipmi user list [<channel>]          the users: name, flags, privilege limit\n"
+    "  ipmi user set name|password ...     a user's name or password\n"
+    "  ipmi user enable <id>               let a user log in\n"
+    "  ipmi user disable <id>              keep a user from logging in\n"
+    "  ipmi user priv <id> <level> [...]   a user's privilege limit on a channel\n"
+    "  ipmi channel info [<channel>]       a channel's medium, protocol and access\n"
     "  ipmi help | -h                      this text\n"
     "Numbers are read as ipmitool reads them: 0x hex, a leading 0 octal, otherwise decimal.\n";
 
@@ -500,14 +401,6 @@ TEST_P(ToolCommand, PrintsWhatIpmitoolWouldAndNamesFailures) {
 void PrintTo(const ToolCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
 void PrintTo(const SmbiosCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
 
-// "3_raw_6_2": the case's index and its command line.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
-  std::string name = std::to_string(info.index) + "_";
-  for (const char *c = info.param.line; *c != 0; c++) name += std::isalnum(*c) ? *c : '_';
-  return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Lines, ToolCommand, ::testing::ValuesIn(kCases), CaseName<ToolCase>);
 
 struct NumberCase {
@@ -691,6 +584,69 @@ TEST(SmbiosWalk, ShowsEveryStructureInTableOrderAndAgreesWithTheDriver) {
             "Revision      : 0x00010002\n"
             "KcsBaseAddress: 0x0ca8 (status/command port 0x0ca9)\n");
   EXPECT_EQ(rig.Run("raw 6 1").out, " 20 00 00 00 02 07 00 00 00 00 00\n");
+}
+
+// The view's own type 38 lines say what the driver makes of the record: the
+// port it took, or its default and why. The driver, loaded on the same table,
+// must have done just that.
+struct DriverRecordCase {
+  const char *name;
+  Bytes ipmi;  // type 38 formatted area
+  uint16_t port;
+  std::string lines;
+};
+
+std::string DriverLines(const std::string &text) {
+  std::string kept;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("\tKCS Base Port: ", 0) == 0 || line.rfind("\tDriver ", 0) == 0) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+const DriverRecordCase kDriverRecordCases[] = {
+    {"KcsAtAnIoPort", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x00, 0x00}, 0xCA8,
+     "\tKCS Base Port: 0x0CA8\n"},
+    {"KcsWithoutModifier", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0}, 0xCA8,
+     "\tKCS Base Port: 0x0CA8\n"},
+    {"BlockTransfer", {3, 0x10, 0x20, 0xFF, 0xE5, 0, 0, 0, 0, 0, 0, 0, 0x08, 10}, 0xCA2,
+     "\tKCS Base Port: 0x0CA2 (driver default)\n"
+     "\tDriver Refuses Record: interface type BT, not KCS\n"},
+    {"MemoryMapped", {1, 0x20, 0x20, 0xFF, 0x00, 0x00, 0xD4, 0xFE, 0, 0, 0, 0, 0, 0}, 0xCA2,
+     "\tKCS Base Port: 0x0CA2 (driver default)\n"
+     "\tDriver Refuses Record: address 0xFED40000 is not an I/O port\n"},
+    {"SixteenByteSpacing", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x80, 0}, 0xCA2,
+     "\tKCS Base Port: 0x0CA2 (driver default)\n"
+     "\tDriver Refuses Record: registers on 16-byte boundaries, not successive bytes\n"},
+};
+
+class SmbiosDriverRecord : public ::testing::TestWithParam<DriverRecordCase> {};
+
+TEST_P(SmbiosDriverRecord, SaysWhatTheDriverMadeOfIt) {
+  const DriverRecordCase &c = GetParam();
+  auto t = std::make_unique<TableBuilder>();
+  t->Add(Structure(38, 0x0026, c.ipmi));
+  t->Add(Structure(127, 0xFEFF, {}));
+  ToolRig rig(c.port, std::move(t));
+  Result r = rig.Run("smbios -t 38");
+  ASSERT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(DriverLines(r.out), c.lines);
+  EXPECT_EQ(rig.tool().Ipmi->KcsBaseAddress, c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SmbiosDriverRecord, ::testing::ValuesIn(kDriverRecordCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SmbiosDriverRecord, OnlyTheFirstTypeThirtyEightCounts) {
+  ToolRig rig(0xCA8, PlatformTable());
+  EXPECT_EQ(DriverLines(rig.Run("smbios -t 38").out),
+            "\tKCS Base Port: 0x0CA8\n"
+            "\tKCS Base Port: 0x0CA2 (driver default)\n"
+            "\tDriver Refuses Record: interface type SMIC, not KCS\n"
+            "\tDriver Ignores Record: the driver reads the first type 38 structure only, 0x0026\n");
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ void Diff(const std::vector<std::string> &a, const std::vector<std::string> &b, 
 
 bool Listed(const std::vector<Deliberate> &list, int type, Side side, const std::string &line) {
   for (const Deliberate &d : list) {
-    if ((d.type == type || d.type == AnyType) && d.side == side && line.rfind(d.prefix, 0) == 0) {
+    if ((d.type == type || d.type == AnyType) && d.side == side && line.rfind(d.prefix, 0) == 0 &&
+        line.size() >= d.suffix.size() &&
+        line.compare(line.size() - d.suffix.size(), d.suffix.size(), d.suffix) == 0) {
       return true;
     }
   }

@@ -1,0 +1,593 @@
+// lan, user and channel commands on the host model. The BMC below answers as
+// OpenIPMI's ipmi_sim does (its bytes as seen over LAN); the texts expected
+// are ipmitool's output for the same bytes, where a case says so, and
+// otherwise follow the same layout for values ipmi_sim cannot hold.
+#include <cstring>
+
+#include "ToolRig.h"
+
+namespace {
+
+using model::Bytes;
+using namespace tool_test;
+
+Bytes Cat(Bytes a, const Bytes &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Get LAN Configuration Parameters for channel 1: completion code,
+// revision 11h, the parameter's data.
+Answer Param(uint8_t param, const Bytes &data) {
+  return {0x0C, 0x02, {0x01, param}, Cat({0x00, 0x11}, data)};
+}
+Answer Refused(uint8_t param, uint8_t code = 0x80) { return {0x0C, 0x02, {0x01, param}, {code}}; }
+
+const Bytes kLanChannelInfo = {0x00, 0x01, 0x04, 0x01, 0x81, 0xf2, 0x1b, 0x00, 0x00, 0x00};
+
+const Answers kSimLan = {
+    {0x06, 0x42, {0x01}, kLanChannelInfo},
+    {0x06, 0x42, {0x0e}, kLanChannelInfo},
+    {0x06, 0x42, {0x0f}, {0x00, 0x0f, 0x05, 0x09, 0x00, 0xf2, 0x1b, 0x00, 0x00, 0x00}},
+    Param(0x00, {0x00}),
+    Param(0x01, {0x1f}),
+    Param(0x02, {0x04, 0x04, 0x04, 0x04, 0x00}),
+    Param(0x03, {0x0a, 0x01, 0x02, 0x04}),
+    Param(0x04, {0x01}),
+    Param(0x05, {0x52, 0x54, 0x00, 0xab, 0xcd, 0xef}),
+    Param(0x06, {0xff, 0xff, 0x00, 0x00}),
+    Param(0x07, {0x40, 0x40, 0x10}),
+    Refused(0x0a),
+    Refused(0x0b),
+    Param(0x0c, {0x0a, 0x01, 0x00, 0x01}),
+    Param(0x0d, Bytes(6, 0)),
+    Param(0x0e, Bytes(4, 0)),
+    Param(0x0f, Bytes(6, 0)),
+    Param(0x10, Cat({'p', 'u', 'b', 'l', 'i', 'c'}, Bytes(12, 0))),
+    Param(0x14, {0x00, 0x00}),
+    Param(0x15, {0x00}),
+    Param(0x16, {0x0f}),
+    Param(0x17, {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c,
+                 0x0d, 0x0e, 0x0f, 0x10}),
+    Param(0x18, Bytes(9, 0x44)),
+    Refused(0x1a),
+    // Writes succeed; Get Channel Access as ipmi_sim answers it.
+    {0x0C, 0x01, {}, {0x00}},
+    {0x06, 0x41, {}, {0x00, 0x02, 0x04}},
+    {0x06, 0x40, {}, {0x00}},
+};
+
+// ipmitool's lan print 1 for kSimLan.
+const std::string kSimLanPrint =
+    "Set in Progress         : Set Complete\n"
+    "Auth Type Support       : NONE MD2 MD5 PASSWORD \n"
+    "Auth Type Enable        : Callback : MD5 \n"
+    "                        : User     : MD5 \n"
+    "                        : Operator : MD5 \n"
+    "                        : Admin    : MD5 \n"
+    "                        : OEM      : \n"
+    "IP Address Source       : Static Address\n"
+    "IP Address              : 10.1.2.4\n"
+    "Subnet Mask             : 255.255.0.0\n"
+    "MAC Address             : 52:54:00:ab:cd:ef\n"
+    "SNMP Community String   : public\n"
+    "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
+    "Default Gateway IP      : 10.1.0.1\n"
+    "Default Gateway MAC     : 00:00:00:00:00:00\n"
+    "Backup Gateway IP       : 0.0.0.0\n"
+    "Backup Gateway MAC      : 00:00:00:00:00:00\n"
+    "802.1q VLAN ID          : Disabled\n"
+    "802.1q VLAN Priority    : 0\n"
+    "RMCP+ Cipher Suites     : 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\n"
+    "Cipher Suite Priv Max   : aaaaaaaaaaaaaaa\n"
+    "                        :     X=Cipher Suite Unused\n"
+    "                        :     c=CALLBACK\n"
+    "                        :     u=USER\n"
+    "                        :     o=OPERATOR\n"
+    "                        :     a=ADMIN\n"
+    "                        :     O=OEM\n"
+    "Bad Password Threshold  : Not Available\n";
+
+// Answers in front of the base ones take precedence.
+Answers With(const Answers &front, const Answers &base) {
+  Answers all = front;
+  all.insert(all.end(), base.begin(), base.end());
+  return all;
+}
+
+const char kLanUsage[] =
+    "usage: ipmi lan print [<channel>]\n"
+    "       ipmi lan set <channel> <setting> <value>\n"
+    "  settings:\n"
+    "    ipaddr <x.x.x.x>           the channel's IP address\n"
+    "    netmask <x.x.x.x>          its subnet mask\n"
+    "    macaddr <x:x:x:x:x:x>      its MAC address\n"
+    "    defgw ipaddr <x.x.x.x>     the default gateway's IP address\n"
+    "    ipsrc none|static|dhcp|bios  where the address comes from\n"
+    "    access on|off              the channel always available, or disabled\n"
+    "  channel: 1 to 11, a LAN channel; lan print takes the first one without it\n";
+
+const char kUserUsage[] =
+    "usage: ipmi user list [<channel>]\n"
+    "       ipmi user set name <user id> <name>\n"
+    "       ipmi user set password <user id> [<password> [16|20]]\n"
+    "       ipmi user enable <user id>\n"
+    "       ipmi user disable <user id>\n"
+    "       ipmi user priv <user id> <level> [<channel>]\n"
+    "  user id: 1 to 63; name: up to 16 characters; password: up to 20, asked\n"
+    "  twice without echo when not given; 16|20: its size on the BMC\n"
+    "  level: 1 callback, 2 user, 3 operator, 4 administrator, 5 OEM, 15 no access\n"
+    "  channel: 0 to 11, 14 (this one, the default) or 15\n";
+
+const char kChannelUsage[] =
+    "usage: ipmi channel info [<channel>]\n"
+    "  channel: 0 to 11, 14 (this one, the default) or 15 (system interface)\n";
+
+// ---- lan print: one parameter's answer against its line(s) ----
+
+struct LanField {
+  const char *name;
+  Answer answer;            // replaces the base answer for its parameter
+  const char *field;        // the first base line it replaces (its name)
+  std::string replacement;  // "" removes the lines
+  size_t lines = 1;         // base lines replaced
+};
+
+const LanField kLanFields[] = {
+    // Seen from ipmitool against ipmi_sim holding these bytes.
+    {"SetInProgress", Param(0x00, {0x01}), "Set in Progress",
+     "Set in Progress         : Set In Progress\n"},
+    {"SourceUnspecified", Param(0x04, {0x00}), "IP Address Source",
+     "IP Address Source       : Unspecified\n"},
+    {"SourceDhcp", Param(0x04, {0x02}), "IP Address Source",
+     "IP Address Source       : DHCP Address\n"},
+    {"SourceBios", Param(0x04, {0x03}), "IP Address Source",
+     "IP Address Source       : BIOS Assigned Address\n"},
+    {"SourceOther", Param(0x04, {0x04}), "IP Address Source", "IP Address Source       : Other\n"},
+    {"SourceReserved", Param(0x04, {0x0f}), "IP Address Source",
+     "IP Address Source       : Other\n"},
+    {"HeaderAllBits", Param(0x07, {0xff, 0xff, 0xff}), "IP Header",
+     "IP Header               : TTL=0xff Flags=0xe0 Precedence=0xe0 TOS=0x1e\n"},
+    {"VlanOn", Param(0x14, {0x05, 0x81}), "802.1q VLAN ID", "802.1q VLAN ID          : 261\n"},
+    {"VlanPriority", Param(0x15, {0x05}), "802.1q VLAN Priority",
+     "802.1q VLAN Priority    : 5\n"},
+    {"CipherPrivileges", Param(0x18, {0x00, 0x10, 0x23, 0xf5, 0x00, 0x00, 0x00, 0x00, 0x00}),
+     "Cipher Suite Priv Max", "Cipher Suite Priv Max   : XcouOXXXXXXXXXX\n"},
+    {"CipherPrivilegesReserved",
+     Param(0x18, {0x00, 0x54, 0x32, 0x10, 0x76, 0xf6, 0x44, 0x44, 0x44}), "Cipher Suite Priv Max",
+     "Cipher Suite Priv Max   : aOuoXcXXXXaaaaa\n"},
+    // Values ipmi_sim cannot hold.
+    {"CommitWrite", Param(0x00, {0x02}), "Set in Progress",
+     "Set in Progress         : Commit Write\n"},
+    {"AuthSupportOem", Param(0x01, {0x35}), "Auth Type Support",
+     "Auth Type Support       : NONE MD5 PASSWORD OEM \n"},
+    {"AuthEnables", Param(0x02, {0x00, 0x16, 0x04, 0x14, 0x01}), "Auth Type Enable",
+     "Auth Type Enable        : Callback : \n"
+     "                        : User     : MD2 MD5 PASSWORD \n"
+     "                        : Operator : MD5 \n"
+     "                        : Admin    : MD5 PASSWORD \n"
+     "                        : OEM      : NONE \n",
+     5},
+    {"AddressRefused", Refused(0x03), "IP Address", ""},
+    {"ShortAnswer", Param(0x05, {0x52, 0x54}), "MAC Address", ""},
+    {"CommunityFull", Param(0x10, Bytes(18, 'x')), "SNMP Community String",
+     "SNMP Community String   : xxxxxxxxxxxxxxxxxx\n"},
+    {"ArpControl", Param(0x0a, {0x02}), "IP Header",
+     "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
+     "BMC ARP Control         : ARP Responses Enabled, Gratuitous ARP Disabled\n"},
+    {"ArpInterval", Param(0x0b, {0x05}), "IP Header",
+     "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
+     "Gratituous ARP Intrvl   : 2.5 seconds\n"},
+    {"VlanHighBits", Param(0x14, {0xff, 0x8f}), "802.1q VLAN ID", "802.1q VLAN ID          : 4095\n"},
+    {"ThreeCipherSuites", Param(0x16, {0x03}), "RMCP+ Cipher Suites",
+     "RMCP+ Cipher Suites     : 1,2,3\n"},
+    {"CipherSuitesRefused", Refused(0x17), "RMCP+ Cipher Suites", ""},
+    {"BadPassword", Param(0x1a, {0x01, 0x03, 0x06, 0x00, 0x0c, 0x00}), "Bad Password Threshold",
+     "Bad Password Threshold  : 3\n"
+     "Invalid password disable: yes\n"
+     "Attempt Count Reset Int.: 60\n"
+     "User Lockout Interval   : 120\n"},
+};
+
+std::string Replaced(const std::string &text, const LanField &f) {
+  // Names are padded to 24 columns, so "IP Address" is not "IP Address Source".
+  const std::string field = std::string(f.field) + std::string(24 - strlen(f.field), ' ') + ":";
+  size_t at = text.compare(0, field.size(), field) == 0 ? 0 : text.find("\n" + field) + 1;
+  size_t end = at;
+  for (size_t n = 0; n < f.lines; n++) end = text.find('\n', end) + 1;
+  return text.substr(0, at) + f.replacement + text.substr(end);
+}
+
+class LanPrintField : public ::testing::TestWithParam<LanField> {};
+
+TEST_P(LanPrintField, ShowsEachParameterAsIpmitoolDoes) {
+  const LanField &f = GetParam();
+  ToolRig rig;
+  rig.bmc().SetHandler(Serve(With({f.answer}, kSimLan)));
+  Result r = rig.Run("lan print 1");
+  EXPECT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_EQ(r.out, Replaced(kSimLanPrint, f));
+  EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Params, LanPrintField, ::testing::ValuesIn(kLanFields),
+                         [](const ::testing::TestParamInfo<LanField> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- command lines: output, status and what was written ----
+
+const Bytes kNoPassword = Bytes(16, 0);
+
+struct LineCase {
+  const char *line;
+  Answers bmc;
+  EFI_STATUS status;
+  std::string out;
+  std::string err;
+  // The requests that change the BMC (frames: NetFn << 2, Cmd, data), in order.
+  std::vector<Bytes> writes;
+  std::u16string keys = u"";
+};
+
+bool IsWrite(const Bytes &frame) {
+  uint8_t netfn = frame[0] >> 2, cmd = frame[1];
+  return (netfn == 0x0C && cmd == 0x01) ||
+         (netfn == 0x06 && (cmd == 0x40 || cmd == 0x43 || cmd == 0x45 || cmd == 0x47));
+}
+
+Bytes SetLan(const Bytes &data) { return Cat({0x0C << 2, 0x01, 0x01}, data); }
+Bytes SetAccess(const Bytes &data) { return Cat({0x06 << 2, 0x40, 0x01}, data); }
+Bytes App(uint8_t cmd, const Bytes &data) { return Cat({0x06 << 2, cmd}, data); }
+// A parameter written as ipmitool writes it: inside Set In Progress and a commit.
+std::vector<Bytes> Locked(const Bytes &param) {
+  return {SetLan({0x00, 0x01}), SetLan(param), SetLan({0x00, 0x02}), SetLan({0x00, 0x00})};
+}
+
+// Five users, as ipmi_sim answers them on channel 1 (and on 14, which it
+// takes for the same): the anonymous one without a name, a callback-only
+// user without access, the longest name, an empty slot.
+Answers Users(uint8_t channel) {
+  Answers a;
+  const uint8_t access[] = {0x12, 0x14, 0x33, 0x4f, 0x00};
+  for (uint8_t id = 1; id <= 5; id++) {
+    a.push_back({0x06, 0x44, {channel, id}, {0x00, 0x05, 0x43, 0x01, access[id - 1]}});
+  }
+  a.push_back({0x06, 0x46, {0x01}, {0xcc}});
+  a.push_back({0x06, 0x46, {0x02}, Cat({0x00, 'a', 'd', 'm', 'i', 'n'}, Bytes(11, 0))});
+  a.push_back({0x06, 0x46, {0x03}, Cat({0x00, 'o', 'p', 'e', 'r', 'a', 't', 'o', 'r'}, Bytes(8, 0))});
+  a.push_back({0x06, 0x46,
+               {0x04},
+               {0x00, 'p', 'r', 'o', 'v', 'i', 's', 'i', 'o', 'n', 'i', 'n', 'g', '-', 'b', 'o', 't'}});
+  a.push_back({0x06, 0x46, {0x05}, Cat({0x00}, Bytes(16, 0))});
+  return a;
+}
+
+const char kUserList[] =
+    "ID  Name\t     Callin  Link Auth\tIPMI Msg   Channel Priv Limit\n"
+    "1                    true    false      true       USER\n"
+    "2   admin            true    false      true       ADMINISTRATOR\n"
+    "3   operator         true    true       true       OPERATOR\n"
+    "4   provisioning-bot false   false      false      NO ACCESS\n"
+    "5                    true    false      false      Unknown (0x00)\n";
+
+const Answers kChannelAccess = {
+    {0x06, 0x41, {0x01, 0x40}, {0x00, 0x02, 0x04}},
+    {0x06, 0x41, {0x01, 0x80}, {0x00, 0x02, 0x04}},
+};
+
+// ipmitool's channel info 1 against ipmi_sim.
+const char kChannelInfo1[] =
+    "Channel 0x1 info:\n"
+    "  Channel Medium Type   : 802.3 LAN\n"
+    "  Channel Protocol Type : IPMB-1.0\n"
+    "  Session Support       : multi-session\n"
+    "  Active Session Count  : 1\n"
+    "  Protocol Vendor ID    : 7154\n"
+    "  Volatile(active) Settings\n"
+    "    Alerting            : enabled\n"
+    "    Per-message Auth    : enabled\n"
+    "    User Level Auth     : enabled\n"
+    "    Access Mode         : always available\n"
+    "  Non-Volatile Settings\n"
+    "    Alerting            : enabled\n"
+    "    Per-message Auth    : enabled\n"
+    "    User Level Auth     : enabled\n"
+    "    Access Mode         : always available\n";
+
+std::string Usage(const std::string &why, const char *usage) {
+  return "ipmi: " + why + "\n" + usage;
+}
+
+const LineCase kLines[] = {
+    // lan print: which channel, and what the BMC refuses.
+    {"lan print 1", kSimLan, EFI_SUCCESS, kSimLanPrint, "", {}},
+    {"lan print", kSimLan, EFI_SUCCESS, kSimLanPrint, "", {}},
+    {"lan print 0x01", kSimLan, EFI_SUCCESS, kSimLanPrint, "", {}},
+    {"lan print", {}, EFI_NOT_FOUND, "", "ipmi: lan print: the BMC has no LAN channel: EFI_NOT_FOUND\n", {}},
+    {"lan print 2", kSimLan, EFI_DEVICE_ERROR, "",
+     "ipmi: lan print: completion code c1h (Invalid Command): EFI_DEVICE_ERROR\n", {}},
+    {"lan print 15", kSimLan, EFI_INVALID_PARAMETER, "",
+     "ipmi: lan print: channel 15 is not a LAN channel: EFI_INVALID_PARAMETER\n", {}},
+    {"lan print 12", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("a channel is 0 to 11, 14 or 15, not '12'", kLanUsage), {}},
+    {"lan print foo", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("a channel is 0 to 11, 14 or 15, not 'foo'", kLanUsage), {}},
+    {"lan print 1 2", kSimLan, EFI_INVALID_PARAMETER, "", Usage("unexpected argument '2'", kLanUsage), {}},
+    {"lan frob", kSimLan, EFI_INVALID_PARAMETER, "", std::string("ipmi: unknown command 'lan frob'\n") + kLanUsage, {}},
+
+    // lan set: the bytes written, inside Set In Progress and a commit.
+    {"lan set 1 ipaddr 10.1.2.4", kSimLan, EFI_SUCCESS, "Setting LAN IP Address to 10.1.2.4\n", "",
+     Locked({0x03, 0x0a, 0x01, 0x02, 0x04})},
+    {"lan set 1 ipaddr 010.001.002.003", kSimLan, EFI_SUCCESS,
+     "Setting LAN IP Address to 10.1.2.3\n", "", Locked({0x03, 0x0a, 0x01, 0x02, 0x03})},
+    {"lan set 1 netmask 255.255.0.0", kSimLan, EFI_SUCCESS,
+     "Setting LAN Subnet Mask to 255.255.0.0\n", "", Locked({0x06, 0xff, 0xff, 0x00, 0x00})},
+    {"lan set 1 macaddr 52:54:00:AB:cd:ef", kSimLan, EFI_SUCCESS,
+     "Setting LAN MAC Address to 52:54:00:ab:cd:ef\n", "",
+     Locked({0x05, 0x52, 0x54, 0x00, 0xab, 0xcd, 0xef})},
+    {"lan set 1 macaddr 2:4:0:a:b:c", kSimLan, EFI_SUCCESS,
+     "Setting LAN MAC Address to 02:04:00:0a:0b:0c\n", "",
+     Locked({0x05, 0x02, 0x04, 0x00, 0x0a, 0x0b, 0x0c})},
+    {"lan set 1 defgw ipaddr 10.1.0.1", kSimLan, EFI_SUCCESS,
+     "Setting LAN Default Gateway IP to 10.1.0.1\n", "", Locked({0x0c, 0x0a, 0x01, 0x00, 0x01})},
+    {"lan set 1 ipsrc static", kSimLan, EFI_SUCCESS, "", "", Locked({0x04, 0x01})},
+    {"lan set 1 ipsrc dhcp", kSimLan, EFI_SUCCESS, "", "", Locked({0x04, 0x02})},
+    {"lan set 1 ipsrc none", kSimLan, EFI_SUCCESS, "", "", Locked({0x04, 0x00})},
+    {"lan set 1 ipsrc bios", kSimLan, EFI_SUCCESS, "", "", Locked({0x04, 0x03})},
+    // Without Set In Progress the parameter is written alone.
+    {"lan set 1 ipsrc dhcp", With({{0x0C, 0x01, {0x01, 0x00}, {0x80}}}, kSimLan), EFI_SUCCESS, "",
+     "", {SetLan({0x00, 0x01}), SetLan({0x04, 0x02})}},
+    // Another client holds the lock: nothing is written.
+    {"lan set 1 ipsrc dhcp", With({{0x0C, 0x01, {0x01, 0x00}, {0x81}}}, kSimLan),
+     EFI_DEVICE_ERROR, "",
+     "ipmi: lan set: Set In Progress: completion code 81h (Command-specific completion code): "
+     "EFI_DEVICE_ERROR\n",
+     {SetLan({0x00, 0x01})}},
+    // A refused write is not committed, and the lock is released.
+    {"lan set 1 ipaddr 10.1.2.4", With({{0x0C, 0x01, {0x01, 0x03}, {0x82}}}, kSimLan),
+     EFI_DEVICE_ERROR, "Setting LAN IP Address to 10.1.2.4\n",
+     "ipmi: lan set: Set LAN Configuration Parameters: completion code 82h (Command-specific "
+     "completion code): EFI_DEVICE_ERROR\n",
+     {SetLan({0x00, 0x01}), SetLan({0x03, 0x0a, 0x01, 0x02, 0x04}), SetLan({0x00, 0x00})}},
+    // access: volatile, then non-volatile, other bits and privilege kept.
+    {"lan set 1 access on", kSimLan, EFI_SUCCESS,
+     "Set Channel Access for channel 1 was successful.\n", "",
+     {SetAccess({0x42, 0x44}), SetAccess({0x82, 0x84})}},
+    {"lan set 1 access off", kSimLan, EFI_SUCCESS,
+     "Set Channel Access for channel 1 was successful.\n", "",
+     {SetAccess({0x40, 0x44}), SetAccess({0x80, 0x84})}},
+    {"lan set 1 access on", With({{0x06, 0x41, {}, {0x00, 0x39, 0x03}}}, kSimLan), EFI_SUCCESS,
+     "Set Channel Access for channel 1 was successful.\n", "",
+     {SetAccess({0x7a, 0x43}), SetAccess({0xba, 0x83})}},
+    // ipmi_sim refuses to disable its channel.
+    {"lan set 1 access off", With({{0x06, 0x40, {}, {0x83}}}, kSimLan), EFI_DEVICE_ERROR, "",
+     "ipmi: lan set access: Set Channel Access (volatile): completion code 83h (access mode not "
+     "supported): EFI_DEVICE_ERROR\n",
+     {SetAccess({0x40, 0x44})}},
+    // Bad arguments cost no write.
+    {"lan set 1 ipaddr 10.1.2", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("not an IP address (a.b.c.d, 0 to 255 each) '10.1.2'", kLanUsage), {}},
+    {"lan set 1 ipaddr 300.1.2.3", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("not an IP address (a.b.c.d, 0 to 255 each) '300.1.2.3'", kLanUsage), {}},
+    {"lan set 1 ipaddr 1.2.3.4.5", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("not an IP address (a.b.c.d, 0 to 255 each) '1.2.3.4.5'", kLanUsage), {}},
+    {"lan set 1 netmask 255.255.255.", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("not an IP address (a.b.c.d, 0 to 255 each) '255.255.255.'", kLanUsage), {}},
+    {"lan set 1 macaddr 52:54:00:ab:cd", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("not a MAC address (six hex bytes, x:x:x:x:x:x) '52:54:00:ab:cd'", kLanUsage), {}},
+    {"lan set 1 macaddr 52:54:00:ab:cd:123", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("not a MAC address (six hex bytes, x:x:x:x:x:x) '52:54:00:ab:cd:123'", kLanUsage), {}},
+    {"lan set 1 ipsrc foo", kSimLan, EFI_INVALID_PARAMETER, "", Usage("unknown ipsrc 'foo'", kLanUsage), {}},
+    {"lan set 1 access maybe", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("lan set access takes on or off", kLanUsage), {}},
+    {"lan set 1 defgw 10.1.0.1", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("unknown lan setting 'defgw'", kLanUsage), {}},
+    {"lan set 1 ipaddr", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("lan set takes one value after the setting", kLanUsage), {}},
+    {"lan set 1", kSimLan, EFI_INVALID_PARAMETER, "", Usage("too few arguments", kLanUsage), {}},
+    {"lan set 16 ipaddr 1.2.3.4", kSimLan, EFI_INVALID_PARAMETER, "",
+     Usage("a channel is 0 to 11, 14 or 15, not '16'", kLanUsage), {}},
+    {"lan set 15 ipaddr 1.2.3.4", kSimLan, EFI_INVALID_PARAMETER, "",
+     "ipmi: lan set: channel 15 is not a LAN channel: EFI_INVALID_PARAMETER\n", {}},
+
+    // user list: names, flags and privilege levels.
+    {"user list 1", Users(0x01), EFI_SUCCESS, kUserList, "", {}},
+    {"user list", Users(0x0e), EFI_SUCCESS, kUserList, "", {}},
+    {"user list 1", {}, EFI_DEVICE_ERROR, "",
+     "ipmi: user list: Get User Access: completion code c1h (Invalid Command): EFI_DEVICE_ERROR\n", {}},
+    {"user list 13", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a channel is 0 to 11, 14 or 15, not '13'", kUserUsage), {}},
+
+    // user set name, enable, disable, priv: the bytes written.
+    {"user set name 5 newbie", {{0x06, 0x45, {}, {0x00}}}, EFI_SUCCESS, "", "",
+     {App(0x45, Cat({0x05, 'n', 'e', 'w', 'b', 'i', 'e'}, Bytes(10, 0)))}},
+    {"user set name 0x3f provisioning-bot", {{0x06, 0x45, {}, {0x00}}}, EFI_SUCCESS, "", "",
+     {App(0x45, {0x3f, 'p', 'r', 'o', 'v', 'i', 's', 'i', 'o', 'n', 'i', 'n', 'g', '-', 'b', 'o',
+                 't'})}},
+    {"user set name 5 provisioning-bots", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a user name has at most 16 characters, not 'provisioning-bots'", kUserUsage), {}},
+    {"user set name 5", {}, EFI_INVALID_PARAMETER, "",
+     Usage("user set name takes <user id> <name>", kUserUsage), {}},
+    {"user set nick 5 x", {}, EFI_INVALID_PARAMETER, "",
+     Usage("user set takes name or password, not 'nick'", kUserUsage), {}},
+    {"user enable 5", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS, "", "",
+     {App(0x47, Cat({0x05, 0x01}, kNoPassword))}},
+    {"user disable 5", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS, "", "",
+     {App(0x47, Cat({0x05, 0x00}, kNoPassword))}},
+    {"user enable 64", {}, EFI_INVALID_PARAMETER, "", Usage("a user id is 1 to 63, not '64'", kUserUsage), {}},
+    {"user disable 0", {}, EFI_INVALID_PARAMETER, "", Usage("a user id is 1 to 63, not '0'", kUserUsage), {}},
+    {"user enable foo", {}, EFI_INVALID_PARAMETER, "", Usage("a user id is 1 to 63, not 'foo'", kUserUsage), {}},
+    {"user priv 5 3", {{0x06, 0x43, {}, {0x00}}}, EFI_SUCCESS,
+     "Set Privilege Level command successful (user 5)\n", "", {App(0x43, {0x0e, 0x05, 0x03, 0x00})}},
+    {"user priv 5 4 1", {{0x06, 0x43, {}, {0x00}}}, EFI_SUCCESS,
+     "Set Privilege Level command successful (user 5)\n", "", {App(0x43, {0x01, 0x05, 0x04, 0x00})}},
+    {"user priv 5 0xf 1", {{0x06, 0x43, {}, {0x00}}}, EFI_SUCCESS,
+     "Set Privilege Level command successful (user 5)\n", "", {App(0x43, {0x01, 0x05, 0x0f, 0x00})}},
+    // ipmi_sim refuses OEM.
+    {"user priv 7 5 1", {{0x06, 0x43, {}, {0xcc}}}, EFI_DEVICE_ERROR, "",
+     "ipmi: user priv: Set User Access: completion code cch (Invalid data field in Request): "
+     "EFI_DEVICE_ERROR\n",
+     {App(0x43, {0x01, 0x07, 0x05, 0x00})}},
+    {"user priv 5 7", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a privilege level is 1 to 5 or 15, not '7'", kUserUsage), {}},
+    {"user priv 5 0", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a privilege level is 1 to 5 or 15, not '0'", kUserUsage), {}},
+    {"user priv 5 4 99", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a channel is 0 to 11, 14 or 15, not '99'", kUserUsage), {}},
+    {"user priv 5", {}, EFI_INVALID_PARAMETER, "", Usage("too few arguments", kUserUsage), {}},
+    {"user frob", {}, EFI_INVALID_PARAMETER, "", std::string("ipmi: unknown command 'user frob'\n") + kUserUsage, {}},
+
+    // user set password: size from the length, or as given; never echoed.
+    {"user set password 5 s3cret", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS,
+     "Set User Password command successful (user 5)\n", "",
+     {App(0x47, Cat({0x05, 0x02, 's', '3', 'c', 'r', 'e', 't'}, Bytes(10, 0)))}},
+    {"user set password 5 s3cret 20", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS,
+     "Set User Password command successful (user 5)\n", "",
+     {App(0x47, Cat({0x85, 0x02, 's', '3', 'c', 'r', 'e', 't'}, Bytes(14, 0)))}},
+    {"user set password 5 0123456789abcdefg", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS,
+     "Set User Password command successful (user 5)\n", "",
+     {App(0x47, Cat({0x85, 0x02, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c',
+                     'd', 'e', 'f', 'g'},
+                    Bytes(3, 0)))}},
+    {"user set password 5 0123456789abcdefg 16", {}, EFI_INVALID_PARAMETER, "",
+     std::string("ipmi: user set password: a password has at most 16 characters here: "
+                 "EFI_INVALID_PARAMETER\n") + kUserUsage, {}},
+    {"user set password 5 0123456789abcdefghijk", {}, EFI_INVALID_PARAMETER, "",
+     std::string("ipmi: user set password: a password has at most 20 characters here: "
+                 "EFI_INVALID_PARAMETER\n") + kUserUsage, {}},
+    {"user set password 5 s3cret 18", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a password size is 16 or 20, not '18'", kUserUsage), {}},
+    {"user set password 64 s3cret", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a user id is 1 to 63, not '64'", kUserUsage), {}},
+    // At the prompt, twice; backspace takes a key back.
+    {"user set password 5", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS,
+     "Set User Password command successful (user 5)\n",
+     "Password for user 5: \nPassword for user 5: \n",
+     {App(0x47, Cat({0x05, 0x02, 'p', 'w', '1'}, Bytes(13, 0)))}, u"pwx\b1\rpw1\r"},
+    {"user set password 5", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS,
+     "Set User Password command successful (user 5)\n",
+     "Password for user 5: \nPassword for user 5: \n",
+     {App(0x47, Cat({0x85, 0x02}, Bytes(20, 'q')))}, u"qqqqqqqqqqqqqqqqqqqq\rqqqqqqqqqqqqqqqqqqqq\r"},
+    {"user set password 5", {}, EFI_INVALID_PARAMETER, "",
+     "Password for user 5: \nPassword for user 5: \n"
+     "ipmi: user set password: the passwords do not match; nothing was set: "
+     "EFI_INVALID_PARAMETER\n",
+     {}, u"pw1\rpw2\r"},
+    {"user set password 5", {}, EFI_INVALID_PARAMETER, "",
+     "Password for user 5: \nPassword for user 5: \n"
+     "ipmi: user set password: a password has at most 20 characters here: "
+     "EFI_INVALID_PARAMETER\n" + std::string(kUserUsage),
+     {}, u"qqqqqqqqqqqqqqqqqqqqq\rqqqqqqqqqqqqqqqqqqqqq\r"},
+    {"user set password 5", {}, EFI_ABORTED, "",
+     "Password for user 5: \n"
+     "ipmi: user set password: given up at the prompt: EFI_ABORTED\n",
+     {}, u"pw\x1b"},
+    {"user set password 5", {}, EFI_NOT_READY, "",
+     "Password for user 5: \n"
+     "ipmi: user set password: the console: EFI_NOT_READY\n",
+     {}, u"pw"},
+
+    // channel info: the channel the BMC names, and access only where there
+    // are sessions.
+    {"channel info 1", With(kChannelAccess, kSimLan), EFI_SUCCESS, kChannelInfo1, "", {}},
+    {"channel info", With(kChannelAccess, kSimLan), EFI_SUCCESS, kChannelInfo1, "", {}},
+    {"channel info 15", kSimLan, EFI_SUCCESS,
+     "Channel 0xf info:\n"
+     "  Channel Medium Type   : Serial/Modem\n"
+     "  Channel Protocol Type : TMode\n"
+     "  Session Support       : session-less\n"
+     "  Active Session Count  : 0\n"
+     "  Protocol Vendor ID    : 7154\n",
+     "", {}},
+    {"channel info 15",
+     {{0x06, 0x42, {0x0f}, {0x00, 0x0f, 0x0c, 0x05, 0x00, 0x57, 0x01, 0x00, 0x00, 0x00}}},
+     EFI_SUCCESS,
+     "Channel 0xf info:\n"
+     "  Channel Medium Type   : System Interface\n"
+     "  Channel Protocol Type : KCS\n"
+     "  Session Support       : session-less\n"
+     "  Active Session Count  : 0\n"
+     "  Protocol Vendor ID    : 343\n",
+     "", {}},
+    {"channel info 1",
+     With({{0x06, 0x41, {0x01, 0x40}, {0x00, 0x39, 0x04}},
+           {0x06, 0x41, {0x01, 0x80}, {0x00, 0x03, 0x04}},
+           {0x06, 0x42, {0x01}, {0x00, 0x01, 0x04, 0x01, 0xc3, 0xf2, 0x1b, 0x00, 0x00, 0x00}}},
+          kSimLan),
+     EFI_SUCCESS,
+     "Channel 0x1 info:\n"
+     "  Channel Medium Type   : 802.3 LAN\n"
+     "  Channel Protocol Type : IPMB-1.0\n"
+     "  Session Support       : session-based\n"
+     "  Active Session Count  : 3\n"
+     "  Protocol Vendor ID    : 7154\n"
+     "  Volatile(active) Settings\n"
+     "    Alerting            : disabled\n"
+     "    Per-message Auth    : disabled\n"
+     "    User Level Auth     : disabled\n"
+     "    Access Mode         : pre-boot only\n"
+     "  Non-Volatile Settings\n"
+     "    Alerting            : enabled\n"
+     "    Per-message Auth    : enabled\n"
+     "    User Level Auth     : enabled\n"
+     "    Access Mode         : shared\n",
+     "", {}},
+    {"channel info 2", {{0x06, 0x42, {0x02}, {0xcb}}}, EFI_DEVICE_ERROR, "",
+     "ipmi: channel info: Get Channel Info: completion code cbh (Requested Sensor, data, or record "
+     "not present): EFI_DEVICE_ERROR\n",
+     {}},
+    {"channel info 12", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a channel is 0 to 11, 14 or 15, not '12'", kChannelUsage), {}},
+    {"channel frob", {}, EFI_INVALID_PARAMETER, "",
+     std::string("ipmi: unknown command 'channel frob'\n") + kChannelUsage, {}},
+};
+
+class LanUserLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LanUserLine, PrintsAsIpmitoolAndWritesWhatItSays) {
+  const LineCase &c = GetParam();
+  ToolRig rig;
+  rig.bmc().SetHandler(Serve(c.bmc));
+  rig.Type(c.keys);
+  Result r = rig.Run(c.line);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  std::vector<Bytes> writes;
+  for (const Bytes &frame : rig.bmc().Requests()) {
+    if (IsWrite(frame)) writes.push_back(frame);
+  }
+  EXPECT_EQ(writes, c.writes);
+}
+
+void PrintTo(const LineCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
+
+INSTANTIATE_TEST_SUITE_P(Lines, LanUserLine, ::testing::ValuesIn(kLines), CaseName<LineCase>);
+
+// A password given at the prompt or on the line shows nowhere.
+TEST(UserSetPassword, NeverShowsThePassword) {
+  for (const char *line : {"user set password 5", "user set password 5 Zq9secret"}) {
+    ToolRig rig;
+    rig.bmc().SetHandler(Serve({{0x06, 0x47, {}, {0x00}}}));
+    rig.Type(u"Zq9secret\rZq9secret\r");
+    Result r = rig.Run(line);
+    EXPECT_EQ(r.status, EFI_SUCCESS) << line;
+    EXPECT_EQ((r.out + r.err).find("Zq9"), std::string::npos) << line;
+  }
+}
+
+// A key pressed during a listing ends it with EFI_ABORTED.
+TEST(LanUserAbort, AKeyEndsTheListings) {
+  for (const char *line : {"lan print 1", "user list 1"}) {
+    ToolRig rig;
+    Answers bmc = With(Users(0x01), kSimLan);
+    rig.bmc().SetHandler(Serve(bmc));
+    rig.PressKeyAfterMs(0);
+    Result r = rig.Run(line);
+    EXPECT_EQ(r.status, EFI_ABORTED) << line;
+    EXPECT_NE(r.err.find("stopped by a key press: EFI_ABORTED"), std::string::npos) << line;
+  }
+}
+
+}  // namespace

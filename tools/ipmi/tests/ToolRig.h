@@ -1,0 +1,147 @@
+// The host rig of the tool's tests: the driver loaded on the platform model,
+// the KCS BMC answering canned responses, text sinks for the tool's output
+// and a keyboard.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DriverImage.h"
+#include "SmbiosTables.h"
+#include "tools/ipmi/IpmiTool.h"
+
+namespace tool_test {
+
+using model::Bytes;
+
+// A text sink standing in for ConOut or StdErr.
+struct Sink {
+  SIMPLE_TEXT_OUTPUT_INTERFACE iface{};
+  std::string text;
+  Sink() { iface.OutputString = Output; }
+  static EFI_STATUS EFIAPI Output(SIMPLE_TEXT_OUTPUT_INTERFACE *self, CHAR16 *s) {
+    auto *sink = reinterpret_cast<Sink *>(self);
+    for (; *s != 0; s++) {
+      if (*s != '\r') sink->text += static_cast<char>(*s);
+    }
+    return EFI_SUCCESS;
+  }
+};
+
+// One canned answer: requests with this NetFn and Cmd whose data begins with
+// `prefix` get `response` (completion code, then data). Others get C1h.
+struct Answer {
+  uint8_t netfn, cmd;
+  Bytes prefix;
+  Bytes response;
+};
+using Answers = std::vector<Answer>;
+
+inline model::BmcHandler Serve(Answers answers) {
+  return [answers](const Bytes &request) -> Bytes {
+    uint8_t netfn = request[0] >> 2, cmd = request[1];
+    Bytes response = {static_cast<uint8_t>((netfn | 1) << 2), cmd, 0xC1};
+    for (const Answer &a : answers) {
+      if (a.netfn != netfn || a.cmd != cmd || request.size() < 2 + a.prefix.size()) continue;
+      if (!std::equal(a.prefix.begin(), a.prefix.end(), request.begin() + 2)) continue;
+      response.resize(2);
+      response.insert(response.end(), a.response.begin(), a.response.end());
+      break;
+    }
+    return response;
+  };
+}
+
+// The console's input: the keys typed with Type, in order, then one key
+// pressed once the virtual clock reaches at_ns. Esc is '\x1b'.
+struct Keyboard {
+  SIMPLE_INPUT_INTERFACE iface{};
+  std::u16string typed;
+  size_t next = 0;
+  uint64_t at_ns = UINT64_MAX;
+  bool taken = false;
+  Keyboard() { iface.ReadKeyStroke = Read; }
+  static EFI_STATUS EFIAPI Read(SIMPLE_INPUT_INTERFACE *self, EFI_INPUT_KEY *key) {
+    auto *kb = reinterpret_cast<Keyboard *>(self);
+    if (kb->next < kb->typed.size()) {
+      char16_t c = kb->typed[kb->next++];
+      *key = c == u'\x1b' ? EFI_INPUT_KEY{SCAN_ESC, 0} : EFI_INPUT_KEY{0, c};
+      return EFI_SUCCESS;
+    }
+    if (kb->taken || model::Firmware::Get().NowNs() < kb->at_ns) return EFI_NOT_READY;
+    kb->taken = true;
+    *key = {0, ' '};
+    return EFI_SUCCESS;
+  }
+};
+
+struct Result {
+  EFI_STATUS status;
+  std::string out, err;
+};
+
+// The driver loaded on a fresh platform, the tool ready to run on it.
+class ToolRig {
+ public:
+  explicit ToolRig(uint16_t kcs_base = 0xCA2,
+                   std::unique_ptr<smbios_test::TableBuilder> smbios = nullptr)
+      : platform_(true, kcs_base) {
+    if (smbios) table_ = std::make_unique<smbios_test::PublishedTable>(*smbios);
+    EXPECT_EQ(image_.Load(), EFI_SUCCESS);
+    tool_.Ipmi = model::InstalledProtocol(image_.Handle());
+    tool_.LocateStatus = tool_.Ipmi != nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
+    tool_.ImageHandle = image_.Handle();
+    tool_.SystemTable = platform_.fw.SystemTable();
+    tool_.Out = &out_.iface;
+    tool_.Err = &err_.iface;
+    tool_.In = &keys_.iface;
+  }
+
+  model::KcsBmc &bmc() { return *platform_.bmc; }
+  IPMI_TOOL &tool() { return tool_; }
+  void Type(const std::u16string &keys) { keys_.typed += keys; }
+  void PressKeyAfterMs(uint64_t ms) { keys_.at_ns = platform_.fw.NowNs() + ms * 1000000; }
+  uint64_t NowMs() const { return platform_.fw.NowNs() / 1000000; }
+
+  // The line as the Shell would split it, "ipmi" in front.
+  Result Run(const std::string &line) {
+    std::vector<std::u16string> words = {u"ipmi"};
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.emplace_back(word.begin(), word.end());
+    std::vector<CHAR16 *> argv;
+    for (auto &w : words) argv.push_back(reinterpret_cast<CHAR16 *>(w.data()));
+    out_.text.clear();
+    err_.text.clear();
+    size_t blocks = platform_.fw.LivePoolBlocks();
+    EFI_STATUS status = IpmiToolRun(&tool_, argv.size(), argv.data());
+    // Whatever the outcome, the tool gives back the pool it took (SMBIOS
+    // records among it).
+    EXPECT_EQ(platform_.fw.LivePoolBlocks(), blocks) << line;
+    EXPECT_EQ(platform_.fw.BadFrees(), 0u) << line;
+    return {status, out_.text, err_.text};
+  }
+
+ private:
+  model::Platform platform_;
+  std::unique_ptr<smbios_test::PublishedTable> table_;
+  model::DriverImage image_;
+  IPMI_TOOL tool_{};
+  Sink out_, err_;
+  Keyboard keys_;
+};
+
+// "3_raw_6_2": the case's index and its command line.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
+  std::string name = std::to_string(info.index) + "_";
+  for (const char *c = info.param.line; *c != 0; c++) name += std::isalnum(*c) ? *c : '_';
+  return name;
+}
+
+}  // namespace tool_test
