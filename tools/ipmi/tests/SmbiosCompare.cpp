@@ -8,12 +8,26 @@
 
 namespace smbios_compare {
 
-const std::vector<Deliberate> kDmidecodeOwnLines = {
+const std::vector<Deliberate> kDeliberateLines = {
     {Preamble, DmidecodeOnly, "# dmidecode ", "dmidecode's banner"},
     {Preamble, DmidecodeOnly, "Reading SMBIOS/DMI data from file ",
      "the view reads the firmware's table, not a file"},
     {Preamble, ViewOnly, "An SMBIOS 3.",
      "dmidecode reads one entry point; the view names the 3.x one beside the 2.x table it shows"},
+    // The types' own lines, each with its reason.
+    {20, DmidecodeOnly, "\tStarting Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {20, DmidecodeOnly, "\tEnding Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {20, ViewOnly, "\tStarting Address: 0x", "the 2.7 byte address, without the 'k'"},
+    {20, ViewOnly, "\tEnding Address: 0x", "the 2.7 byte address, without the 'k'"},
+    {37, DmidecodeOnly, "\tDevice ",
+     "dmidecode 3.4 reads device k at 0Ah + 3 (k - 1), three bytes past the standard's place"},
+    {37, ViewOnly, "\tDevice ", "device k's load and handle from 07h + 3 (k - 1)"},
+    {38, ViewOnly, "\tKCS Base Port: ", "the view's own: the port the driver takes"},
+    {38, ViewOnly, "\tDriver Refuses Record: ", "the view's own: why the driver keeps 0xCA2"},
+    {38, ViewOnly, "\tDriver Ignores Record: ",
+     "the view's own: the driver reads one type 38 structure"},
 };
 
 namespace {

@@ -25,8 +25,9 @@ struct Deliberate {
   std::string suffix = "";
 };
 
-// dmidecode's own lines, which the view has no reason to print.
-extern const std::vector<Deliberate> kDmidecodeOwnLines;
+// Every line that differs on purpose, with its reason: dmidecode's own
+// lines, which the view has no reason to print, and the view's own.
+extern const std::vector<Deliberate> kDeliberateLines;
 
 struct Figures {
   int equal = 0;       // lines in both texts

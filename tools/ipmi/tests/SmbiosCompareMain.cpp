@@ -139,7 +139,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   smbios_compare::Figures f =
-      smbios_compare::Compare(expected, view, smbios_compare::kDmidecodeOwnLines, Pending);
+      smbios_compare::Compare(expected, view, smbios_compare::kDeliberateLines, Pending);
   std::cout << f.Summary(argv[1]) << "\n" << f.report;
   return f.wrong != 0 ? 1 : status;
 }

@@ -95,32 +95,6 @@ std::string Dmidecode(const Table &t, const std::vector<std::string> &args, int 
 
 bool Pending(int type) { return SmbiosFindTypeView(static_cast<UINT8>(type)) == nullptr; }
 
-// Lines that differ on purpose, besides dmidecode's own preamble lines.
-const std::vector<Deliberate> &DeliberateLines() {
-  static const std::vector<Deliberate> lines = [] {
-    std::vector<Deliberate> all = smbios_compare::kDmidecodeOwnLines;
-    // Add the view's own lines here, each with its reason.
-    const std::vector<Deliberate> view_lines = {
-        {20, DmidecodeOnly, "\tStarting Address: 0x",
-         "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
-        {20, DmidecodeOnly, "\tEnding Address: 0x",
-         "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
-        {20, ViewOnly, "\tStarting Address: 0x", "the 2.7 byte address, without the 'k'"},
-        {20, ViewOnly, "\tEnding Address: 0x", "the 2.7 byte address, without the 'k'"},
-        {37, DmidecodeOnly, "\tDevice ",
-         "dmidecode 3.4 reads device k at 0Ah + 3 (k - 1), three bytes past the standard's place"},
-        {37, ViewOnly, "\tDevice ", "device k's load and handle from 07h + 3 (k - 1)"},
-        {38, ViewOnly, "\tKCS Base Port: ", "the view's own: the port the driver takes"},
-        {38, ViewOnly, "\tDriver Refuses Record: ", "the view's own: why the driver keeps 0xCA2"},
-        {38, ViewOnly, "\tDriver Ignores Record: ",
-         "the view's own: the driver reads one type 38 structure"},
-    };
-    all.insert(all.end(), view_lines.begin(), view_lines.end());
-    return all;
-  }();
-  return lines;
-}
-
 Figures CompareWithDmidecode(const std::string &name, const Table &t,
                              const std::vector<std::string> &args = {}) {
   int status = 0;
@@ -128,7 +102,7 @@ Figures CompareWithDmidecode(const std::string &name, const Table &t,
   EXPECT_EQ(status, 0) << name << ": dmidecode failed (is the Debian package installed?)";
   ViewRun r = View(t, args);
   EXPECT_EQ(r.status, EFI_SUCCESS) << name << ": " << r.err;
-  Figures f = smbios_compare::Compare(expected, r.out, DeliberateLines(), Pending);
+  Figures f = smbios_compare::Compare(expected, r.out, smbios_compare::kDeliberateLines, Pending);
   std::cout << f.Summary(name) << "\n";
   // The report names pending lines too; it is shown only with a failure.
   EXPECT_EQ(f.wrong, 0) << f.report;
