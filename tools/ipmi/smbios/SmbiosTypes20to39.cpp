@@ -708,9 +708,14 @@ VOID EnumIfInterruptInfo(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   if ((SmbiosRead(View, 0x10, 1) & InterruptInfoGiven) != 0) ShowAs(View, Field, SmbiosKindEnum);
 }
 
-// The handle of the type 38 structure the driver reads: the first in the
-// SMBIOS 2.x table, through the same library lookup. FFFFh: none.
-UINT16 DriversRecord() {
+// The handle of the type 38 structure the driver reads, found the way the
+// driver finds it: the first in the SMBIOS 2.x table. FFFFh: none.
+UINT16 DriversRecord(const SMBIOS_VIEW *View) {
+  // Only a successful initialisation says the 2.x table is there (a failed
+  // one leaves the library's last table in place).
+  if (SmbiosInitialize(View->Tool->ImageHandle, View->Tool->SystemTable) != EFI_SUCCESS) {
+    return 0xFFFF;
+  }
   VOID *Record = nullptr;
   UINT16 Size = 0;
   UINT16 Cursor = SmbiosCursorStart;
@@ -760,7 +765,7 @@ VOID PrintDriverPort(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
     }
   }
   SmbiosEndLine(View);
-  UINT16 Read = DriversRecord();
+  UINT16 Read = DriversRecord(View);
   UINT16 Handle = (UINT16)SmbiosRead(View, 0x02, 2);
   if (Read == Handle) return;
   SmbiosLabel(View, "Driver Ignores Record");

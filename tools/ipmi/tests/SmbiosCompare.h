@@ -25,9 +25,12 @@ struct Deliberate {
   std::string suffix = "";
 };
 
-// Every line that differs on purpose, with its reason: dmidecode's own
-// lines, which the view has no reason to print, and the view's own.
-extern const std::vector<Deliberate> kDeliberateLines;
+// dmidecode's own lines, which the view has no reason to print.
+extern const std::vector<Deliberate> kDmidecodeOwnLines;
+// Where the view parts from dmidecode on purpose: its own lines, and values
+// it reads as the standard has them where dmidecode slips. Every comparison
+// (host and firmware) lists both.
+extern const std::vector<Deliberate> kViewOwnLines;
 
 struct Figures {
   int equal = 0;       // lines in both texts

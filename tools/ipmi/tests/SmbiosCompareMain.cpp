@@ -138,8 +138,10 @@ int main(int argc, char **argv) {
     std::cerr << argv[1] << ": dmidecode failed (" << rc << ")\n";
     return 2;
   }
-  smbios_compare::Figures f =
-      smbios_compare::Compare(expected, view, smbios_compare::kDeliberateLines, Pending);
+  std::vector<smbios_compare::Deliberate> deliberate = smbios_compare::kDmidecodeOwnLines;
+  deliberate.insert(deliberate.end(), smbios_compare::kViewOwnLines.begin(),
+                    smbios_compare::kViewOwnLines.end());
+  smbios_compare::Figures f = smbios_compare::Compare(expected, view, deliberate, Pending);
   std::cout << f.Summary(argv[1]) << "\n" << f.report;
   return f.wrong != 0 ? 1 : status;
 }
