@@ -275,7 +275,9 @@ EFI_STATUS FirstLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel) 
 
 EFI_STATUS CheckLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel) {
   TOOL_CHANNEL_INFO Info;
-  EFI_STATUS Status = ToolGetChannelInfo(Tool, What, Channel, &Info);
+  CHAR16 Request[48];
+  UnicodeSPrint(Request, sizeof(Request), EFI_TEXT("%s: Get Channel Info"), What);
+  EFI_STATUS Status = ToolGetChannelInfo(Tool, Request, Channel, &Info);
   if (EFI_ERROR(Status)) return Status;
   if (Info.Medium != ToolMediumLan && Info.Medium != ToolMediumOtherLan) {
     ToolError(Tool, EFI_TEXT("ipmi: %s: channel %d is not a LAN channel: EFI_INVALID_PARAMETER\n"),
