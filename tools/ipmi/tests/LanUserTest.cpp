@@ -466,11 +466,12 @@ const LineCase kLines[] = {
      Usage("a password size is 16 or 20, not '18'", kUserUsage), {}},
     {"user set password 64 s3cret", {}, EFI_INVALID_PARAMETER, "",
      Usage("a user id is 1 to 63, not '64'", kUserUsage), {}},
-    // At the prompt, twice; backspace takes a key back.
+    // At the prompt, twice; backspace (BS, or DEL from a serial terminal) takes
+    // a key back.
     {"user set password 5", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS,
      "Set User Password command successful (user 5)\n",
      "Password for user 5: \nPassword for user 5: \n",
-     {App(0x47, Cat({0x05, 0x02, 'p', 'w', '1'}, Bytes(13, 0)))}, u"pwx\b1\rpw1\r"},
+     {App(0x47, Cat({0x05, 0x02, 'p', 'w', '1'}, Bytes(13, 0)))}, u"pwx\b1\rpwx\x7f" u"1\r"},
     {"user set password 5", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS,
      "Set User Password command successful (user 5)\n",
      "Password for user 5: \nPassword for user 5: \n",
