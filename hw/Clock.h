@@ -26,10 +26,15 @@ struct MS_DEADLINE {
 // the time can no longer be told.
 constexpr UINT8 ClockFailuresTolerated = 3;
 
-// (Day * 86400 + Hour * 3600 + Minute * 60 + Second) * 1000 + Nanosecond / 1e6.
+// Returns (Day * 86400 + Hour * 3600 + Minute * 60 + Second) * 1000 +
+// Nanosecond / 1e6 of the RTC now; whatever GetTime left in a zeroed record
+// when it fails.
 UINT32 GetMilliseconds();
+// Starts a wait of Timeout ms: reads the clock once (a failed reading is
+// made up for at the first test).
 VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout);
-// 1 once the timeout has elapsed since the clock's first step in the wait
-// (at once for a timeout of 0), or when the clock cannot be read; else 0. On
-// a clock of step S a wait of T ms so lasts from T to T + S ms.
+// Returns 1 once the timeout has elapsed since the clock's first step in the
+// wait (at once for a timeout of 0), or when the clock failed three times in
+// a row; else 0. On a clock of step S a wait of T ms so lasts from T to T
+// rounded up to a multiple of S, plus S.
 UINT32 DeadlinePassed(MS_DEADLINE *Deadline);

@@ -31,6 +31,22 @@ extern "C" {
 
 typedef struct _IPMI_TRANSPORT_PROTOCOL IPMI_TRANSPORT_PROTOCOL;
 
+/* Sends one request: NetFn (0..3Fh), Lun (0..3), Cmd and DataSize bytes of
+ * Data (Data may be NULL only when DataSize is 0). Whatever an earlier call
+ * left in the interface (a response not read, an abort) is cleared first.
+ * Returns
+ *   EFI_SUCCESS            the request was handed to the BMC;
+ *   EFI_INVALID_PARAMETER  NetFn above 3Fh, Lun above 3, Data NULL with
+ *                          DataSize above 0, or DataSize + 2 beyond 32 bits;
+ *                          nothing sent;
+ *   EFI_OUT_OF_RESOURCES   no pool for the request frame; nothing sent;
+ *   IPMI_ERROR_BUSY        KCS: the interface stayed busy for 5 s; nothing
+ *                          written;
+ *   IPMI_ERROR_TIMEOUT     KCS: a 5 s wait ran out during the transfer (it was
+ *                          aborted);
+ *   IPMI_ERROR_STATE       KCS: the BMC left the write state (the error
+ *                          recovery has run) or could not be brought back to
+ *                          idle before the request; SMIC: any failure. */
 typedef EFI_STATUS (EFIAPI *IPMI_SEND_COMMAND)(
     IN IPMI_TRANSPORT_PROTOCOL *This,
     IN UINT8 NetFn,
@@ -39,8 +55,23 @@ typedef EFI_STATUS (EFIAPI *IPMI_SEND_COMMAND)(
     IN UINT8 *Data,
     IN UINT32 DataSize);
 
-/* *DataSize: capacity of Data on input; data bytes stored (completion code
- * not counted) after EFI_SUCCESS; unchanged after any other result. */
+/* Reads one response. *DataSize: capacity of Data on input; data bytes
+ * stored (completion code not counted) after EFI_SUCCESS; unchanged after any
+ * other result, and no output is written then (but see IPMI_ERROR_STATE).
+ * Data may be NULL only when *DataSize is 0. Returns
+ *   EFI_SUCCESS            all outputs written;
+ *   EFI_INVALID_PARAMETER  an output pointer NULL, Data NULL with *DataSize
+ *                          above 0, or *DataSize + 3 beyond 32 bits; nothing
+ *                          read;
+ *   EFI_OUT_OF_RESOURCES   no pool for the response buffer; nothing read;
+ *   EFI_BUFFER_TOO_SMALL   the response has more data bytes than *DataSize;
+ *                          it is dropped (KCS: the interface is left idle);
+ *   IPMI_ERROR_TIMEOUT     KCS: a 5 s wait ran out (nothing outstanding, or a
+ *                          BMC that stopped answering); the read was aborted;
+ *   IPMI_ERROR_STATE       KCS: an unexpected state (the error recovery has
+ *                          run); SMIC: any failure; either: a frame shorter
+ *                          than 3 bytes, after which *Cmd and *CompletionCode
+ *                          hold its bytes 1 and 2 (0 where it had none). */
 typedef EFI_STATUS (EFIAPI *IPMI_RECEIVE_RESPONSE)(
     IN IPMI_TRANSPORT_PROTOCOL *This,
     OUT UINT8 *NetFn,
@@ -50,7 +81,15 @@ typedef EFI_STATUS (EFIAPI *IPMI_RECEIVE_RESPONSE)(
     OUT UINT8 *Data,
     IN OUT UINT32 *DataSize);
 
-/* Timeout in milliseconds; EFI_SUCCESS or EFI_TIMEOUT. */
+/* Polls the KCS status port (on SMIC systems too) for OBF (Selector 0x20)
+ * or SMS_ATN (any other selector). The register is read at least once, also
+ * for a Timeout of 0; a port reading 0xFF (no BMC) shows no signal. Timeout
+ * in milliseconds, never cut short: on a firmware clock that moves in whole
+ * seconds, a wait of T ms lasts from T ms to T rounded up to whole seconds
+ * plus one second. Returns
+ *   EFI_SUCCESS            the signal was seen;
+ *   EFI_TIMEOUT            the time ran out (or the clock failed three times
+ *                          in a row) without it. */
 typedef EFI_STATUS (EFIAPI *IPMI_WAIT_FOR_SIGNAL)(
     IN IPMI_TRANSPORT_PROTOCOL *This,
     IN UINT8 Selector,

@@ -38,7 +38,13 @@ constexpr UINT32 ResultData = 0;
 constexpr UINT32 ResultStatus = 1;
 }  // namespace smic
 
+// Sends Frame[0 .. Length - 1] (at least 2 bytes). Returns EFI_SUCCESS, or
+// IPMI_ERROR_STATE for any failure: a frame too short, a wait of 100 ms that
+// ran out, a status other than the step's.
 EFI_STATUS SmicWriteTransfer(UINT8 *Frame, UINT32 Length);
+// Reads one response frame (at most 67 bytes) into Buffer (capacity Length).
+// Returns EFI_SUCCESS with *ReceivedLength bytes; EFI_BUFFER_TOO_SMALL when
+// it is longer than Length; IPMI_ERROR_STATE for any other failure.
 EFI_STATUS SmicReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength);
 
 // 0 when the transaction completed, 1 when one of its waits timed out.

@@ -61,7 +61,8 @@ mkdir -p "$volume"
 cp build/efi/IpmiTransport.efi build/efi/ipmi.efi "$volume/"
 # The session: what a new server's BMC is asked first.
 if [[ ${machine[1]} == openipmi ]]; then
-  session=('ipmi status' 'ipmi mc info' 'ipmi chassis status' 'ipmi sel info')
+  session=('ipmi status' 'ipmi mc info' 'ipmi lan print 1' 'ipmi user list 1' 'ipmi chassis status'
+    'ipmi sel info')
   machine+=(--sim-config tools/ipmi/tests/openipmi)
 else
   session=('ipmi status' 'ipmi mc info' 'ipmi smbios -t 38' 'ipmi raw 0x06 0x01')
@@ -84,8 +85,8 @@ else
 fi
 if [[ ${machine[1]} == openipmi && $interactive -eq 0 ]]; then
   # shellcheck disable=SC2016 # expanded by the launcher's shell
-  machine+=(--after 'echo; echo "demo: the same BMC over LAN, ipmitool -I lanplus sel info:";
-    TZ=UTC ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$IPMI_LAN_PORT" -U "$IPMI_LAN_USER" -E sel info')
+  machine+=(--after 'echo; echo "demo: the same BMC over LAN, ipmitool -I lanplus user list 1:";
+    TZ=UTC ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$IPMI_LAN_PORT" -U "$IPMI_LAN_USER" -E user list 1')
 fi
 bmc_text="QEMU's ipmi-bmc-sim"
 [[ ${machine[1]} == openipmi ]] && bmc_text="OpenIPMI's ipmi_sim"

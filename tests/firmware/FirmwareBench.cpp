@@ -121,6 +121,107 @@ class DirectKcs {
   UINT16 Data_, Status_;
 };
 
+// The same exchange making exactly the firmware calls the KCS handshake as
+// the driver is built to run it needs: every access through the root bridge,
+// one timer event created, armed, checked while the condition does not hold
+// and closed per IBF or OBF wait, the state and OBF reads after each step,
+// and one zero-filled pool buffer for the request and one for the response.
+// The driver's cost is judged against this floor, not against in/out.
+class FloorKcs {
+ public:
+  FloorKcs(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge, UINT16 Base)
+      : Bridge_(RootBridge), Data_(Base), Status_((UINT64)Base + 1) {}
+
+  BOOLEAN Exchange(UINT8 NetFn, UINT8 Cmd, UINT8 *Response, UINT32 Capacity, UINT32 *Received) {
+    UINT8 *Frame = Allocate(2);
+    if (Frame == nullptr) return FALSE;
+    Frame[0] = (UINT8)(NetFn << 2);
+    Frame[1] = Cmd;
+    BOOLEAN Sent = Write(Frame, 2);
+    BS->FreePool(Frame);
+    if (!Sent) return FALSE;
+    UINT8 *Buffer = Allocate(Capacity);
+    if (Buffer == nullptr) return FALSE;
+    BOOLEAN Read = this->Read(Buffer, Capacity, Received);
+    for (UINT32 Index = 0; Read && Index < *Received; Index++) Response[Index] = Buffer[Index];
+    BS->FreePool(Buffer);
+    return Read;
+  }
+
+ private:
+  UINT8 *Allocate(UINT32 Size) {
+    VOID *Block = nullptr;
+    if (EFI_ERROR(BS->AllocatePool(EfiBootServicesData, Size, &Block))) return nullptr;
+    ZeroMem(Block, Size);
+    return static_cast<UINT8 *>(Block);
+  }
+  UINT8 In(UINT64 Port) {
+    UINT64 Value = 0;
+    Bridge_->Io.Read(Bridge_, EfiPciIoWidthUint8, Port, 1, &Value);
+    return (UINT8)Value;
+  }
+  VOID Out(UINT64 Port, UINT8 Value) {
+    UINT64 Wide = Value;
+    Bridge_->Io.Write(Bridge_, EfiPciIoWidthUint8, Port, 1, &Wide);
+  }
+  BOOLEAN Wait(UINT8 Mask, UINT8 Want) {
+    EFI_EVENT Timer = nullptr;
+    if (EFI_ERROR(BS->CreateEvent(EVT_TIMER, TPL_CALLBACK, nullptr, nullptr, &Timer))) return FALSE;
+    BOOLEAN Held = FALSE;
+    if (!EFI_ERROR(BS->SetTimer(Timer, TimerRelative, kcs::BufferWaitTimeout))) {
+      for (;;) {
+        if ((In(Status_) & Mask) == Want) {
+          Held = TRUE;
+          break;
+        }
+        if (BS->CheckEvent(Timer) == EFI_SUCCESS) break;
+      }
+    }
+    BS->CloseEvent(Timer);
+    return Held;
+  }
+  VOID ClearObf() {
+    if (In(Status_) & Obf) In(Data_);
+  }
+  BOOLEAN Step() {
+    if (!Wait(Ibf, 0) || (In(Status_) & StateMask) != WriteState) return FALSE;
+    ClearObf();
+    return TRUE;
+  }
+  BOOLEAN Write(const UINT8 *Frame, UINT32 Length) {
+    if (!Wait(Ibf, 0)) return FALSE;
+    ClearObf();
+    Out(Status_, kcs::WriteStart);
+    if (!Step()) return FALSE;
+    for (UINT32 Index = 0; Index + 1 < Length; Index++) {
+      Out(Data_, Frame[Index]);
+      if (!Step()) return FALSE;
+    }
+    Out(Status_, kcs::WriteEnd);
+    if (!Step()) return FALSE;
+    Out(Data_, Frame[Length - 1]);
+    return TRUE;
+  }
+  BOOLEAN Read(UINT8 *Buffer, UINT32 Length, UINT32 *Received) {
+    *Received = 0;
+    for (;;) {
+      if (!Wait(Ibf, 0)) return FALSE;
+      UINT8 State = In(Status_) & StateMask;
+      if (State == IdleState) {
+        if (!Wait(Obf, Obf)) return FALSE;
+        In(Data_);
+        return TRUE;
+      }
+      if (State != ReadState || *Received == Length || !Wait(Obf, Obf)) return FALSE;
+      Buffer[(*Received)++] = In(Data_);
+      Out(Data_, kcs::Read);
+    }
+  }
+
+  EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *Bridge_;
+  UINT64 Data_, Status_;
+};
+
 // ---- statistics ----
 
 struct STATS {
@@ -394,6 +495,32 @@ VOID RunBench(const TEST_MODE &Mode) {
     if (!EFI_ERROR(BS->AllocatePool(EfiBootServicesData, 32, &Block))) BS->FreePool(Block);
   });
 
+  // The driver against the floor, interleaved as above.
+  FloorKcs FloorExchange(RootBridge, Ipmi->KcsBaseAddress);
+  UINT32 FloorFailures = 0;
+  for (UINT32 I = 0; I < BenchPairs; I++) {
+    for (UINT32 Turn = 0; Turn < 2; Turn++) {
+      UINT64 Start = ReadTsc();
+      if ((Turn ^ (I & 1)) == 0) {
+        UINT8 Response[MaxFrame];
+        UINT32 Received = 0;
+        FloorFailures += !FloorExchange.Exchange(NetFnApp, CmdGetDeviceId, Response, MaxFrame, &Received) ||
+                         Received != ProtocolFrame;
+        DirectTicks[I] = ReadTsc() - Start;
+      } else {
+        FloorFailures += ProtocolExchange(Ipmi, GetDeviceId) == 0;
+        ProtocolTicks[I] = ReadTsc() - Start;
+      }
+    }
+  }
+  STATS FloorStats = Summarise(DirectTicks, BenchPairs);
+  STATS AgainstFloor = Summarise(ProtocolTicks, BenchPairs);
+  RATIO FloorRatio = Ratio(AgainstFloor.Median, FloorStats.Median);
+  {
+    Check C(W("bench-floor-exchanges"));
+    C.Equal(W("failed exchanges"), FloorFailures, 0);
+  }
+
   const UINT32 DriverAccesses = Driver.RootBridgeRead + Driver.RootBridgeWrite;
   const UINT32 DirectAccesses = DirectReads + DirectWrites;
   const UINT64 IoTicks = DriverAccesses * CostRootBridge;
@@ -415,6 +542,12 @@ VOID RunBench(const TEST_MODE &Mode) {
         Main.Direct.Min, Main.Direct.Mean);
   Print(W("BENCH   ratio protocol/direct     %6ld.%02ld   (goal: at most 1.50)\n"), MainRatio.Whole,
         MainRatio.Hundredths);
+  Print(W("BENCH   the handshake's floor     %9ld %8ld %8ld   (same calls as prescribed,\n"),
+        FloorStats.Median, FloorStats.Min, FloorStats.Mean);
+  Print(W("BENCH   through the protocol      %9ld %8ld %8ld    interleaved with the floor)\n"),
+        AgainstFloor.Median, AgainstFloor.Min, AgainstFloor.Mean);
+  Print(W("BENCH   ratio protocol/floor      %6ld.%02ld   (goal: at most 1.05)\n"), FloorRatio.Whole,
+        FloorRatio.Hundredths);
   Print(W("BENCH\n"));
   Print(W("BENCH One exchange (2-byte request, %d-byte response frame), counted:\n"),
         ProtocolFrame);

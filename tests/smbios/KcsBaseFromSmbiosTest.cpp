@@ -154,6 +154,18 @@ namespace {
 // from SMBIOS is in place by then, so the exchange reaches the BMC at 0xCA8.
 struct Consumer {
   EFI_STATUS send = EFI_NOT_STARTED, receive = EFI_NOT_STARTED;
+
+  // The event whose notify function runs at the installation, or nullptr.
+  EFI_EVENT Register(EFI_BOOT_SERVICES *bs) {
+    EFI_EVENT event = nullptr;
+    EFI_GUID guid = IPMI_TRANSPORT_PROTOCOL_GUID;
+    VOID *registration = nullptr;
+    if (bs->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Notify, this, &event) != EFI_SUCCESS ||
+        bs->RegisterProtocolNotify(&guid, event, &registration) != EFI_SUCCESS)
+      return nullptr;
+    return event;
+  }
+
   UINT16 base_seen = 0;
   UINT8 cmd = 0, cc = 0xEE;
 
@@ -178,12 +190,8 @@ TEST(KcsBaseFromSmbios, ConsumerNotifiedAtInstallationUsesTheSmbiosBase) {
   auto table = PublishFor(c);
   EFI_BOOT_SERVICES *bs = platform.fw.BootServices();
   Consumer consumer;
-  EFI_EVENT event = nullptr;
-  ASSERT_EQ(bs->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Consumer::Notify, &consumer, &event),
-            EFI_SUCCESS);
-  EFI_GUID guid = IPMI_TRANSPORT_PROTOCOL_GUID;
-  VOID *registration = nullptr;
-  ASSERT_EQ(bs->RegisterProtocolNotify(&guid, event, &registration), EFI_SUCCESS);
+  EFI_EVENT event = consumer.Register(bs);
+  ASSERT_NE(event, nullptr);
 
   model::DriverImage image;
   ASSERT_EQ(image.Load(), EFI_SUCCESS);
@@ -204,12 +212,8 @@ TEST(KcsBaseFromSmbios, WarningFollowsTheInstallation) {
   model::Platform platform;
   EFI_BOOT_SERVICES *bs = platform.fw.BootServices();
   Consumer consumer;
-  EFI_EVENT event = nullptr;
-  ASSERT_EQ(bs->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Consumer::Notify, &consumer, &event),
-            EFI_SUCCESS);
-  EFI_GUID guid = IPMI_TRANSPORT_PROTOCOL_GUID;
-  VOID *registration = nullptr;
-  ASSERT_EQ(bs->RegisterProtocolNotify(&guid, event, &registration), EFI_SUCCESS);
+  EFI_EVENT event = consumer.Register(bs);
+  ASSERT_NE(event, nullptr);
   model::DriverImage image;
   ASSERT_EQ(image.Load(), EFI_SUCCESS);
   EXPECT_EQ(consumer.receive, EFI_SUCCESS);

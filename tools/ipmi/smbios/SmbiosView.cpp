@@ -270,13 +270,13 @@ VOID SmbiosNameValue(SMBIOS_VIEW *View, const SMBIOS_NAMES *Names, UINT64 Value)
 }
 
 VOID SmbiosSizeValue(SMBIOS_VIEW *View, UINT64 Bytes) {
-  static const char *const Units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB", "ZB"};
-  UINTN Unit = 0;
-  while (Bytes != 0 && (Bytes & 0x3FF) == 0 && Unit + 1 < SMBIOS_COUNT(Units)) {
-    Bytes >>= 10;
-    Unit++;
-  }
-  SmbiosDecimal(View, Bytes);
+  static const char *const Units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
+  // The largest unit with a nonzero count, or one lower when that one's
+  // count is nonzero too (1025 MB, not 1 GB); the rest is dropped.
+  UINTN Unit = SMBIOS_COUNT(Units) - 1;
+  while (Unit > 0 && (Bytes >> (10 * Unit)) == 0) Unit--;
+  if (Unit > 0 && (Bytes >> (10 * (Unit - 1)) & 0x3FF) != 0) Unit--;
+  SmbiosDecimal(View, Bytes >> (10 * Unit));
   SmbiosText(View, " ");
   SmbiosText(View, Units[Unit]);
 }

@@ -174,8 +174,9 @@ VOID SmbiosEndLine(SMBIOS_VIEW *View);
 VOID SmbiosStringValue(SMBIOS_VIEW *View, UINT8 Number);
 // "<OUT OF SPEC>" where dmidecode prints it for a value without a name.
 VOID SmbiosNameValue(SMBIOS_VIEW *View, const SMBIOS_NAMES *Names, UINT64 Value);
-// Bytes as dmidecode prints sizes: the largest of bytes, kB, MB, GB, TB,
-// PB, EB and ZB that gives a whole number.
+// Bytes as dmidecode prints sizes: in the largest of bytes, kB, MB, GB, TB,
+// PB and EB with a nonzero count, or one unit lower when that unit's share is
+// nonzero too (1536 MB); smaller remainders are dropped.
 VOID SmbiosSizeValue(SMBIOS_VIEW *View, UINT64 Bytes);
 // "\t\t" name, one line per set bit that has a name.
 VOID SmbiosBitLines(SMBIOS_VIEW *View, const SMBIOS_NAMES *Names, UINT64 Value);

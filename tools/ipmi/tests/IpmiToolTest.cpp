@@ -586,4 +586,67 @@ TEST(SmbiosWalk, ShowsEveryStructureInTableOrderAndAgreesWithTheDriver) {
   EXPECT_EQ(rig.Run("raw 6 1").out, " 20 00 00 00 02 07 00 00 00 00 00\n");
 }
 
+// The view's own type 38 lines say what the driver makes of the record: the
+// port it took, or its default and why. The driver, loaded on the same table,
+// must have done just that.
+struct DriverRecordCase {
+  const char *name;
+  Bytes ipmi;  // type 38 formatted area
+  uint16_t port;
+  std::string lines;
+};
+
+std::string DriverLines(const std::string &text) {
+  std::string kept;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("\tKCS Base Port: ", 0) == 0 || line.rfind("\tDriver ", 0) == 0) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+const DriverRecordCase kDriverRecordCases[] = {
+    {"KcsAtAnIoPort", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x00, 0x00}, 0xCA8,
+     "\tKCS Base Port: 0x0CA8\n"},
+    {"KcsWithoutModifier", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0}, 0xCA8,
+     "\tKCS Base Port: 0x0CA8\n"},
+    {"BlockTransfer", {3, 0x10, 0x20, 0xFF, 0xE5, 0, 0, 0, 0, 0, 0, 0, 0x08, 10}, 0xCA2,
+     "\tKCS Base Port: 0x0CA2 (driver default)\n"
+     "\tDriver Refuses Record: interface type BT, not KCS\n"},
+    {"MemoryMapped", {1, 0x20, 0x20, 0xFF, 0x00, 0x00, 0xD4, 0xFE, 0, 0, 0, 0, 0, 0}, 0xCA2,
+     "\tKCS Base Port: 0x0CA2 (driver default)\n"
+     "\tDriver Refuses Record: address 0xFED40000 is not an I/O port\n"},
+    {"SixteenByteSpacing", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x80, 0}, 0xCA2,
+     "\tKCS Base Port: 0x0CA2 (driver default)\n"
+     "\tDriver Refuses Record: registers on 16-byte boundaries, not successive bytes\n"},
+};
+
+class SmbiosDriverRecord : public ::testing::TestWithParam<DriverRecordCase> {};
+
+TEST_P(SmbiosDriverRecord, SaysWhatTheDriverMadeOfIt) {
+  const DriverRecordCase &c = GetParam();
+  auto t = std::make_unique<TableBuilder>();
+  t->Add(Structure(38, 0x0026, c.ipmi));
+  t->Add(Structure(127, 0xFEFF, {}));
+  ToolRig rig(c.port, std::move(t));
+  Result r = rig.Run("smbios -t 38");
+  ASSERT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(DriverLines(r.out), c.lines);
+  EXPECT_EQ(rig.tool().Ipmi->KcsBaseAddress, c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SmbiosDriverRecord, ::testing::ValuesIn(kDriverRecordCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SmbiosDriverRecord, OnlyTheFirstTypeThirtyEightCounts) {
+  ToolRig rig(0xCA8, PlatformTable());
+  EXPECT_EQ(DriverLines(rig.Run("smbios -t 38").out),
+            "\tKCS Base Port: 0x0CA8\n"
+            "\tKCS Base Port: 0x0CA2 (driver default)\n"
+            "\tDriver Refuses Record: interface type SMIC, not KCS\n"
+            "\tDriver Ignores Record: the driver reads the first type 38 structure only, 0x0026\n");
+}
+
 }  // namespace

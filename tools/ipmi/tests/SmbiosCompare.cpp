@@ -14,6 +14,22 @@ const std::vector<Deliberate> kDmidecodeOwnLines = {
      "the view reads the firmware's table, not a file"},
 };
 
+const std::vector<Deliberate> kViewOwnLines = {
+    {20, DmidecodeOnly, "\tStarting Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {20, DmidecodeOnly, "\tEnding Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {20, ViewOnly, "\tStarting Address: 0x", "the 2.7 byte address, without the 'k'"},
+    {20, ViewOnly, "\tEnding Address: 0x", "the 2.7 byte address, without the 'k'"},
+    {37, DmidecodeOnly, "\tDevice ",
+     "dmidecode 3.4 reads device k at 0Ah + 3 (k - 1), three bytes past the standard's place"},
+    {37, ViewOnly, "\tDevice ", "device k's load and handle from 07h + 3 (k - 1)"},
+    {38, ViewOnly, "\tKCS Base Port: ", "the view's own: the port the driver takes"},
+    {38, ViewOnly, "\tDriver Refuses Record: ", "the view's own: why the driver keeps 0xCA2"},
+    {38, ViewOnly, "\tDriver Ignores Record: ",
+     "the view's own: the driver reads one type 38 structure"},
+};
+
 namespace {
 
 struct Block {
@@ -64,7 +80,9 @@ void Diff(const std::vector<std::string> &a, const std::vector<std::string> &b, 
 
 bool Listed(const std::vector<Deliberate> &list, int type, Side side, const std::string &line) {
   for (const Deliberate &d : list) {
-    if ((d.type == type || d.type == AnyType) && d.side == side && line.rfind(d.prefix, 0) == 0) {
+    if ((d.type == type || d.type == AnyType) && d.side == side && line.rfind(d.prefix, 0) == 0 &&
+        line.size() >= d.suffix.size() &&
+        line.compare(line.size() - d.suffix.size(), d.suffix.size(), d.suffix) == 0) {
       return true;
     }
   }

@@ -12,7 +12,8 @@ namespace smbios_compare {
 
 // A line that differs on purpose: in a block of Type (Preamble: before the
 // first structure; AnyType: any block), present only in dmidecode's text
-// (Side DmidecodeOnly) or only in the view's, and starting with Prefix.
+// (Side DmidecodeOnly) or only in the view's, starting with Prefix and ending
+// with Suffix.
 constexpr int Preamble = -1;
 constexpr int AnyType = -2;
 enum Side { DmidecodeOnly, ViewOnly };
@@ -21,10 +22,15 @@ struct Deliberate {
   Side side;
   std::string prefix;
   std::string reason;
+  std::string suffix = "";
 };
 
 // dmidecode's own lines, which the view has no reason to print.
 extern const std::vector<Deliberate> kDmidecodeOwnLines;
+// Where the view parts from dmidecode on purpose: its own lines, and values
+// it reads as the standard has them where dmidecode slips. Every comparison
+// (host and firmware) lists both.
+extern const std::vector<Deliberate> kViewOwnLines;
 
 struct Figures {
   int equal = 0;       // lines in both texts

@@ -97,7 +97,10 @@ bool Pending(int type) { return SmbiosFindTypeView(static_cast<UINT8>(type)) == 
 const std::vector<Deliberate> &DeliberateLines() {
   static const std::vector<Deliberate> lines = [] {
     std::vector<Deliberate> all = smbios_compare::kDmidecodeOwnLines;
-    // Add the view's own lines here, each with its reason.
+    // The view's own lines, each with its reason (kViewOwnLines), and any
+    // a test adds here.
+    all.insert(all.end(), smbios_compare::kViewOwnLines.begin(),
+               smbios_compare::kViewOwnLines.end());
     return all;
   }();
   return lines;
@@ -271,6 +274,110 @@ const Fixture kFixtures[] = {
        return Structure(3, 3, Cat({{1, 3, 2, 3, 4, 3, 3, 3, 3}, Le(0, 4), {0, 0, 66, 3}, elements, {5}}),
                         {"M", "V", "S", "A", "K"});
      }()}},
+    // ---- types 20 to 39 ----
+    {"memory device mapped addresses: kB ranges, the 2.7 byte range, ranges of nothing",
+     0x0207,
+     {Structure(20, 0x1400, Cat({Le(0, 4), Le(0x9FFFF, 4), Le(0x1100, 2), Le(0x1300, 2), {1, 0, 0}})),
+      Structure(20, 0x1401, Cat({Le(0x100000, 4), Le(0x5FFFFF, 4), Le(0x1101, 2), Le(0x1300, 2), {0, 1, 2}})),
+      Structure(20, 0x1402, Cat({Le(0xFFFFFFFF, 4), Le(0, 4), Le(0x1102, 2), Le(0x1301, 2), {0xFF, 0xFF, 0xFF},
+                                 Le(0x100000000ull, 8), Le(0x2FFFFFFFFull, 8)})),
+      Structure(20, 0x1403, Cat({Le(0x400, 4), Le(0x3FF, 4), Le(0x1103, 2), Le(0x1302, 2), {2, 2, 1}})),
+      Structure(20, 0x1404, Cat({Le(0x401, 4), Le(0x3FF, 4), Le(0x1103, 2), Le(0x1302, 2), {2, 2, 1}})),
+      Structure(20, 0x1405, Cat({Le(0xFFFFFFFF, 4), Le(0, 4), Le(0x1104, 2), Le(0x1303, 2), {1, 1, 1},
+                                 Le(0x5000, 8), Le(0x5000, 8)})),
+      Structure(20, 0x1406, Cat({Le(0, 4), Le(0xFFFFFFFE, 4), Le(0x1105, 2), Le(0x1304, 2), {1, 1, 1},
+                                 Le(0x5000, 8), Le(0x4FFF, 8)}))}},
+    {"pointing devices; batteries with strings and with SBDS fields",
+     0x0202,
+     {Structure(21, 0x1500, {7, 7, 2}),
+      Structure(21, 0x1501, {3, 0xA2, 3}),
+      Structure(21, 0x1502, {10, 0x0A, 0}),
+      Structure(22, 0x1600, Cat({{1, 2, 3, 4, 5, 6}, Le(4400, 2), Le(10800, 2), {6, 5}}),
+                {"Bay 1", "Acme Cells", "03/04/2005", "SN 77", "Main Battery", "1.1"}),
+      Structure(22, 0x1601, Cat({{1, 2, 0, 0, 3, 2}, Le(4700, 2), Le(11100, 2), {4, 2}, Le(0x0694, 2),
+                                 Le((2005 - 1980) << 9 | 7 << 5 | 19, 2), {5, 10}, Le(1, 4)}),
+                {"Sys. Battery Bay", "Panasonic       ", "DELL 4M01057    ", "1.0", "LION"}),
+      Structure(22, 0x1602, Cat({{1, 0, 2, 3, 0, 8}, Le(0, 2), Le(0, 2), {0, 0xFF}, Le(0xABCD, 2),
+                                 Le(0, 2), {0, 0}, Le(0xDEADBEEF, 4)}),
+                {"Module Bay", "2004-12-11", "SN-0257"})}},
+    {"system reset with and without a watchdog; hardware security; power-on times",
+     0x0202,
+     {Structure(23, 0x1700, Cat({{0x3F}, Le(3, 2), Le(0xFFFF, 2), Le(10, 2), Le(5, 2)})),
+      Structure(23, 0x1701, Cat({{0x2A}, Le(0xFFFF, 2), Le(4, 2), Le(0xFFFF, 2), Le(0, 2)})),
+      Structure(23, 0x1702, Cat({{0x1F}, Le(1, 2), Le(2, 2), Le(3, 2), Le(4, 2)})),
+      Structure(24, 0x1800, {0x1B}),
+      Structure(24, 0x1801, {0xE4}),
+      Structure(25, 0x1900, {0x12, 0x31, 0x23, 0x59, 0x59}),
+      Structure(25, 0x1901, {0xFF, 0xFF, 0x00, 0x00, 0x00}),
+      Structure(25, 0x1902, {0x13, 0x0A, 0x24, 0x60, 0x1A})}},
+    {"voltage, temperature and current probes of both lengths; cooling devices of each length",
+     0x0207,
+     {Structure(26, 0x1A00, Cat({{1, 0x67}, Le(12600, 2), Le(11400, 2), Le(15, 2), Le(60, 2), Le(150, 2),
+                                 Le(0x12345678, 4), Le(12000, 2)}),
+                {"12V rail"}),
+      Structure(26, 0x1A01, Cat({{0, 0x0B}, Le(0xFFF6, 2), Le(0x8001, 2), Le(0x8000, 2), Le(0x8000, 2),
+                                 Le(0x8000, 2), Le(0, 4)})),
+      Structure(28, 0x1C00, Cat({{1, 0x63}, Le(1270, 2), Le(0xFF9C, 2), Le(1000, 2), Le(5, 2), Le(0x8000, 2),
+                                 Le(0xDC00, 4)}),
+                {"CPU Internal Temperature"}),
+      Structure(28, 0x1C01, Cat({{1, 0x6F}, Le(0x8000, 2), Le(0, 2), Le(1, 2), Le(0x8000, 2), Le(25, 2),
+                                 Le(0, 4), Le(400, 2)}),
+                {"Drive bay"}),
+      Structure(28, 0x1C02, Cat({{1, 0x30}, Le(1, 2), Le(2, 2), Le(3, 2), Le(4, 2), Le(5, 2), Le(0, 4), Le(6, 2)}),
+                {"Odd location"}),
+      Structure(29, 0x1D00, Cat({{1, 0x8A}, Le(30000, 2), Le(0, 2), Le(10, 2), Le(100, 2), Le(200, 2),
+                                 Le(0, 4), Le(20000, 2)}),
+                {"PSU current"}),
+      Structure(29, 0x1D01, Cat({{1, 0xEC}, Le(5, 2), Le(0xFFFB, 2), Le(7, 2), Le(0xFFFF, 2), Le(1, 2), Le(7, 4)}),
+                {"Odd current"}),
+      Structure(27, 0x1B00, Cat({Le(0xFFFF, 2), {0x63, 0}, Le(0xDD00, 4)})),
+      Structure(27, 0x1B01, Cat({Le(0x1C00, 2), {0x67, 1}, Le(0, 4), Le(4200, 2)})),
+      Structure(27, 0x1B02, Cat({Le(0x1C01, 2), {0x70, 2}, Le(0, 4), Le(0x8000, 2), {1}}), {"Chassis fan"}),
+      Structure(27, 0x1B03, Cat({Le(0x1C01, 2), {0x11, 0}, Le(0, 4), Le(0, 2), {0}})),
+      Structure(27, 0x1B04, Cat({Le(0x1C01, 2), {0x0A, 0}, Le(0, 4), Le(0, 2), {1}}))}},
+    {"remote access, boot integrity services, boot status, 64-bit memory errors",
+     0x0203,
+     {Structure(30, 0x1E00, {1, 0x03}, {"Acme Remote Access"}),
+      Structure(30, 0x1E01, {0, 0xFC}),
+      Structure(31, 0x1F00, Cat({{0x4F, 0, 0, 0}, Le(0xF0001234, 4), Le(0x000FE000, 4), Le(0, 8), Le(0, 4)})),
+      Structure(31, 0x1F01, Cat({{0, 0, 0, 0}, Le(0x12345678, 4), Le(0x87654321, 4), Le(0, 8), Le(0, 4)})),
+      Structure(32, 0x2000, {0, 0, 0, 0, 0, 0, 0}),
+      Structure(32, 0x2001, {0, 0, 0, 0, 0, 0, 8, 1, 2}),
+      Structure(32, 0x2002, {0, 0, 0, 0, 0, 0, 9}),
+      Structure(32, 0x2003, {0, 0, 0, 0, 0, 0, 0x80}),
+      Structure(32, 0x2004, {0, 0, 0, 0, 0, 0, 0xC1}),
+      Structure(33, 0x2100, Cat({{0x0E, 4, 5}, Le(0x11223344, 4), Le(0x123456789ABCDEF0ull, 8),
+                                 Le(0x0FEDCBA987654321ull, 8), Le(0x55667788, 4)})),
+      Structure(33, 0x2101, Cat({{3, 3, 3}, Le(0, 4), Le(0x8000000000000000ull, 8),
+                                 Le(0x8000000000000000ull, 8), Le(0x80000000, 4)}))}},
+    {"management devices, components and thresholds; memory channels",
+     0x0203,
+     {Structure(34, 0x2200, Cat({{1, 4}, Le(0x2E, 4), {3}}), {"LM78-1"}),
+      Structure(34, 0x2201, Cat({{0, 0x0D}, Le(0x5A, 4), {5}})),
+      Structure(35, 0x2300, Cat({{1}, Le(0x2200, 2), Le(0x1C00, 2), Le(0x2400, 2)}), {"CPU temperature"}),
+      Structure(35, 0x2301, Cat({{1}, Le(0x2200, 2), Le(0x1A00, 2), Le(0xFFFF, 2)}), {"12V"}),
+      Structure(36, 0x2400, Cat({Le(100, 2), Le(800, 2), Le(0xFF9C, 2), Le(900, 2), Le(0x8000, 2), Le(0x7FFF, 2)})),
+      Structure(36, 0x2401, Cat({Le(0x8000, 2), Le(0x8000, 2), Le(0x8000, 2), Le(0x8000, 2), Le(0x8000, 2),
+                                 Le(0x8000, 2)})),
+      Structure(37, 0x2500, Cat({{3, 8, 2}, {2}, Le(0x1100, 2), {3}, Le(0x1101, 2)})),
+      Structure(37, 0x2501, {4, 1, 0}),
+      Structure(37, 0x2502, Cat({{1, 8, 2}, {2}, Le(0x1100, 2), {3}}))}},
+    {"IPMI devices the driver takes and refuses; power supplies of both lengths",
+     0x0203,
+     {Structure(38, 0x2600, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xCA3, 8), {0, 0}})),
+      Structure(38, 0x2601, Cat({{1, 0x15, 0x22, 0x10}, Le(0xCA8, 8)})),
+      Structure(38, 0x2602, Cat({{3, 0x10, 0x20, 0xFF}, Le(0xE5, 8), {0x09, 10}})),
+      Structure(38, 0x2603, Cat({{4, 0x20, 0x20, 0x40}, Le(0x20, 8), {0x40, 1}})),
+      Structure(38, 0x2604, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xFED40000, 8), {0x1B, 0}})),
+      Structure(38, 0x2605, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xCA3, 8), {0x40, 0}})),
+      Structure(38, 0x2606, Cat({{2, 0x20, 0x20, 0xFF}, Le(0xCA9, 8), {0x80, 0}})),
+      Structure(38, 0x2607, Cat({{9, 0x20, 0xFE, 0xFE}, Le(0xCA2, 8), {0xD0, 0xFF}})),
+      Structure(39, 0x2700, Cat({{1, 1, 2, 3, 4, 5, 6, 7}, Le(650, 2), Le(0x11A2, 2), Le(0x2600, 2),
+                                 Le(0x1B01, 2), Le(0x1D00, 2)}),
+                {"PSU Bay 1", "PS1", "Acme Power", "SN-PS1", "AT-PS1", "PN-650", "A01"}),
+      Structure(39, 0x2701, Cat({{0xFF, 0, 0, 0, 0, 0, 0, 0}, Le(0x8000, 2), Le(0x2405, 2), Le(0xFFFF, 2),
+                                 Le(0xFFFF, 2), Le(0xFFFF, 2)})),
+      Structure(39, 0x2702, Cat({{2, 1, 0, 0, 0, 0, 0, 0}, Le(400, 2), Le(0x0C1D, 2)}), {"PSU Bay 2"})}},
     {"processors of every family, each with CPUID bytes", 0x0300, [] {
        std::vector<Bytes> all;
        for (unsigned family = 0; family < 0x300; family++) {
@@ -314,6 +421,41 @@ TEST_P(HandBuilt, ReadsAsDmidecodeReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HandBuilt, ::testing::ValuesIn(kFixtures),
                          [](const auto &info) { return "fixture_" + std::to_string(info.index); });
+
+// Where the view parts from dmidecode on purpose (listed above), what it
+// prints instead.
+struct OwnLinesCase {
+  const char *name;
+  Bytes structure;
+  std::string lines;
+};
+
+const OwnLinesCase kOwnLines[] = {
+    {"the 2.7 byte range, without a kilobyte mark",
+     Structure(20, 0x1402, Cat({Le(0xFFFFFFFF, 4), Le(0, 4), Le(0x1102, 2), Le(0x1301, 2), {1, 1, 1},
+                                Le(0x100000000ull, 8), Le(0x2FFFFFFFFull, 8)})),
+     "\tStarting Address: 0x0000000100000000\n"
+     "\tEnding Address: 0x00000002FFFFFFFF\n"
+     "\tRange Size: 8 GB\n"},
+    {"memory channel devices where the standard places them",
+     Structure(37, 0x2500, Cat({{3, 8, 2}, {2}, Le(0x1100, 2), {3}, Le(0x1101, 2)})),
+     "\tDevices: 2\n"
+     "\tDevice 1 Load: 2\n"
+     "\tDevice 1 Handle: 0x1100\n"
+     "\tDevice 2 Load: 3\n"
+     "\tDevice 2 Handle: 0x1101\n\n"},
+};
+
+TEST(OwnLines, ShowTheStructuresBytes) {
+  for (const OwnLinesCase &c : kOwnLines) {
+    Table t{{}, 0x0207};
+    t.built.Add(c.structure);
+    t.built.Add(Structure(127, 0xFEFF, {}));
+    ViewRun r = View(t);
+    EXPECT_EQ(r.status, EFI_SUCCESS) << c.name << ": " << r.err;
+    EXPECT_NE(r.out.find(c.lines), std::string::npos) << c.name << "\n" << r.out;
+  }
+}
 
 // ---- options: the same selection and layout as dmidecode's ----
 
@@ -389,6 +531,20 @@ TEST(Smbios3, WithBothThe2xTableIsShownAndThe3xOneNamed) {
   EXPECT_EQ(r.out.substr(0, r.out.find("Handle")),
             "SMBIOS 2.8 present.\n"
             "SMBIOS 3.2.1 entry point also present; the 2.x table is shown.\n\n");
+}
+
+// The driver looks only for a 2.x table: a type 38 record of a 3.x-only table
+// is not its.
+TEST(Smbios3, TypeThirtyEightOfA3xOnlyTableIsNotTheDrivers) {
+  TableBuilder t;
+  t.Add(Structure(38, 0x26, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xCA3, 8), {0, 0}})));
+  t.Add(Structure(127, 0xFEFF, {}));
+  ViewRun r = View({t, 0x0302}, {"-t", "38"});
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_NE(r.out.find("\tKCS Base Port: 0x0CA2\n"
+                       "\tDriver Ignores Record: the driver reads the SMBIOS 2.x table only\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ done
 #   KIND   read    ipmitool runs it before the boot; the outputs are equal
 #          action  ipmitool runs it after the boot, in the same order as the
 #                  guest (so from the same state); the outputs are equal
-#          set     the guest's change; `readbacks` checks it over LAN
+#          set     the guest's change: `readbacks` checks it over LAN after
+#                  the boot; ipmitool then makes the same change, and the
+#                  outputs are equal
 #          fails:CC  ipmi_sim cannot do it: the guest names completion code
 #                  CC, and ipmitool fails too
 #   QEMU   against QEMU's BMC: ok (status 0), a completion code the guest must
@@ -85,13 +87,19 @@ commands=(
   "lan-macaddr|on|set|c1|lan set 1 macaddr 02:00:5e:10:20:30"
   "lan-defgw|on|set|c1|lan set 1 defgw ipaddr 10.20.0.1"
   "lan-ipsrc|on|set|c1|lan set 1 ipsrc dhcp"
+  # ipmi_sim refuses to turn the non-volatile channel access off (83h).
   "lan-access|on|set|c1|lan set 1 access on"
   "user-name|on|set|c1|user set name 8 fieldadmin"
   "user-password|on|set|c1|user set password 8 N3w-Secret"
+  # A login with a 20-byte password fails against ipmi_sim: only the answer
+  # is compared.
+  "user-password-20|on|set|c1|user set password 3 Op-Password-Twenty20 20"
   "user-priv|on|set|c1|user priv 8 4 1"
   "user-enable|on|set|c1|user enable 8"
   "user-enable-5|on|set|c1|user enable 5"
   "user-disable-4|on|set|c1|user disable 4"
+  # ipmi_sim keeps only the device (not safe or diag, not the valid bit,
+  # persistence, EFI boot or CMOS clear): pxe reads back.
   "bootdev|pending|set|c1|chassis bootdev pxe"
   "sel-clear|pending|set|ok|sel clear"
 )
@@ -178,6 +186,7 @@ lan_script() {
 }
 : >"$work/before.sh"
 : >"$work/after.sh"
+: >"$work/settings.sh"
 if [[ $mode == openipmi ]]; then
   for entry in "${run[@]}"; do
     IFS='|' read -r name state kind qemu args <<<"$entry"
@@ -185,6 +194,7 @@ if [[ $mode == openipmi ]]; then
     case $kind in
       read | fails:*) lan_script "$work/before.sh" - "$name" "${words[@]}" ;;
       action) lan_script "$work/after.sh" - "$name" "${words[@]}" ;;
+      set) lan_script "$work/settings.sh" - "$name" "${words[@]}" ;;
     esac
   done
   for entry in "${readbacks[@]}"; do
@@ -193,6 +203,7 @@ if [[ $mode == openipmi ]]; then
     read -ra words <<<"$args"
     lan_script "$work/after.sh" "$login" "readback-$name" "${words[@]}"
   done
+  cat "$work/settings.sh" >>"$work/after.sh"
   machine+=(--before "bash $work/before.sh" --after "bash $work/after.sh")
 fi
 
@@ -234,7 +245,7 @@ for entry in "${run[@]}"; do
     continue
   fi
   case $kind in
-    read | action)
+    read | action | set)
       [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0")
       if [[ ! -f $work/lan/$name ]]; then
         problems+=("$name: ipmitool over LAN did not run")
@@ -260,9 +271,6 @@ for entry in "${run[@]}"; do
       fi
       [[ $(cat "$work/lan/$name.rc" 2>/dev/null) != 0 ]] ||
         problems+=("$name: ipmitool over LAN succeeded where the guest must fail")
-      ;;
-    set)
-      [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0:"$'\n'"$(section "$name")")
       ;;
   esac
 done

@@ -149,7 +149,8 @@ expect raw-invalid 0x7 \
   'ipmi: raw NetFn 06h Cmd 5fh: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
 # The type 38 block's fields are compared with dmidecode in the smbios tests.
 expect smbios-38 0x0 '~Handle 0x[0-9A-F]{4}, DMI type 38, (16|18) bytes' 'IPMI Device Information' \
-  '~SMBIOS [23]\.[0-9]+ present\.'
+  '~SMBIOS [23]\.[0-9]+ present\.' $'\t'"Base Address: 0x0000000000000${base^^} (I/O)" \
+  $'\t'"KCS Base Port: 0x0${base^^}"
 expect sel-add 0x0 '~ [0-9a-f]{2} [0-9a-f]{2}'
 expect sel-info 0x0 'SEL Information' '~Version          : [0-9]\.[0-9].*' \
   '~Entries          : [1-9][0-9]*' '~Last Add Time    : .*[0-9]{2}:[0-9]{2}:[0-9]{2}|.*Pre-Init.*'
