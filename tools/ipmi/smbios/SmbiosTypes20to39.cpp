@@ -219,8 +219,8 @@ VOID PrintDesignCapacity(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   if (Capacity == 0) {
     SmbiosText(View, "Unknown");
   } else {
-    // The 2.2 multiplier scales it.
-    if (HasSbds(View)) Capacity *= SmbiosRead(View, 0x15, 1);
+    // The 2.2 multiplier scales it wherever the structure holds it.
+    if (View->Length > 0x15) Capacity *= SmbiosRead(View, 0x15, 1);
     SmbiosDecimal(View, Capacity);
     SmbiosText(View, " mWh");
   }

@@ -365,8 +365,12 @@ VOID SmbiosShowStructure(SMBIOS_VIEW *View, BOOLEAN Raw) {
   } else {
     UINT8 Type = View->Data[0];
     const SMBIOS_TYPE_VIEW *Table = SmbiosFindTypeView(Type);
-    SmbiosText(View, SmbiosTypeTitle(Type));
-    SmbiosEndLine(View);
+    // A table without a title titles its own blocks (type 10, one per device).
+    const char *Title = SmbiosTypeTitle(Type);
+    if (Title != nullptr) {
+      SmbiosText(View, Title);
+      SmbiosEndLine(View);
+    }
     if (Table != nullptr) {
       for (UINTN Index = 0; Index < Table->FieldCount; Index++) {
         SmbiosShowField(View, &Table->Fields[Index]);

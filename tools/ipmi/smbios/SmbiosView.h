@@ -125,7 +125,7 @@ struct SMBIOS_FIELD {
 
 struct SMBIOS_TYPE_VIEW {
   UINT8 Type;
-  const char *Title;  // dmidecode's block title
+  const char *Title;  // dmidecode's block title; nullptr: the fields print their own
   const SMBIOS_FIELD *Fields;
   UINT16 FieldCount;
 };

@@ -15,6 +15,16 @@ const std::vector<Deliberate> kDmidecodeOwnLines = {
 };
 
 const std::vector<Deliberate> kViewOwnLines = {
+    {19, DmidecodeOnly, "\tStarting Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {19, DmidecodeOnly, "\tEnding Address: 0x",
+     "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
+    {19, ViewOnly, "\tStarting Address: 0x", "the 2.7 byte address, without the 'k'"},
+    {19, ViewOnly, "\tEnding Address: 0x", "the 2.7 byte address, without the 'k'"},
+    // dmidecode 3.4 measures a 2.7 byte range as end - start, calling 0
+    // invalid; the view counts end - start + 1 bytes.
+    {19, DmidecodeOnly, "\tRange Size: Invalid", "a 2.7 byte range of one byte"},
+    {19, ViewOnly, "\tRange Size: 1 bytes", "a 2.7 byte range of one byte"},
     {20, DmidecodeOnly, "\tStarting Address: 0x",
      "dmidecode 3.4 marks the 2.7 byte address with a kilobyte 'k'", "k"},
     {20, DmidecodeOnly, "\tEnding Address: 0x",

@@ -13,6 +13,7 @@
 
 #include "DriverImage.h"
 #include "SmbiosCompare.h"
+#include "SmbiosFixtures.h"
 #include "SmbiosTables.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/smbios/SmbiosView.h"
@@ -225,24 +226,35 @@ TEST(EveryType, ReadsAsDmidecodeAtEachVersionsLength) {
   }
 }
 
+// Firmware writes structures of lengths between the versions' too: every
+// length up to two bytes past the longest, each field there or not. (Types
+// 20 to 39 so far; the others' tables are held to the versions' lengths.)
+TEST(EveryType, ReadsAsDmidecodeAtEveryLength) {
+  for (const SMBIOS_TYPE_VIEW *view : RegisteredTypes()) {
+    if (view->Type < 20 || view->Type > 39) continue;
+    unsigned longest = 4;
+    for (auto [version, length] : VersionLengths(*view)) longest = std::max<unsigned>(longest, length);
+    for (const Fill &fill : kFills) {
+      // One table of all the lengths, each structure's handle its length.
+      Table t{{}, 0x0304};
+      for (unsigned length = 4; length <= longest + 2 && length < 256; length++) {
+        std::vector<std::string> strings;
+        Bytes formatted = Formatted(*view, static_cast<uint8_t>(length), fill.byte, &strings);
+        t.built.Add(Structure(view->Type, static_cast<uint16_t>(length), formatted, strings));
+      }
+      t.built.Add(Structure(127, 0xFEFF, {}));
+      std::ostringstream name;
+      name << "type " << int(view->Type) << ", 4 to " << longest + 2 << " bytes, " << fill.name;
+      CompareWithDmidecode(name.str(), t);
+    }
+  }
+}
+
 // ---- hand-built tables ----
 
-Bytes Le(uint64_t v, int n) {
-  Bytes b;
-  for (int i = 0; i < n; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  return b;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-struct Fixture {
-  const char *name;
-  uint16_t version;
-  std::vector<Bytes> structures;  // type 127 is added
-};
+using smbios_fixtures::Cat;
+using smbios_fixtures::Fixture;
+using smbios_fixtures::Le;
 
 const Fixture kFixtures[] = {
     {"BIOS ROM sizes and the 3.1 extended size",
@@ -420,6 +432,9 @@ TEST_P(HandBuilt, ReadsAsDmidecodeReadsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HandBuilt, ::testing::ValuesIn(kFixtures),
+                         [](const auto &info) { return "fixture_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Types05to19, HandBuilt,
+                         ::testing::ValuesIn(smbios_fixtures::Types05to19()),
                          [](const auto &info) { return "fixture_" + std::to_string(info.index); });
 
 // Where the view parts from dmidecode on purpose (listed above), what it
