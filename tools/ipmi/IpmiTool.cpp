@@ -9,6 +9,8 @@ const TOOL_COMMAND_GROUP *const ToolGroups[] = {
     &ToolGroupLan,
     &ToolGroupUser,
     &ToolGroupChannel,
+    &ToolGroupFru,
+    &ToolGroupSdr,
 };
 
 // For the listing: IpmiToolRun answers help before it looks at the groups.

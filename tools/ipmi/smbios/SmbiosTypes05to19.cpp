@@ -22,7 +22,18 @@ namespace {
 #define CUSTOM_FROM(Offset, Width, Version, MinLength, Label, Format) \
   FIELD_EX(SmbiosKindCustom, Offset, Width, Version, 0, MinLength, 0, Label, nullptr, Format)
 
+// A number with names for its special values ("Unknown" for 0 ...).
+#define NUMBER(Kind, Offset, Width, Version, MinLength, Label, Names, Unit) \
+  { Label, Offset, Width, Version, Kind, 0, MinLength, 0, &Names, Unit, 0, nullptr }
+
 // ---- shared pieces ----
+
+const SMBIOS_NAME ZeroUnknown[] = {{0, "Unknown"}};
+const SMBIOS_NAMES ZeroUnknownNames = SMBIOS_SPARSE(ZeroUnknown);
+
+// Handles that may stand for no structure.
+const SMBIOS_NAME ErrorHandles[] = {{0xFFFE, "Not Provided"}, {0xFFFF, "No Error"}};
+const SMBIOS_NAMES ErrorHandlesNames = SMBIOS_SPARSE(ErrorHandles);
 
 // A field that its neighbour's formatter shows (a wider form of the same
 // value, or the second half of a list); listed for the length it adds.
@@ -102,31 +113,6 @@ VOID SizeLine(SMBIOS_VIEW *View, const char *Label, UINT64 Value, UINTN Shift) {
     SmbiosSizeValue(View, Value << (10 * Shift));
   }
   SmbiosEndLine(View);
-}
-
-// Handles that may stand for no structure.
-VOID ErrorHandleLine(SMBIOS_VIEW *View, const char *Label, UINT16 Handle) {
-  if (Handle == 0xFFFE) {
-    Line(View, Label, "Not Provided");
-  } else if (Handle == 0xFFFF) {
-    Line(View, Label, "No Error");
-  } else {
-    HexLine(View, Label, Handle, 4);
-  }
-}
-
-VOID ShowErrorHandle(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  ErrorHandleLine(View, Field->Label, (UINT16)SmbiosFieldValue(View, Field));
-}
-
-// "%u ns", or Unknown for 0.
-VOID ShowNanoseconds(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  UINT64 Value = SmbiosFieldValue(View, Field);
-  if (Value == 0) {
-    Line(View, Field->Label, "Unknown");
-  } else {
-    DecimalLine(View, Field->Label, Value, " ns");
-  }
 }
 
 // Strings 1 to N of a string list, "Label N: text".
@@ -299,7 +285,7 @@ VOID ShowModuleErrorStatus(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 const SMBIOS_FIELD Type6Fields[] = {
     SMBIOS_STRING(0x04, 0x0200, "Socket Designation"),
     SMBIOS_CUSTOM(0x05, 1, 0x0200, "Bank Connections", ShowBankConnections),
-    SMBIOS_CUSTOM(0x06, 1, 0x0200, "Current Speed", ShowNanoseconds),
+    NUMBER(SmbiosKindDecimal, 0x06, 1, 0x0200, 0, "Current Speed", ZeroUnknownNames, "ns"),
     CUSTOM_NAMED(0x07, 2, 0x0200, "Type", MemoryModuleTypesNames, ShowBitWords),
     SMBIOS_CUSTOM(0x09, 1, 0x0200, "Installed Size", ShowModuleBankSize),
     SMBIOS_CUSTOM(0x0A, 1, 0x0200, "Enabled Size", ShowModuleBankSize),
@@ -383,7 +369,7 @@ const SMBIOS_FIELD Type7Fields[] = {
     CUSTOM_NAMED(0x0B, 2, 0x0200, "Supported SRAM Types", SramTypesNames, ShowBitList),
     CUSTOM_NAMED(0x0D, 2, 0x0200, "Installed SRAM Type", SramTypesNames, ShowBitWords),
     // dmidecode shows the four SMBIOS 2.1 fields together or not at all.
-    CUSTOM_FROM(0x0F, 1, 0x0201, 0x13, "Speed", ShowNanoseconds),
+    NUMBER(SmbiosKindDecimal, 0x0F, 1, 0x0201, 0x13, "Speed", ZeroUnknownNames, "ns"),
     ENUM_FROM(0x10, 0x0201, 0x13, "Error Correction Type", CacheErrorCorrectionNames),
     ENUM_FROM(0x11, 0x0201, 0x13, "System Type", CacheSystemTypesNames),
     ENUM_FROM(0x12, 0x0201, 0x13, "Associativity", CacheAssociativityNames),
@@ -1022,10 +1008,6 @@ VOID ShowLogEnum(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   SmbiosEndLine(View);
 }
 
-VOID ShowLogAreaLength(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  DecimalLine(View, Field->Label, SmbiosFieldValue(View, Field), " bytes");
-}
-
 // The header runs from its start to the data's start, when it runs at all.
 VOID ShowLogHeaderLength(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT16 HeaderStart = (UINT16)SmbiosRead(View, 0x06, 2);
@@ -1094,7 +1076,7 @@ VOID ShowLogDescriptors(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 }
 
 const SMBIOS_FIELD Type15Fields[] = {
-    SMBIOS_CUSTOM(0x04, 2, 0x0200, "Area Length", ShowLogAreaLength),
+    SMBIOS_DECIMAL(0x04, 2, 0x0200, "Area Length", "bytes"),
     SMBIOS_HEX(0x06, 2, 0x0200, "Header Start Offset"),
     SMBIOS_CUSTOM(0x06, 4, 0x0200, "Header Length", ShowLogHeaderLength),
     SMBIOS_HEX(0x08, 2, 0x0200, "Data Start Offset"),
@@ -1154,7 +1136,8 @@ const SMBIOS_FIELD Type16Fields[] = {
     SMBIOS_ENUM(0x05, 1, 0x0201, "Use", ArrayUsesNames),
     SMBIOS_ENUM(0x06, 1, 0x0201, "Error Correction Type", ArrayErrorCorrectionNames),
     SMBIOS_CUSTOM(0x07, 4, 0x0201, "Maximum Capacity", ShowArrayCapacity),
-    SMBIOS_CUSTOM(0x0B, 2, 0x0201, "Error Information Handle", ShowErrorHandle),
+    NUMBER(SmbiosKindHandle, 0x0B, 2, 0x0201, 0, "Error Information Handle", ErrorHandlesNames,
+           nullptr),
     SMBIOS_DECIMAL(0x0D, 2, 0x0201, "Number Of Devices", nullptr),
     SHOWN_WITH_ANOTHER(0x0F, 8, 0x0207, "Extended Maximum Capacity"),
 };
@@ -1246,18 +1229,14 @@ NAMES(OperatingModes);
 
 constexpr UINT8 Type17Size = 0x0C;
 
+const SMBIOS_NAME BusWidths[] = {{0, "Unknown"}, {0xFFFF, "Unknown"}};
+const SMBIOS_NAMES BusWidthsNames = SMBIOS_SPARSE(BusWidths);
+
+const SMBIOS_NAME DeviceSets[] = {{0, "None"}, {0xFF, "Unknown"}};
+const SMBIOS_NAMES DeviceSetsNames = SMBIOS_SPARSE(DeviceSets);
+
 // Past the type detail, dmidecode says nothing of an empty socket.
 BOOLEAN Installed(const SMBIOS_VIEW *View) { return SmbiosRead(View, Type17Size, 2) != 0; }
-
-// Bit widths; 0 and FFFFh are unknown.
-VOID ShowBits(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  UINT64 Value = SmbiosFieldValue(View, Field);
-  if (Value == 0 || Value == 0xFFFF) {
-    Line(View, Field->Label, "Unknown");
-  } else {
-    DecimalLine(View, Field->Label, Value, " bits");
-  }
-}
 
 // MB, or kB with bit 15; 7FFFh hands over to the extended size (MB).
 VOID ShowDeviceSize(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
@@ -1277,17 +1256,6 @@ VOID ShowDeviceSize(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
     SizeLine(View, Field->Label, Size & 0x7FFF, 1);
   } else {
     SizeLine(View, Field->Label, Size, 2);
-  }
-}
-
-VOID ShowDeviceSet(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  UINT8 Set = (UINT8)SmbiosFieldValue(View, Field);
-  if (Set == 0) {
-    Line(View, Field->Label, "None");
-  } else if (Set == 0xFF) {
-    Line(View, Field->Label, "Unknown");
-  } else {
-    DecimalLine(View, Field->Label, Set, nullptr);
   }
 }
 
@@ -1416,12 +1384,13 @@ VOID ShowOperatingModes(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 
 const SMBIOS_FIELD Type17Fields[] = {
     SMBIOS_HANDLE(0x04, 0x0201, "Array Handle"),
-    SMBIOS_CUSTOM(0x06, 2, 0x0201, "Error Information Handle", ShowErrorHandle),
-    SMBIOS_CUSTOM(0x08, 2, 0x0201, "Total Width", ShowBits),
-    SMBIOS_CUSTOM(0x0A, 2, 0x0201, "Data Width", ShowBits),
+    NUMBER(SmbiosKindHandle, 0x06, 2, 0x0201, 0, "Error Information Handle", ErrorHandlesNames,
+           nullptr),
+    NUMBER(SmbiosKindDecimal, 0x08, 2, 0x0201, 0, "Total Width", BusWidthsNames, "bits"),
+    NUMBER(SmbiosKindDecimal, 0x0A, 2, 0x0201, 0, "Data Width", BusWidthsNames, "bits"),
     SMBIOS_CUSTOM(0x0C, 2, 0x0201, "Size", ShowDeviceSize),
     SMBIOS_ENUM(0x0E, 1, 0x0201, "Form Factor", FormFactorsNames),
-    SMBIOS_CUSTOM(0x0F, 1, 0x0201, "Set", ShowDeviceSet),
+    NUMBER(SmbiosKindDecimal, 0x0F, 1, 0x0201, 0, "Set", DeviceSetsNames, nullptr),
     SMBIOS_STRING(0x10, 0x0201, "Locator"),
     SMBIOS_STRING(0x11, 0x0201, "Bank Locator"),
     SMBIOS_ENUM(0x12, 1, 0x0201, "Type", MemoryDeviceTypesNames),
@@ -1481,33 +1450,17 @@ const char *const MemoryErrorOperations[] = {"Other", "Unknown", "Read", "Write"
                                              "Partial Write"};
 NAMES_FROM(1, MemoryErrorOperations);
 
-// 80000000h: unknown.
-VOID ShowErrorValue(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  UINT64 Value = SmbiosFieldValue(View, Field);
-  if (Value == 0x80000000) {
-    Line(View, Field->Label, "Unknown");
-  } else {
-    HexLine(View, Field->Label, Value, 8);
-  }
-}
-
-VOID ShowSyndrome(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  UINT64 Value = SmbiosFieldValue(View, Field);
-  if (Value == 0) {
-    Line(View, Field->Label, "Unknown");
-  } else {
-    HexLine(View, Field->Label, Value, 8);
-  }
-}
+const SMBIOS_NAME ErrorValues[] = {{0x80000000, "Unknown"}};
+const SMBIOS_NAMES ErrorValuesNames = SMBIOS_SPARSE(ErrorValues);
 
 const SMBIOS_FIELD Type18Fields[] = {
     SMBIOS_ENUM(0x04, 1, 0x0201, "Type", MemoryErrorTypesNames),
     SMBIOS_ENUM(0x05, 1, 0x0201, "Granularity", MemoryErrorGranularitiesNames),
     SMBIOS_ENUM(0x06, 1, 0x0201, "Operation", MemoryErrorOperationsNames),
-    SMBIOS_CUSTOM(0x07, 4, 0x0201, "Vendor Syndrome", ShowSyndrome),
-    SMBIOS_CUSTOM(0x0B, 4, 0x0201, "Memory Array Address", ShowErrorValue),
-    SMBIOS_CUSTOM(0x0F, 4, 0x0201, "Device Address", ShowErrorValue),
-    SMBIOS_CUSTOM(0x13, 4, 0x0201, "Resolution", ShowErrorValue),
+    NUMBER(SmbiosKindHex, 0x07, 4, 0x0201, 0, "Vendor Syndrome", ZeroUnknownNames, nullptr),
+    NUMBER(SmbiosKindHex, 0x0B, 4, 0x0201, 0, "Memory Array Address", ErrorValuesNames, nullptr),
+    NUMBER(SmbiosKindHex, 0x0F, 4, 0x0201, 0, "Device Address", ErrorValuesNames, nullptr),
+    NUMBER(SmbiosKindHex, 0x13, 4, 0x0201, 0, "Resolution", ErrorValuesNames, nullptr),
 };
 const SMBIOS_TYPE_VIEW Type18 = SMBIOS_TYPE(18, "32-bit Memory Error Information", Type18Fields);
 

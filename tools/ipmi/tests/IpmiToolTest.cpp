@@ -39,6 +39,10 @@ const char kUsage[] =
     "  ipmi user disable <id>              keep a user from logging in\n"
     "  ipmi user priv <id> <level> [...]   a user's privilege limit on a channel\n"
     "  ipmi channel info [<channel>]       a channel's medium, protocol and access\n"
+    "  ipmi fru print [<id>]               FRU chassis, board and product areas\n"
+    "  ipmi sdr list [<type>]              sensors, readings and states\n"
+    "  ipmi sdr elist [<type>]             the same with numbers and entities\n"
+    "  ipmi sensor list                    readings, units, states, thresholds\n"
     "  ipmi help | -h                      this text\n"
     "Numbers are read as ipmitool reads them: 0x hex, a leading 0 octal, otherwise decimal.\n";
 

@@ -1,0 +1,195 @@
+// fru print [id]: the chassis, board and product areas of a FRU device,
+// read through NetFn Storage, in ipmitool's layout. Without an ID: the
+// BMC's own FRU device 0, then each logical FRU device its SDRs locate.
+#include "tools/ipmi/FruDecode.h"
+#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/SensorDecode.h"
+
+namespace {
+
+constexpr UINT8 CmdGetFruInventoryAreaInfo = 0x10;
+constexpr UINT8 CmdReadFruData = 0x11;
+constexpr UINT8 BmcAddress = 0x20;
+
+// ipmi_sim refuses reads of 80h bytes or more; a BMC that refuses these
+// too is asked for less.
+constexpr UINT8 FruPiece = 64;
+constexpr UINT8 FruMinPiece = 8;
+
+// The longest area a one-byte length in multiples of 8 allows.
+constexpr UINTN FruMaxArea = 0xFF * 8;
+
+struct FRU_DEVICE {
+  UINT8 Id;
+  UINT32 Size;
+  BOOLEAN Words;  // accessed by words: offsets and counts in words
+  UINT8 Piece;
+};
+
+EFI_STATUS OpenFru(IPMI_TOOL *Tool, UINT8 Id, FRU_DEVICE *Fru) {
+  IPMI_RESPONSE R;
+  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get FRU Inventory Area Info"), IpmiNetFnStorage,
+                                  CmdGetFruInventoryAreaInfo, &Id, 1, &R, 3);
+  if (EFI_ERROR(Status)) return Status;
+  Fru->Id = Id;
+  Fru->Size = ToolWord(R.Data);
+  Fru->Words = (R.Data[2] & 0x01) != 0;
+  Fru->Piece = FruPiece;
+  return EFI_SUCCESS;
+}
+
+// Count bytes from Offset, in pieces.
+EFI_STATUS ReadFru(IPMI_TOOL *Tool, FRU_DEVICE *Fru, UINT32 Offset, UINTN Count, UINT8 *Out) {
+  const CHAR16 *What = EFI_TEXT("Read FRU Data");
+  UINT32 Unit = Fru->Words ? 2 : 1;
+  while (Count > 0) {
+    UINT32 Piece = (UINT32)(Count < Fru->Piece ? Count : Fru->Piece);
+    UINT32 At = Offset / Unit;
+    const UINT8 Request[4] = {Fru->Id, (UINT8)At, (UINT8)(At >> 8),
+                              (UINT8)((Piece + Unit - 1) / Unit)};
+    IPMI_RESPONSE R;
+    EFI_STATUS Status =
+        ToolExchange(Tool, What, IpmiNetFnStorage, CmdReadFruData, Request, sizeof(Request), &R);
+    if (EFI_ERROR(Status)) return Status;
+    if ((R.CompletionCode == 0xC7 || R.CompletionCode == 0xC8 || R.CompletionCode == 0xCA) &&
+        Fru->Piece > FruMinPiece) {
+      Fru->Piece /= 2;
+      continue;
+    }
+    Status = ToolCheckResponse(Tool, What, &R, 2);
+    if (EFI_ERROR(Status)) return Status;
+    // Word access starting at an odd offset is not possible; the byte
+    // offsets the areas use are multiples of 8.
+    UINT32 Got = R.Data[0] * Unit;
+    if (Got > R.DataSize - 1) Got = R.DataSize - 1;
+    if (Got > Piece) Got = Piece;
+    if (Got == 0) {
+      ToolError(Tool, EFI_TEXT("ipmi: %s: no data returned: EFI_PROTOCOL_ERROR\n"), What);
+      return EFI_PROTOCOL_ERROR;
+    }
+    CopyMem(Out, R.Data + 1, Got);
+    Out += Got;
+    Offset += Got;
+    Count -= Got;
+  }
+  return EFI_SUCCESS;
+}
+
+VOID PrintLine(VOID *Context, const char *Name, const char *Text) {
+  IPMI_TOOL *Tool = (IPMI_TOOL *)Context;
+  ToolPrint(Tool, EFI_TEXT(" "));
+  ToolField(Tool, Name, 22);
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), Text);
+}
+
+struct AREA_NAME {
+  FRU_AREA Area;
+  const CHAR16 *Name;
+};
+
+const AREA_NAME AreaNames[] = {
+    {FruAreaChassis, EFI_TEXT("chassis")},
+    {FruAreaBoard, EFI_TEXT("board")},
+    {FruAreaProduct, EFI_TEXT("product")},
+};
+
+// One FRU device's areas. Checksums are reported but, as ipmitool does,
+// do not keep the fields from being shown.
+EFI_STATUS PrintFru(IPMI_TOOL *Tool, UINT8 Id) {
+  FRU_DEVICE Fru;
+  EFI_STATUS Status = OpenFru(Tool, Id, &Fru);
+  if (EFI_ERROR(Status)) return Status;
+  if (Fru.Size < FruHeaderSize) return EFI_SUCCESS;  // nothing stored
+  UINT8 Header[FruHeaderSize];
+  Status = ReadFru(Tool, &Fru, 0, FruHeaderSize, Header);
+  if (EFI_ERROR(Status)) return Status;
+  if ((Header[0] & 0x0F) != FruFormatVersion) {
+    ToolError(Tool, EFI_TEXT("ipmi: FRU %d: unknown FRU header version 0x%s: EFI_UNSUPPORTED\n"),
+              (UINT32)Id, ToolHex(Header[0], 2).Text);
+    return EFI_UNSUPPORTED;
+  }
+  if (!FruChecksumOk(Header, FruHeaderSize)) {
+    ToolError(Tool, EFI_TEXT("ipmi: FRU %d: common header checksum is wrong\n"), (UINT32)Id);
+  }
+  // Big enough for any area; the firmware's stack is.
+  UINT8 Area[FruMaxArea];
+  for (const AREA_NAME &Name : AreaNames) {
+    UINT32 Offset = Header[Name.Area] * 8u;
+    if (Offset == 0) continue;
+    if (Offset + 2 > Fru.Size) {
+      ToolError(Tool, EFI_TEXT("ipmi: FRU %d: %s area beyond the device's %d bytes\n"),
+                (UINT32)Id, Name.Name, Fru.Size);
+      continue;
+    }
+    Status = ReadFru(Tool, &Fru, Offset, 2, Area);
+    if (EFI_ERROR(Status)) return Status;
+    UINTN Size = Area[1] * 8u;
+    if (Size < 2) continue;
+    if (Offset + Size > Fru.Size) Size = Fru.Size - Offset;
+    Status = ReadFru(Tool, &Fru, Offset + 2, Size - 2, Area + 2);
+    if (EFI_ERROR(Status)) return Status;
+    BOOLEAN Whole = FruDecodeArea(Name.Area, Area, Size, PrintLine, Tool);
+    if (!Whole) {
+      ToolError(Tool, EFI_TEXT("ipmi: FRU %d: %s area ends within its fields\n"), (UINT32)Id,
+                Name.Name);
+    } else if (!FruChecksumOk(Area, Size)) {
+      ToolError(Tool, EFI_TEXT("ipmi: FRU %d: %s area checksum is wrong\n"), (UINT32)Id,
+                Name.Name);
+    }
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS PrintDescribed(IPMI_TOOL *Tool, const char *Name, UINT8 Id) {
+  ToolPrint(Tool, EFI_TEXT("FRU Device Description : %a (ID %d)\n"), Name, (UINT32)Id);
+  EFI_STATUS Status = PrintFru(Tool, Id);
+  ToolPrint(Tool, EFI_TEXT("\n"));
+  return Status;
+}
+
+EFI_STATUS FruPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  if (Argc > 0) {
+    UINT64 Id = 0;
+    if (!ToolParseNumber(Argv[0], 0xFE, &Id)) {
+      return ToolBadNumber(Tool, EFI_TEXT("the FRU ID"), Argv[0], 0xFE);
+    }
+    return PrintFru(Tool, (UINT8)Id);
+  }
+  // A device that fails is reported and the others still shown; the first
+  // failure is the result.
+  EFI_STATUS Result = PrintDescribed(Tool, "Builtin FRU Device", 0);
+  SDR_WALK Walk;
+  SdrWalkStart(&Walk);
+  UINT8 Record[SdrMaxRecordSize];
+  for (;;) {
+    if (ToolAborted(Tool)) return ToolStopped(Tool, EFI_TEXT("fru print"));
+    UINTN Size = 0;
+    EFI_STATUS Status = SdrWalkNext(Tool, &Walk, Record, &Size);
+    if (Status == EFI_NOT_FOUND) break;
+    if (EFI_ERROR(Status)) return EFI_ERROR(Result) ? Result : Status;
+    SDR_RECORD S;
+    if (!SdrParse(Record, Size, &S) || S.Type != SdrTypeFruLocator || !S.Logical) continue;
+    // Devices behind other controllers would need bridging; the BMC's
+    // device 0 is shown already.
+    if (S.OwnerId != BmcAddress || S.Number == 0) continue;
+    Status = PrintDescribed(Tool, S.Name, S.Number);
+    if (EFI_ERROR(Status) && !EFI_ERROR(Result)) Result = Status;
+  }
+  return Result;
+}
+
+const TOOL_COMMAND FruRows[] = {
+    {{"fru", "print"},
+     0,
+     1,
+     TRUE,
+     FruPrint,
+     EFI_TEXT("fru print [<id>]"),
+     EFI_TEXT("FRU chassis, board and product areas")},
+};
+
+}  // namespace
+
+const TOOL_COMMAND_GROUP ToolGroupFru = {"fru", EFI_TEXT("usage: ipmi fru print [<id>]\n"),
+                                         TOOL_ROWS(FruRows)};

@@ -1,0 +1,447 @@
+// sdr list|elist and sensor list: the BMC's SDR repository read through
+// NetFn Storage, each sensor's reading and thresholds through NetFn Sensor,
+// laid out as ipmitool lays them out.
+#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/SensorDecode.h"
+#include "tools/ipmi/TextBuffer.h"
+
+namespace {
+
+constexpr UINT8 CmdReserveSdrRepository = 0x22;
+constexpr UINT8 CmdGetSdr = 0x23;
+constexpr UINT8 CmdGetSensorThresholds = 0x27;
+constexpr UINT8 CmdGetSensorReading = 0x2D;
+
+constexpr UINT8 CompletionReservationCanceled = 0xC5;
+constexpr UINT8 CompletionCannotReturn = 0xCA;
+constexpr UINT8 CompletionLengthInvalid = 0xC7;
+constexpr UINT8 CompletionLengthExceeded = 0xC8;
+
+// ipmi_sim refuses Get SDR reads of more than 32 bytes; smaller pieces are
+// tried when a BMC refuses even these.
+constexpr UINT8 SdrPiece = 32;
+constexpr UINT8 SdrMinPiece = 4;
+constexpr UINTN SdrRetries = 4;
+
+EFI_STATUS Reserve(IPMI_TOOL *Tool, SDR_WALK *Walk) {
+  IPMI_RESPONSE R;
+  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Reserve SDR Repository"), IpmiNetFnStorage,
+                                  CmdReserveSdrRepository, nullptr, 0, &R, 2);
+  if (EFI_ERROR(Status)) return Status;
+  Walk->Reservation = ToolWord(R.Data);
+  Walk->Reserved = TRUE;
+  return EFI_SUCCESS;
+}
+
+// Count bytes at Offset of record Id into Out and the next record's ID into
+// *Next; Count may shrink to Walk->Piece. EFI_NOT_FOUND: no such record.
+EFI_STATUS ReadPart(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT16 Id, UINT8 Offset, UINT8 *Count,
+                    UINT8 *Out, UINT16 *Next) {
+  const CHAR16 *What = EFI_TEXT("Get SDR");
+  UINTN Reservations = 0;
+  for (;;) {
+    if (!Walk->Reserved) {
+      EFI_STATUS Status = Reserve(Tool, Walk);
+      if (EFI_ERROR(Status)) return Status;
+    }
+    if (*Count > Walk->Piece) *Count = Walk->Piece;
+    const UINT8 Request[6] = {(UINT8)Walk->Reservation, (UINT8)(Walk->Reservation >> 8), (UINT8)Id,
+                              (UINT8)(Id >> 8),        Offset,                           *Count};
+    IPMI_RESPONSE R;
+    EFI_STATUS Status =
+        ToolExchange(Tool, What, IpmiNetFnStorage, CmdGetSdr, Request, sizeof(Request), &R);
+    if (EFI_ERROR(Status)) return Status;
+    UINT8 Code = R.CompletionCode;
+    // Another requester reserved the repository in between: take it again.
+    if (Code == CompletionReservationCanceled && Reservations++ < SdrRetries) {
+      Walk->Reserved = FALSE;
+      continue;
+    }
+    if ((Code == CompletionCannotReturn || Code == CompletionLengthInvalid ||
+         Code == CompletionLengthExceeded) &&
+        Walk->Piece > SdrMinPiece) {
+      Walk->Piece /= 2;
+      continue;
+    }
+    if (Code == IpmiCompletionNotPresent && Offset == 0) return EFI_NOT_FOUND;
+    Status = ToolCheckResponse(Tool, What, &R, 2u + *Count);
+    if (EFI_ERROR(Status)) return Status;
+    *Next = ToolWord(R.Data);
+    CopyMem(Out, R.Data + 2, *Count);
+    return EFI_SUCCESS;
+  }
+}
+
+}  // namespace
+
+VOID SdrWalkStart(SDR_WALK *Walk) {
+  Walk->Next = 0x0000;
+  Walk->Reservation = 0;
+  Walk->Reserved = FALSE;
+  Walk->Piece = SdrPiece;
+  Walk->Records = 0;
+}
+
+EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Size) {
+  // FFFFh ends the repository; the bound stops a BMC whose records link in
+  // a loop.
+  if (Walk->Next == 0xFFFF || Walk->Records > 0xFFFF) return EFI_NOT_FOUND;
+  UINT16 Id = Walk->Next, Next = 0xFFFF;
+  UINT8 Count = (UINT8)SdrHeaderSize;
+  EFI_STATUS Status = ReadPart(Tool, Walk, Id, 0, &Count, Record, &Next);
+  // A piece smaller than the header: read it whole in pieces too.
+  for (UINTN Have = Count; !EFI_ERROR(Status) && Have < SdrHeaderSize; Have += Count) {
+    Count = (UINT8)(SdrHeaderSize - Have);
+    Status = ReadPart(Tool, Walk, Id, (UINT8)Have, &Count, Record + Have, &Next);
+  }
+  if (EFI_ERROR(Status)) {
+    if (Status == EFI_NOT_FOUND && Walk->Records != 0) {
+      // A record that vanished after its predecessor named it.
+      ToolError(Tool, EFI_TEXT("ipmi: Get SDR: record %sh is gone\n"), ToolHex(Id, 4).Text);
+      return EFI_PROTOCOL_ERROR;
+    }
+    return Status;
+  }
+  UINTN Total = SdrHeaderSize + Record[4];
+  for (UINTN Have = SdrHeaderSize; Have < Total; Have += Count) {
+    Count = (UINT8)(Total - Have > 0xFF ? 0xFF : Total - Have);
+    Status = ReadPart(Tool, Walk, Id, (UINT8)Have, &Count, Record + Have, &Next);
+    if (EFI_ERROR(Status)) return Status == EFI_NOT_FOUND ? EFI_PROTOCOL_ERROR : Status;
+  }
+  *Size = Total;
+  Walk->Next = Next;
+  Walk->Records++;
+  return EFI_SUCCESS;
+}
+
+namespace {
+
+// ---- readings ----
+
+enum READING_STATE : UINT8 { ReadingOk, ReadingNone, ReadingDisabled };
+
+struct READING {
+  READING_STATE State;
+  UINT8 Raw;
+  UINT8 States[2];  // threshold states or discrete offsets 0-7, 8-14
+};
+
+// A completion code or a reading the BMC calls unavailable is no reading,
+// as with ipmitool; only a failed exchange ends the listing.
+EFI_STATUS GetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, READING *Reading) {
+  ZeroMem(Reading, sizeof(*Reading));
+  Reading->State = ReadingNone;
+  IPMI_RESPONSE R;
+  EFI_STATUS Status = ToolExchange(Tool, EFI_TEXT("Get Sensor Reading"), IpmiNetFnSensor,
+                                   CmdGetSensorReading, &S->Number, 1, &R);
+  if (EFI_ERROR(Status)) return Status;
+  if (R.CompletionCode != 0 || R.DataSize < 2) return EFI_SUCCESS;
+  Reading->Raw = R.Data[0];
+  if (R.DataSize > 2) Reading->States[0] = R.Data[2];
+  if (R.DataSize > 3) Reading->States[1] = R.Data[3] & 0x7F;
+  if ((R.Data[1] & 0x40) == 0) {
+    Reading->State = ReadingDisabled;  // scanning disabled
+  } else if ((R.Data[1] & 0x20) == 0) {
+    Reading->State = ReadingOk;
+  }
+  return EFI_SUCCESS;
+}
+
+BOOLEAN IsThreshold(const SDR_RECORD *S) { return S->EventType == SdrEventTypeThreshold; }
+
+// ipmitool's reading text: the value with two decimals unless whole, and
+// the units, cut to 15 characters.
+constexpr UINTN ReadingTextSize = 16;
+
+VOID ValueText(const SDR_RECORD *S, double Value, char *Text) {
+  char Number[ReadingTextSize], Units[48];
+  TEXT_BUFFER T = TextStart(Text, ReadingTextSize);
+  TextAdd(&T, SdrFormatFixed(Value, SdrIsWhole(Value) ? 0 : 2, Number, sizeof(Number)));
+  TextChar(&T, ' ');
+  TextAdd(&T, SdrUnitsText(S, Units, sizeof(Units)));
+}
+
+VOID Copy(char *Text, UINTN Size, const char *From) {
+  TEXT_BUFFER T = TextStart(Text, Size);
+  TextAdd(&T, From);
+}
+
+// "0x" and Value in lower-case hex of at least Digits digits.
+VOID HexText(char *Text, UINTN Size, UINT32 Value, UINTN Digits) {
+  TEXT_BUFFER T = TextStart(Text, Size);
+  TextAdd(&T, "0x");
+  TextNumber(&T, Value, 16, Digits, '0');
+}
+
+// Padded to Width with blanks, never cut.
+VOID Column(IPMI_TOOL *Tool, const char *Text, UINTN Width) {
+  ToolPrint(Tool, EFI_TEXT("%a"), Text);
+  for (UINTN Length = TextLength(Text); Length < Width; Length++) {
+    ToolPrint(Tool, EFI_TEXT(" "));
+  }
+}
+
+// ---- sdr list and elist ----
+
+enum SDR_FILTER : UINT8 { FilterSensors, FilterAll, FilterFull, FilterCompact, FilterEvent,
+                          FilterMc, FilterFru };
+
+struct FILTER_NAME {
+  const char *Word;
+  SDR_FILTER Filter;
+};
+
+const FILTER_NAME FilterNames[] = {
+    {"all", FilterAll},     {"full", FilterFull}, {"compact", FilterCompact},
+    {"event", FilterEvent}, {"mcloc", FilterMc},  {"fru", FilterFru},
+};
+
+BOOLEAN Selected(SDR_FILTER Filter, UINT8 Type) {
+  switch (Filter) {
+    case FilterSensors: return Type == SdrTypeFull || Type == SdrTypeCompact;
+    case FilterFull: return Type == SdrTypeFull;
+    case FilterCompact: return Type == SdrTypeCompact;
+    case FilterEvent: return Type == SdrTypeEventOnly;
+    case FilterMc: return Type == SdrTypeMcLocator;
+    case FilterFru: return Type == SdrTypeFruLocator;
+    case FilterAll: return TRUE;
+  }
+  return FALSE;
+}
+
+// The event texts of the offsets set, joined by ", ": none yet, until the
+// event offset texts are tables of their own.
+VOID DiscreteText(const SDR_RECORD *, const READING *, char *Text, UINTN) { Text[0] = 0; }
+
+// One line of sdr list (Extended FALSE) or elist.
+EFI_STATUS PrintSdrLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended) {
+  char Text[256];
+  const char *Status = "ok";
+  UINT8 Number = S->Number;
+  if (S->Type == SdrTypeEventOnly) {
+    Copy(Text, sizeof(Text), "Event-Only");
+    Status = "ns";
+  } else if (S->Type == SdrTypeMcLocator) {
+    TEXT_BUFFER T = TextStart(Text, sizeof(Text));
+    TextAdd(&T, S->Static ? "Static MC @ " : "Dynamic MC @ ");
+    TextNumber(&T, S->OwnerId, 16, 2, '0', TRUE);
+    TextChar(&T, 'h');
+  } else if (S->Type == SdrTypeFruLocator) {
+    TEXT_BUFFER T = TextStart(Text, sizeof(Text));
+    if (Extended) {
+      TextAdd(&T, S->Logical ? "Logical FRU @" : "Physical FRU @");
+      Status = "ns";
+    } else {
+      TextAdd(&T, S->Logical ? "Log FRU @" : "Phy FRU @");
+    }
+    TextNumber(&T, S->Number, 16, 2, '0', TRUE);
+    TextChar(&T, 'h');
+    if (!Extended) {
+      TextChar(&T, ' ');
+      TextNumber(&T, S->EntityId, 16, 2, '0');
+      TextChar(&T, '.');
+      TextNumber(&T, S->EntityInstance, 16, 1, '0');
+    }
+    Number = 0;
+  } else {
+    READING Reading;
+    EFI_STATUS Result = GetReading(Tool, S, &Reading);
+    if (EFI_ERROR(Result)) return Result;
+    double Value = 0;
+    SDR_VALUE_KIND Kind = SdrConvert(S, Reading.Raw, &Value);
+    if (Reading.State == ReadingOk && IsThreshold(S) && Kind == SdrValueNonLinear) {
+      Reading.State = ReadingNone;
+    }
+    if (Reading.State != ReadingOk) {
+      Status = "ns";
+      if (Extended) {
+        Copy(Text, sizeof(Text), Reading.State == ReadingDisabled ? "Disabled" : "No Reading");
+      } else if (S->Type == SdrTypeCompact) {
+        Copy(Text, sizeof(Text), "Not Readable");
+      } else {
+        Copy(Text, sizeof(Text), Reading.State == ReadingDisabled ? "disabled" : "no reading");
+      }
+    } else if (IsThreshold(S)) {
+      Status = Extended ? SdrThresholdStatusLong(Reading.States[0])
+                        : SdrThresholdStatus(Reading.States[0]);
+      if (Kind == SdrValueNumber) {
+        ValueText(S, Value, Text);
+      } else if (Extended) {
+        Text[0] = 0;
+      } else {
+        HexText(Text, sizeof(Text), Reading.States[0], 2);
+      }
+    } else if (Extended) {
+      DiscreteText(S, &Reading, Text, sizeof(Text));
+    } else {
+      HexText(Text, sizeof(Text), Reading.States[0], 2);
+    }
+  }
+  Column(Tool, S->Name, 16);
+  if (Extended) {
+    char Hex[4];
+    TEXT_BUFFER T = TextStart(Hex, sizeof(Hex));
+    TextNumber(&T, Number, 16, 2, '0', TRUE);
+    ToolPrint(Tool, EFI_TEXT(" | %ah | "), Hex);
+    Column(Tool, Status, 3);
+    ToolPrint(Tool, EFI_TEXT(" | %2d.%d | %a\n"), (UINT32)S->EntityId, (UINT32)S->EntityInstance,
+              Text);
+  } else {
+    ToolPrint(Tool, EFI_TEXT(" | "));
+    Column(Tool, Text, 17);
+    ToolPrint(Tool, EFI_TEXT(" | %a\n"), Status);
+  }
+  return EFI_SUCCESS;
+}
+
+typedef EFI_STATUS (*SDR_LINE)(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended);
+
+// Every record the filter selects, one line each, until a key press.
+EFI_STATUS ForEachRecord(IPMI_TOOL *Tool, const CHAR16 *What, SDR_FILTER Filter, SDR_LINE Line,
+                         BOOLEAN Extended) {
+  SDR_WALK Walk;
+  SdrWalkStart(&Walk);
+  UINT8 Record[SdrMaxRecordSize];
+  for (;;) {
+    if (ToolAborted(Tool)) return ToolStopped(Tool, What);
+    UINTN Size = 0;
+    EFI_STATUS Status = SdrWalkNext(Tool, &Walk, Record, &Size);
+    if (Status == EFI_NOT_FOUND) return EFI_SUCCESS;
+    if (EFI_ERROR(Status)) return Status;
+    SDR_RECORD S;
+    if (!SdrParse(Record, Size, &S) || !Selected(Filter, S.Type)) continue;
+    Status = Line(Tool, &S, Extended);
+    if (EFI_ERROR(Status)) return Status;
+  }
+}
+
+EFI_STATUS SdrListing(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, BOOLEAN Extended) {
+  SDR_FILTER Filter = FilterSensors;
+  if (Argc > 0) {
+    BOOLEAN Known = FALSE;
+    for (const FILTER_NAME &Name : FilterNames) {
+      if (ToolSame(Argv[0], Name.Word)) {
+        Filter = Name.Filter;
+        Known = TRUE;
+      }
+    }
+    if (!Known) return ToolUsageError(Tool, EFI_TEXT("unknown record type"), Argv[0]);
+  }
+  return ForEachRecord(Tool, Extended ? EFI_TEXT("sdr elist") : EFI_TEXT("sdr list"), Filter,
+                       PrintSdrLine, Extended);
+}
+
+EFI_STATUS SdrList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  return SdrListing(Tool, Argc, Argv, FALSE);
+}
+
+EFI_STATUS SdrElist(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  return SdrListing(Tool, Argc, Argv, TRUE);
+}
+
+// ---- sensor list ----
+
+constexpr UINTN SensorColumnSize = 48;
+
+// A threshold or reading as "%.3f", or raw in hex without analog data.
+VOID SensorValueText(const SDR_RECORD *S, UINT8 Raw, BOOLEAN Linear, char *Text) {
+  double Value = 0;
+  SDR_VALUE_KIND Kind = SdrConvert(S, Raw, &Value);
+  if (Kind == SdrValueNoAnalog || (Kind == SdrValueNonLinear && !Linear)) {
+    HexText(Text, SensorColumnSize, Raw, 1);
+  } else {
+    SdrFormatFixed(Value, 3, Text, SensorColumnSize);
+  }
+}
+
+EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN) {
+  READING Reading;
+  EFI_STATUS Status = GetReading(Tool, S, &Reading);
+  if (EFI_ERROR(Status)) return Status;
+  char Value[SensorColumnSize], Units[SensorColumnSize], State[SensorColumnSize];
+  char Thresholds[6][SensorColumnSize];
+  for (auto &Threshold : Thresholds) Copy(Threshold, SensorColumnSize, "na");
+  Copy(Value, sizeof(Value), "na");
+  Copy(State, sizeof(State), "na");
+  Copy(Units, sizeof(Units), IsThreshold(S) ? "" : "discrete");
+  if (IsThreshold(S)) {
+    double Converted = 0;
+    SDR_VALUE_KIND Kind = SdrConvert(S, Reading.Raw, &Converted);
+    if (Reading.State == ReadingOk && Kind != SdrValueNonLinear) {
+      SensorValueText(S, Reading.Raw, FALSE, Value);
+      if (Kind == SdrValueNumber) SdrUnitsText(S, Units, sizeof(Units));
+      Copy(State, sizeof(State), SdrThresholdStatus(Reading.States[0]));
+    }
+    // Only full records carry what converts thresholds.
+    if (S->Type == SdrTypeFull) {
+      IPMI_RESPONSE R;
+      Status = ToolExchange(Tool, EFI_TEXT("Get Sensor Thresholds"), IpmiNetFnSensor,
+                            CmdGetSensorThresholds, &S->Number, 1, &R);
+      if (EFI_ERROR(Status)) return Status;
+      if (R.CompletionCode == 0 && R.DataSize >= 7) {
+        // The response holds lnc, lcr, lnr, unc, ucr, unr; ipmitool shows
+        // lnr, lcr, lnc, unc, ucr, unr.
+        static const UINT8 Order[6] = {2, 1, 0, 3, 4, 5};
+        for (UINTN Column = 0; Column < 6; Column++) {
+          UINT8 Index = Order[Column];
+          if ((R.Data[0] >> Index) & 1) {
+            SensorValueText(S, R.Data[1 + Index], TRUE, Thresholds[Column]);
+          }
+        }
+      }
+    }
+  } else if (Reading.State == ReadingOk) {
+    HexText(Value, sizeof(Value), Reading.States[0], 1);
+    HexText(State, sizeof(State), (UINT32)Reading.States[0] << 8 | Reading.States[1], 4);
+  }
+  Column(Tool, S->Name, 16);
+  ToolPrint(Tool, EFI_TEXT(" | "));
+  Column(Tool, Value, 10);
+  ToolPrint(Tool, EFI_TEXT(" | "));
+  Column(Tool, Units, 10);
+  ToolPrint(Tool, EFI_TEXT(" | "));
+  Column(Tool, State, 6);
+  for (const auto &Threshold : Thresholds) {
+    ToolPrint(Tool, EFI_TEXT("| "));
+    Column(Tool, Threshold, 10);
+  }
+  ToolPrint(Tool, EFI_TEXT("\n"));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS SensorList(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
+  return ForEachRecord(Tool, EFI_TEXT("sensor list"), FilterSensors, PrintSensorLine, FALSE);
+}
+
+const TOOL_COMMAND SdrRows[] = {
+    {{"sdr", "list"},
+     0,
+     1,
+     TRUE,
+     SdrList,
+     EFI_TEXT("sdr list [<type>]"),
+     EFI_TEXT("sensors, readings and states")},
+    {{"sdr", "elist"},
+     0,
+     1,
+     TRUE,
+     SdrElist,
+     EFI_TEXT("sdr elist [<type>]"),
+     EFI_TEXT("the same with numbers and entities")},
+    {{"sensor", "list"},
+     0,
+     0,
+     TRUE,
+     SensorList,
+     EFI_TEXT("sensor list"),
+     EFI_TEXT("readings, units, states, thresholds")},
+};
+
+}  // namespace
+
+const TOOL_COMMAND_GROUP ToolGroupSdr = {
+    "sdr",
+    EFI_TEXT("usage: ipmi sdr list|elist [all|full|compact|event|mcloc|fru]\n"
+             "       ipmi sensor list\n"),
+    TOOL_ROWS(SdrRows)};
