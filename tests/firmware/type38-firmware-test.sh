@@ -3,7 +3,8 @@
 # transport cannot drive, as real servers carry them (a BT interface at 0xE4,
 # an SMIC one at 0xECF4), beside QEMU's BMC on KCS at 0xCA2. In the UEFI
 # Shell the driver is loaded: it must print why it keeps 0xCA2, publish that
-# base (ipmi status) and still reach the BMC (ipmi mc info).
+# base (ipmi status) and still reach the BMC (ipmi mc info); ipmi smbios must
+# say the same of the record.
 #
 # usage: type38-firmware-test.sh bt|smic IPMI.efi DRIVER.efi
 # environment: as scripts/qemu-machine.sh; TYPE38_TEST_SHOW=1 prints the
@@ -23,10 +24,12 @@ case $kind in
   bt)
     record='\x26\x12\x00\x01\x03\x20\x20\xff\xe5\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
     warning='Warning: SMBIOS IPMI entry is for interface type BT, not KCS - using fixed value of 0xCA2'
+    refusal='interface type BT, not KCS'
     ;;
   smic)
     record='\x26\x12\x00\x01\x02\x20\x20\xff\xf5\xec\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
     warning='Warning: SMBIOS IPMI entry is for interface type SMIC, not KCS (SMIC is served only at 0xCA9-0xCAB) - using fixed value of 0xCA2'
+    refusal='interface type SMIC, not KCS'
     ;;
   *) echo "type38-firmware-test: unknown kind '$kind'" >&2 && exit 2 ;;
 esac
@@ -40,7 +43,8 @@ mkdir -p "$work/volume"
 cp "$tool" "$work/volume/ipmi.efi"
 cp "$driver" "$work/volume/IpmiTransport.efi"
 printf "$record" >"$work/type38.bin"
-printf '%s\r\n' 'fs0:' 'load IpmiTransport.efi' 'ipmi status' 'ipmi mc info' 'reset -s' \
+printf '%s\r\n' 'fs0:' 'load IpmiTransport.efi' 'ipmi status' 'ipmi mc info' 'ipmi smbios -t 38' \
+  'reset -s' \
   >"$work/volume/startup.nsh"
 
 rc=0
@@ -53,6 +57,9 @@ problems=()
 grep -qxF 'KcsBaseAddress: 0x0ca2 (status/command port 0x0ca3)' "$work/console.txt" ||
   problems+=("ipmi status does not show the base 0xCA2")
 grep -qE '^Device ID +: 32$' "$work/console.txt" || problems+=("ipmi mc info got no answer")
+for line in 'KCS Base Port: 0x0CA2 (driver default)' "Driver Refuses Record: $refusal"; do
+  grep -qxF $'\t'"$line" "$work/console.txt" || problems+=("ipmi smbios -t 38 does not say: $line")
+done
 if [[ ${#problems[@]} -gt 0 || -n ${TYPE38_TEST_SHOW:-} ]]; then
   cat "$work/console.txt"
 fi
