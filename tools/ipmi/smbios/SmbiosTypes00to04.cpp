@@ -283,58 +283,6 @@ const SMBIOS_NAMES ChassisSecurityNames = SMBIOS_DENSE(1, ChassisSecurity);
 const SMBIOS_NAME Unspecified[] = {{0, "Unspecified"}};
 const SMBIOS_NAMES UnspecifiedNames = SMBIOS_SPARSE(Unspecified);
 
-// Structure types as contained elements name them.
-const char *const ElementTypes[] = {
-    "BIOS",
-    "System",
-    "Base Board",
-    "Chassis",
-    "Processor",
-    "Memory Controller",
-    "Memory Module",
-    "Cache",
-    "Port Connector",
-    "System Slots",
-    "On Board Devices",
-    "OEM Strings",
-    "System Configuration Options",
-    "BIOS Language",
-    "Group Associations",
-    "System Event Log",
-    "Physical Memory Array",
-    "Memory Device",
-    "32-bit Memory Error",
-    "Memory Array Mapped Address",
-    "Memory Device Mapped Address",
-    "Built-in Pointing Device",
-    "Portable Battery",
-    "System Reset",
-    "Hardware Security",
-    "System Power Controls",
-    "Voltage Probe",
-    "Cooling Device",
-    "Temperature Probe",
-    "Electrical Current Probe",
-    "Out-of-band Remote Access",
-    "Boot Integrity Services",
-    "System Boot",
-    "64-bit Memory Error",
-    "Management Device",
-    "Management Device Component",
-    "Management Device Threshold Data",
-    "Memory Channel",
-    "IPMI Device",
-    "Power Supply",
-    "Additional Information",
-    "Onboard Device",
-    "Management Controller Host Interface",
-    "TPM Device",
-    "Processor",
-    "Firmware",
-    "String Property",
-};
-const SMBIOS_NAMES ElementTypeNames = SMBIOS_DENSE(0, ElementTypes);
-
 // Contained Elements: a count, a record length, then the records.
 UINT64 ElementBytes(const SMBIOS_VIEW *View) {
   return SmbiosRead(View, 0x13, 1) * SmbiosRead(View, 0x14, 1);
@@ -355,7 +303,7 @@ VOID PrintContainedElements(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
     UINT64 Minimum = SmbiosRead(View, At + 1, 1), Maximum = SmbiosRead(View, At + 2, 1);
     SmbiosText(View, "\t\t");
     // Bit 7: an SMBIOS structure type; else a baseboard type.
-    SmbiosNameValue(View, (Type & 0x80) != 0 ? &ElementTypeNames : &BoardTypeNames, Type & 0x7F);
+    SmbiosNameValue(View, (Type & 0x80) != 0 ? &SmbiosStructureTypeNames : &BoardTypeNames, Type & 0x7F);
     SmbiosText(View, " (");
     SmbiosDecimal(View, Minimum);
     if (Maximum != Minimum) {

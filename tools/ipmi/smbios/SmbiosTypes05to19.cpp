@@ -912,7 +912,7 @@ const char *const StructureTypes[] = {
     "Firmware",
     "String Property",
 };
-NAMES(StructureTypes);
+
 
 constexpr UINT8 GroupItemSize = 3;
 
@@ -936,7 +936,7 @@ VOID ShowGroupItems(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 
 const SMBIOS_FIELD Type14Fields[] = {
     SMBIOS_STRING(0x04, 0x0200, "Name"),
-    FIELD_EX(SmbiosKindCustom, 0x05, 3, 0x0200, 0, 0x05, 0, "Items", &StructureTypesNames,
+    FIELD_EX(SmbiosKindCustom, 0x05, 3, 0x0200, 0, 0x05, 0, "Items", &SmbiosStructureTypeNames,
              ShowGroupItems),
 };
 const SMBIOS_TYPE_VIEW Type14 = SMBIOS_TYPE(14, "Group Associations", Type14Fields);
@@ -1440,23 +1440,20 @@ const char *const MemoryErrorTypes[] = {
     "Corrected Error",
     "Uncorrectable Error",
 };
-NAMES_FROM(1, MemoryErrorTypes);
 
 const char *const MemoryErrorGranularities[] = {"Other", "Unknown", "Device Level",
                                                 "Memory Partition Level"};
-NAMES_FROM(1, MemoryErrorGranularities);
 
 const char *const MemoryErrorOperations[] = {"Other", "Unknown", "Read", "Write",
                                              "Partial Write"};
-NAMES_FROM(1, MemoryErrorOperations);
 
 const SMBIOS_NAME ErrorValues[] = {{0x80000000, "Unknown"}};
 const SMBIOS_NAMES ErrorValuesNames = SMBIOS_SPARSE(ErrorValues);
 
 const SMBIOS_FIELD Type18Fields[] = {
-    SMBIOS_ENUM(0x04, 1, 0x0201, "Type", MemoryErrorTypesNames),
-    SMBIOS_ENUM(0x05, 1, 0x0201, "Granularity", MemoryErrorGranularitiesNames),
-    SMBIOS_ENUM(0x06, 1, 0x0201, "Operation", MemoryErrorOperationsNames),
+    SMBIOS_ENUM(0x04, 1, 0x0201, "Type", SmbiosMemoryErrorTypeNames),
+    SMBIOS_ENUM(0x05, 1, 0x0201, "Granularity", SmbiosMemoryErrorGranularityNames),
+    SMBIOS_ENUM(0x06, 1, 0x0201, "Operation", SmbiosMemoryErrorOperationNames),
     NUMBER(SmbiosKindHex, 0x07, 4, 0x0201, 0, "Vendor Syndrome", ZeroUnknownNames, nullptr),
     NUMBER(SmbiosKindHex, 0x0B, 4, 0x0201, 0, "Memory Array Address", ErrorValuesNames, nullptr),
     NUMBER(SmbiosKindHex, 0x0F, 4, 0x0201, 0, "Device Address", ErrorValuesNames, nullptr),
@@ -1516,6 +1513,11 @@ const SMBIOS_FIELD Type19Fields[] = {
 const SMBIOS_TYPE_VIEW Type19 = SMBIOS_TYPE(19, "Memory Array Mapped Address", Type19Fields);
 
 }  // namespace
+
+const SMBIOS_NAMES SmbiosStructureTypeNames = SMBIOS_DENSE(0, StructureTypes);
+const SMBIOS_NAMES SmbiosMemoryErrorTypeNames = SMBIOS_DENSE(1, MemoryErrorTypes);
+const SMBIOS_NAMES SmbiosMemoryErrorGranularityNames = SMBIOS_DENSE(1, MemoryErrorGranularities);
+const SMBIOS_NAMES SmbiosMemoryErrorOperationNames = SMBIOS_DENSE(1, MemoryErrorOperations);
 
 const SMBIOS_TYPE_VIEW *const SmbiosTypes05to19[] = {
     &Type5,  &Type6,  &Type7,  &Type8,  &Type9,  &Type10, &Type11, &Type12,

@@ -495,32 +495,6 @@ const SMBIOS_FIELD Type32Fields[] = {
 
 // ---- type 33: 64-bit Memory Error Information ----
 
-const char *const MemoryErrorTypes[] = {
-    "Other",
-    "Unknown",
-    "OK",
-    "Bad Read",
-    "Parity Error",
-    "Single-bit Error",
-    "Double-bit Error",
-    "Multi-bit Error",
-    "Nibble Error",
-    "Checksum Error",
-    "CRC Error",
-    "Corrected Single-bit Error",
-    "Corrected Error",
-    "Uncorrectable Error",
-};
-const SMBIOS_NAMES MemoryErrorTypeNames = SMBIOS_DENSE(1, MemoryErrorTypes);
-
-const char *const MemoryErrorGranularities[] = {
-    "Other", "Unknown", "Device Level", "Memory Partition Level",
-};
-const SMBIOS_NAMES MemoryErrorGranularityNames = SMBIOS_DENSE(1, MemoryErrorGranularities);
-
-const char *const MemoryErrorOperations[] = {"Other", "Unknown", "Read", "Write", "Partial Write"};
-const SMBIOS_NAMES MemoryErrorOperationNames = SMBIOS_DENSE(1, MemoryErrorOperations);
-
 // 8000000000000000h: unknown.
 VOID PrintErrorAddress(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT64 Address = SmbiosFieldValue(View, Field);
@@ -535,9 +509,9 @@ VOID PrintErrorAddress(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 }
 
 const SMBIOS_FIELD Type33Fields[] = {
-    ENUM(0x04, 1, 0x0203, 0x1F, "Type", 0, MemoryErrorTypeNames),
-    ENUM(0x05, 1, 0x0203, 0x1F, "Granularity", 0, MemoryErrorGranularityNames),
-    ENUM(0x06, 1, 0x0203, 0x1F, "Operation", 0, MemoryErrorOperationNames),
+    ENUM(0x04, 1, 0x0203, 0x1F, "Type", 0, SmbiosMemoryErrorTypeNames),
+    ENUM(0x05, 1, 0x0203, 0x1F, "Granularity", 0, SmbiosMemoryErrorGranularityNames),
+    ENUM(0x06, 1, 0x0203, 0x1F, "Operation", 0, SmbiosMemoryErrorOperationNames),
     HEX(0x07, 4, 0x0203, 0x1F, "Vendor Syndrome", &Unknown0Names),
     CUSTOM(0x0B, 8, 0x0203, 0x1F, "Memory Array Address", PrintErrorAddress),
     CUSTOM(0x13, 8, 0x0203, 0x1F, "Device Address", PrintErrorAddress),

@@ -137,6 +137,12 @@ extern const SMBIOS_TYPE_VIEW *const SmbiosTypes00to04[];
 extern const SMBIOS_TYPE_VIEW *const SmbiosTypes05to19[];
 extern const SMBIOS_TYPE_VIEW *const SmbiosTypes20to39[];
 
+// Name tables that more than one type reads (SmbiosTypes05to19.cpp).
+extern const SMBIOS_NAMES SmbiosStructureTypeNames;  // a type as references name it (3, 14)
+extern const SMBIOS_NAMES SmbiosMemoryErrorTypeNames;  // 18 and 33
+extern const SMBIOS_NAMES SmbiosMemoryErrorGranularityNames;
+extern const SMBIOS_NAMES SmbiosMemoryErrorOperationNames;
+
 // The table of Type, or nullptr when none is registered.
 const SMBIOS_TYPE_VIEW *SmbiosFindTypeView(UINT8 Type);
 // The block title dmidecode gives Type, also for types without a table.
