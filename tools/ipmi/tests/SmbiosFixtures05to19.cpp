@@ -222,7 +222,10 @@ std::vector<Fixture> Odd() {
         Structure(15, 2, Cat({With(Type15(), {{0x0A, 1, 1}, {0x15, 1, 3}}), {0x17, 1, 0x80, 7, 0xFF, 0x80}})),
         Structure(15, 3, With(Type15(), {{0x0A, 1, 4}, {0x16, 1, 3}})),
         Structure(15, 4, With(Type15(), {{0x0A, 1, 0x80}, {0x06, 2, 0x20}, {0x08, 2, 0x20}})),
-        Structure(15, 5, With(Type15(), {{0x06, 2, 0x10}, {0x08, 2, 0x11}, {0x16, 1, 1}}))}},
+        Structure(15, 5, With(Type15(), {{0x06, 2, 0x10}, {0x08, 2, 0x11}, {0x16, 1, 1}})),
+        // Descriptors under two bytes are not shown; longer ones by their first two.
+        Structure(15, 6, With(Type15(), {{0x15, 1, 2}, {0x16, 1, 1}})),
+        Structure(15, 7, Cat({With(Type15(), {{0x16, 1, 3}}), {0x33}}))}},
       {"event log before SMBIOS 2.1", 0x0200, {Structure(15, 1, Cut(Type15(), 0x14))}},
       {"memory arrays: capacities in kB and bytes, error handles",
        0x0207,
