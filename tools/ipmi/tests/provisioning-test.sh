@@ -55,7 +55,7 @@ commands=(
   "channel-info|on|read|c1|channel info 1"
   "fru-print|on|read|-|fru print 0"
   "sdr-list|on|read|ok|sdr list"
-  "sdr-elist|differs|read|ok|sdr elist"
+  "sdr-elist|on|read|ok|sdr elist"
   "sensor-list|on|read|ok|sensor list"
   # QEMU's SEL starts empty; ipmi_sim's holds the configuration's entries.
   "sel-add|on|-|ok|raw 0x0a 0x44 0 0 2 0 0 0 0 0x20 0 4 1 1 1 0x59 0x5c 0x5a"
