@@ -12,9 +12,9 @@ constexpr UINT8 CmdGetFruInventoryAreaInfo = 0x10;
 constexpr UINT8 CmdReadFruData = 0x11;
 constexpr UINT8 BmcAddress = 0x20;
 
-// ipmi_sim refuses reads of 80h bytes or more; a BMC that refuses these
-// too is asked for less.
-constexpr UINT8 FruPiece = 64;
+// ipmi_sim refuses reads of 80h bytes or more, and a SMIC response holds
+// at most 64 data bytes; a BMC that refuses even these is asked for less.
+constexpr UINT8 FruPiece = 32;
 constexpr UINT8 FruMinPiece = 8;
 
 // The longest area a one-byte length in multiples of 8 allows.

@@ -7,8 +7,26 @@
 // The meaning of a completion code; ranges without one are named by kind.
 const char *ToolCompletionCodeText(UINT8 Code);
 
-// A sensor type's name (table 42-3), or nullptr beyond the table (OEM types).
+// A sensor type's name (table 42-3): "reserved" for 00h, "Unknown" beyond
+// the table (OEM types), as ipmitool names them.
 const char *IpmiSensorTypeText(UINT8 SensorType);
+
+// The class of an event/reading type code (table 42-1).
+const char *IpmiEventReadingTypeText(UINT8 EventType);
+
+// An event's text as ipmitool shows it: Text, then Joiner and Detail (both
+// "" unless event data 2 adds a detail). Text is "" for offsets without one.
+struct IPMI_EVENT_TEXT {
+  const char *Text;
+  const char *Joiner;
+  const char *Detail;
+};
+// Event/reading type (01h threshold, 02h-0Ch generic, 6Fh sensor-specific),
+// sensor type, and event data 1 and 2 of a system event record.
+IPMI_EVENT_TEXT IpmiEventText(UINT8 EventType, UINT8 SensorType, UINT8 Data1, UINT8 Data2);
+
+// A sensor unit's name (table 43-15), as ipmitool prints it.
+const char *IpmiUnitText(UINT8 Unit);
 
 // Network functions (requests; the response's is one higher).
 constexpr UINT8 IpmiNetFnChassis = 0x00;

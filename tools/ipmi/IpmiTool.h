@@ -116,6 +116,15 @@ BOOLEAN ToolParseDecimal(const CHAR16 *Text, UINT64 Max, UINT64 *Value);
 // Comparison with an ASCII word, ignoring case or exact (options).
 BOOLEAN ToolSame(const CHAR16 *Text, const char *Word);
 BOOLEAN ToolExactly(const CHAR16 *Text, const char *Word);
+// The row of a table of choices whose Word member Text names (ignoring
+// case), or nullptr.
+template <typename Row, UINTN N>
+const Row *ToolChoose(const CHAR16 *Text, const Row (&Rows)[N]) {
+  for (const Row &Choice : Rows) {
+    if (ToolSame(Text, Choice.Word)) return &Choice;
+  }
+  return nullptr;
+}
 
 // ---- interruption ----
 

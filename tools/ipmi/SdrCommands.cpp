@@ -210,9 +210,19 @@ BOOLEAN Selected(SDR_FILTER Filter, UINT8 Type) {
   return FALSE;
 }
 
-// The event texts of the offsets set, joined by ", ": none yet, until the
-// event offset texts are tables of their own.
-VOID DiscreteText(const SDR_RECORD *, const READING *, char *Text, UINTN) { Text[0] = 0; }
+// The event texts of the offsets set, joined by ", ".
+VOID DiscreteText(const SDR_RECORD *S, const READING *Reading, char *Text, UINTN Size) {
+  TEXT_BUFFER T = TextStart(Text, Size);
+  UINT16 Offsets = (UINT16)(Reading->States[0] | Reading->States[1] << 8);
+  for (UINT8 Offset = 0; Offset < 15; Offset++) {
+    if (((Offsets >> Offset) & 1) == 0) continue;
+    // The offset as event data 1 with no event data 2 to add a detail.
+    IPMI_EVENT_TEXT Event = IpmiEventText(S->EventType, S->SensorType, Offset, 0xFF);
+    if (Event.Text[0] == 0) continue;
+    if (T.Length != 0) TextAdd(&T, ", ");
+    TextAdd(&T, Event.Text);
+  }
+}
 
 // One line of sdr list (Extended FALSE) or elist.
 EFI_STATUS PrintSdrLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended) {

@@ -1,11 +1,19 @@
-// sel: the System Event Log, as ipmitool shows it.
-#include "tools/ipmi/IpmiTool.h"
+// sel: the System Event Log, line for line as ipmitool shows it.
 #include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/SelDecode.h"
 
 namespace {
 
 constexpr UINT8 CmdGetSelInfo = 0x40;
+constexpr UINT8 CmdReserveSel = 0x42;
 constexpr UINT8 CmdGetSelEntry = 0x43;
+constexpr UINT8 CmdClearSel = 0x47;
+constexpr UINT8 CmdReserveSdr = 0x22;
+constexpr UINT8 CmdGetSdr = 0x23;
+constexpr UINT8 CompletionReservationCanceled = 0xC5;
+
+constexpr UINTN SelInfoSize = 14;
 
 // IPMI v2.0 table 31-2, Get SEL Info byte 14, in ipmitool's order.
 struct SEL_OPERATION {
@@ -15,101 +23,124 @@ struct SEL_OPERATION {
 const SEL_OPERATION SelOperations[] = {
     {0x08, "Delete"}, {0x04, "Partial Add"}, {0x02, "Reserve"}, {0x01, "Get Alloc Info"}};
 
-
-// ---- IPMI time stamps: seconds since 1970-01-01 00:00:00 ----
-
-constexpr UINT32 TimestampUnspecified = 0xFFFFFFFF;
-// At or below this, a time stamp counts seconds since the BMC's
-// initialization rather than calendar time (IPMI v2.0 section 37.1).
-constexpr UINT32 TimestampInitMax = 0x20000000;
-
-struct CALENDAR {
-  UINT32 Year, Month, Day, Hour, Minute, Second;
-};
-
-// Proleptic Gregorian calendar from a day count (after H. Hinnant's
-// days-to-civil, limited to dates after 1970).
-CALENDAR ToCalendar(UINT32 Seconds) {
-  CALENDAR C;
-  UINT32 Days = Seconds / 86400;
-  UINT32 Rest = Seconds % 86400;
-  C.Hour = Rest / 3600;
-  C.Minute = Rest / 60 % 60;
-  C.Second = Rest % 60;
-  UINT32 Z = Days + 719468;
-  UINT32 Era = Z / 146097;
-  UINT32 DayOfEra = Z - Era * 146097;
-  UINT32 YearOfEra = (DayOfEra - DayOfEra / 1460 + DayOfEra / 36524 - DayOfEra / 146096) / 365;
-  UINT32 DayOfYear = DayOfEra - (365 * YearOfEra + YearOfEra / 4 - YearOfEra / 100);
-  UINT32 MonthIndex = (5 * DayOfYear + 2) / 153;
-  C.Day = DayOfYear - (153 * MonthIndex + 2) / 5 + 1;
-  C.Month = MonthIndex < 10 ? MonthIndex + 3 : MonthIndex - 9;
-  C.Year = YearOfEra + Era * 400 + (C.Month <= 2 ? 1 : 0);
-  return C;
-}
-
-// " MM/DD/YYYY<Separator>HH:MM:SS", or for a time stamp that is no calendar
-// time " Pre-Init<Separator>" and the seconds since the BMC started.
-VOID PrintTimestamp(IPMI_TOOL *Tool, UINT32 Timestamp, const CHAR16 *Separator) {
-  if (Timestamp == TimestampUnspecified) {
-    ToolPrint(Tool, EFI_TEXT(" Not Available"));
-  } else if (Timestamp <= TimestampInitMax) {
-    ToolPrint(Tool, EFI_TEXT(" Pre-Init%s%010d"), Separator, Timestamp);
-  } else {
-    CALENDAR C = ToCalendar(Timestamp);
-    ToolPrint(Tool, EFI_TEXT(" %02d/%02d/%04d%s%02d:%02d:%02d"), C.Month, C.Day, C.Year, Separator,
-              C.Hour, C.Minute, C.Second);
-  }
-}
-
-
-constexpr UINTN SelRecordSize = 16;
-constexpr UINTN SelInfoSize = 14;
-
 EFI_STATUS GetSelInfo(IPMI_TOOL *Tool, IPMI_RESPONSE *R) {
   return ToolRequest(Tool, EFI_TEXT("Get SEL Info"), IpmiNetFnStorage, CmdGetSelInfo, nullptr, 0, R,
                      SelInfoSize);
 }
 
-VOID PrintSelRecord(IPMI_TOOL *Tool, const UINT8 *E) {
-  UINT8 Type = E[2];
-  TOOL_HEX Id = ToolHex(ToolWord(E), 4);
-  // ipmitool's right-aligned hex record ID.
-  for (UINTN Index = 0; Index < 3 && Id.Text[Index] == '0'; Index++) Id.Text[Index] = ' ';
-  ToolPrint(Tool, EFI_TEXT("%s | %s |"), Id.Text, ToolHex(Type, 2).Text);
-  if (Type >= 0xE0) {
-    // Non-timestamped OEM record: 13 bytes of OEM data.
-    ToolPrint(Tool, EFI_TEXT(" OEM record | "));
-    for (UINTN Index = 3; Index < SelRecordSize; Index++) {
-      ToolPrint(Tool, EFI_TEXT("%s"), ToolHex(E[Index], 2).Text);
-    }
-    ToolPrint(Tool, EFI_TEXT("\n"));
-    return;
+// ---- the SDR repository, for sensor names ----
+
+// ipmi_sim refuses reads above 32 bytes; 16 suits every BMC.
+constexpr UINT8 SdrChunk = 16;
+constexpr UINTN SdrMaxSensors = 1024;
+
+// Reads bytes [Offset, Offset + Size) of record Id into Bytes; *Next gets the
+// following record's ID. A canceled reservation is renewed once a read.
+EFI_STATUS ReadSdr(IPMI_TOOL *Tool, UINT16 *Reservation, UINT16 Id, UINT8 Offset, UINT8 Size,
+                   UINT8 *Bytes, UINT16 *Next) {
+  IPMI_RESPONSE R;
+  for (UINTN Attempt = 0;; Attempt++) {
+    const UINT8 Request[6] = {
+        (UINT8)*Reservation, (UINT8)(*Reservation >> 8), (UINT8)Id, (UINT8)(Id >> 8), Offset, Size};
+    EFI_STATUS Status = ToolExchange(Tool, EFI_TEXT("Get SDR"), IpmiNetFnStorage, CmdGetSdr,
+                                     Request, sizeof(Request), &R);
+    if (EFI_ERROR(Status)) return Status;
+    if (R.CompletionCode != CompletionReservationCanceled || Attempt > 0) break;
+    IPMI_RESPONSE Reserved;
+    Status = ToolExchange(Tool, EFI_TEXT("Reserve SDR Repository"), IpmiNetFnStorage, CmdReserveSdr,
+                          nullptr, 0, &Reserved);
+    if (EFI_ERROR(Status)) return Status;
+    if (Reserved.CompletionCode != 0 || Reserved.DataSize < 2) return EFI_DEVICE_ERROR;
+    *Reservation = ToolWord(Reserved.Data);
   }
-  PrintTimestamp(Tool, ToolDword(E + 3), EFI_TEXT(" | "));
-  if (Type >= 0xC0) {
-    // Timestamped OEM record: manufacturer ID, then six bytes of OEM data.
-    ToolPrint(Tool, EFI_TEXT(" | OEM record | %s | "),
-              ToolHex((UINT32)E[9] << 16 | (UINT32)E[8] << 8 | E[7], 6).Text);
-    for (UINTN Index = 10; Index < SelRecordSize; Index++) {
-      ToolPrint(Tool, EFI_TEXT("%s"), ToolHex(E[Index], 2).Text);
-    }
-    ToolPrint(Tool, EFI_TEXT("\n"));
-    return;
-  }
-  // System event record (type 02h; other types below C0h share its layout).
-  UINT8 SensorType = E[10];
-  if (const char *Text = IpmiSensorTypeText(SensorType)) {
-    ToolPrint(Tool, EFI_TEXT(" | %a"), Text);
-  } else {
-    ToolPrint(Tool, EFI_TEXT(" | Sensor Type %sh"), ToolHex(SensorType, 2).Text);
-  }
-  // Event Dir | Event Type, then the three event data bytes.
-  ToolPrint(Tool, EFI_TEXT(" #0x%s | Event %s: %s %s %s | %a\n"), ToolHex(E[11], 2).Text,
-            ToolHex(E[12] & 0x7F, 2).Text, ToolHex(E[13], 2).Text, ToolHex(E[14], 2).Text,
-            ToolHex(E[15], 2).Text, (E[12] & 0x80) != 0 ? "Deasserted" : "Asserted");
+  if (R.CompletionCode != 0 || R.DataSize < 2u + Size) return EFI_DEVICE_ERROR;
+  *Next = ToolWord(R.Data);
+  for (UINT8 Index = 0; Index < Size; Index++) Bytes[Index] = R.Data[2 + Index];
+  return EFI_SUCCESS;
 }
 
+// Every sensor record of the repository into Sensors (from the pool). A
+// repository that cannot be read leaves fewer or none: the log is shown all
+// the same, with sensor numbers where names are missing, as ipmitool does.
+EFI_STATUS ReadSensorRecords(IPMI_TOOL *Tool, SEL_SENSOR **Sensors, UINTN *Count) {
+  *Sensors = nullptr;
+  *Count = 0;
+  EFI_BOOT_SERVICES *Bs = Tool->SystemTable->BootServices;
+  VOID *Pool = nullptr;
+  if (EFI_ERROR(Bs->AllocatePool(EfiLoaderData, SdrMaxSensors * sizeof(SEL_SENSOR), &Pool))) {
+    return ToolFail(Tool, EFI_TEXT("sel elist: sensor names"), EFI_OUT_OF_RESOURCES);
+  }
+  *Sensors = (SEL_SENSOR *)Pool;
+  IPMI_RESPONSE R;
+  EFI_STATUS Status = ToolExchange(Tool, EFI_TEXT("Reserve SDR Repository"), IpmiNetFnStorage,
+                                   CmdReserveSdr, nullptr, 0, &R);
+  if (EFI_ERROR(Status)) return Status;
+  // Without a reservation, whole-record reads from offset 0 still work.
+  UINT16 Reservation = (R.CompletionCode == 0 && R.DataSize >= 2) ? ToolWord(R.Data) : 0;
+  UINT16 Id = 0x0000;
+  for (UINT32 Step = 0; Id != 0xFFFF && Step <= 0xFFFF && *Count < SdrMaxSensors; Step++) {
+    if (ToolAborted(Tool)) return ToolStopped(Tool, EFI_TEXT("sel elist"));
+    UINT8 Record[SelSdrBytes];
+    UINT16 Next = 0xFFFF;
+    if (EFI_ERROR(ReadSdr(Tool, &Reservation, Id, 0, 5, Record, &Next))) break;
+    UINTN Size = 5 + (UINTN)Record[4];
+    if (Size > sizeof(Record)) Size = sizeof(Record);
+    BOOLEAN Complete = TRUE;
+    for (UINTN Offset = 5; Offset < Size; Offset += SdrChunk) {
+      UINT8 Piece = (UINT8)(Size - Offset < SdrChunk ? Size - Offset : SdrChunk);
+      UINT16 Ignored;
+      if (EFI_ERROR(
+              ReadSdr(Tool, &Reservation, Id, (UINT8)Offset, Piece, Record + Offset, &Ignored))) {
+        Complete = FALSE;
+        break;
+      }
+    }
+    if (Complete && SelSensorFromSdr(Record, Size, &(*Sensors)[*Count])) (*Count)++;
+    Id = Next;
+  }
+  return EFI_SUCCESS;
+}
+
+// ---- listing ----
+
+EFI_STATUS ListSel(IPMI_TOOL *Tool, BOOLEAN Extended) {
+  IPMI_RESPONSE R;
+  EFI_STATUS Status = GetSelInfo(Tool, &R);
+  if (EFI_ERROR(Status)) return Status;
+  // On Err, as ipmitool has it: the listing itself is empty.
+  if (ToolWord(R.Data + 1) == 0) {
+    ToolError(Tool, EFI_TEXT("SEL has no entries\n"));
+    return EFI_SUCCESS;
+  }
+  SEL_SENSOR *Sensors = nullptr;
+  UINTN SensorCount = 0;
+  if (Extended) Status = ReadSensorRecords(Tool, &Sensors, &SensorCount);
+  // Record 0000h is the first; FFFFh as the next ID ends the log. Bounded,
+  // so that a BMC whose records link in a loop cannot keep the walk going.
+  UINT16 RecordId = 0x0000;
+  for (UINT32 Read = 0; !EFI_ERROR(Status) && RecordId != 0xFFFF && Read <= 0xFFFF; Read++) {
+    if (ToolAborted(Tool)) {
+      Status = ToolStopped(Tool, Extended ? EFI_TEXT("sel elist") : EFI_TEXT("sel list"));
+      break;
+    }
+    // Reservation ID 0 is allowed when reading whole records.
+    const UINT8 Request[6] = {0x00, 0x00, (UINT8)RecordId, (UINT8)(RecordId >> 8), 0x00, 0xFF};
+    Status = ToolExchange(Tool, EFI_TEXT("Get SEL Entry"), IpmiNetFnStorage, CmdGetSelEntry,
+                          Request, sizeof(Request), &R);
+    if (EFI_ERROR(Status)) break;
+    // The log emptied since Get SEL Info.
+    if (R.CompletionCode == IpmiCompletionNotPresent && Read == 0) {
+      ToolError(Tool, EFI_TEXT("SEL has no entries\n"));
+      break;
+    }
+    Status = ToolCheckResponse(Tool, EFI_TEXT("Get SEL Entry"), &R, 2 + SelRecordSize);
+    if (EFI_ERROR(Status)) break;
+    SelPrintRecord(Tool, R.Data + 2, Sensors, SensorCount);
+    RecordId = ToolWord(R.Data);
+  }
+  if (Sensors != nullptr) Tool->SystemTable->BootServices->FreePool(Sensors);
+  return Status;
+}
 
 EFI_STATUS SelInfo(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_RESPONSE R;
@@ -127,16 +158,13 @@ EFI_STATUS SelInfo(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   ToolPrint(Tool, EFI_TEXT(" %d\n"), Entries);
   ToolField(Tool, "Free Space", Width);
   ToolPrint(Tool, EFI_TEXT(" %d bytes\n"), Free);
-  UINT32 Used = Entries * SelRecordSize;
+  UINT32 Used = Entries * (UINT32)SelRecordSize;
   ToolField(Tool, "Percent Used", Width);
   ToolPrint(Tool, EFI_TEXT(" %d%%\n"), Used + Free == 0 ? 0 : Used * 100 / (Used + Free));
-  // Zero as well as FFFFFFFFh: no addition or erase since the log began.
   const char *Times[2] = {"Last Add Time", "Last Del Time"};
   for (UINTN Index = 0; Index < 2; Index++) {
-    UINT32 Time = ToolDword(D + 5 + 4 * Index);
     ToolField(Tool, Times[Index], Width);
-    PrintTimestamp(Tool, Time == 0 ? TimestampUnspecified : Time, EFI_TEXT(" "));
-    ToolPrint(Tool, EFI_TEXT("\n"));
+    SelPrintInfoTime(Tool, ToolDword(D + 5 + 4 * Index));
   }
   ToolField(Tool, "Overflow", Width);
   ToolPrint(Tool, EFI_TEXT(" %a\n"), (D[13] & 0x80) != 0 ? "true" : "false");
@@ -148,34 +176,20 @@ EFI_STATUS SelInfo(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS SelList(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
+EFI_STATUS SelList(IPMI_TOOL *Tool, UINTN, CHAR16 **) { return ListSel(Tool, FALSE); }
+EFI_STATUS SelElist(IPMI_TOOL *Tool, UINTN, CHAR16 **) { return ListSel(Tool, TRUE); }
+
+EFI_STATUS SelClear(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_RESPONSE R;
-  EFI_STATUS Status = GetSelInfo(Tool, &R);
+  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Reserve SEL"), IpmiNetFnStorage, CmdReserveSel,
+                                  nullptr, 0, &R, 2);
   if (EFI_ERROR(Status)) return Status;
-  UINT32 Entries = ToolWord(R.Data + 1);
-  if (Entries == 0) {
-    ToolPrint(Tool, EFI_TEXT("SEL has no entries\n"));
-    return EFI_SUCCESS;
-  }
-  // Record 0000h is the first; FFFFh as the next ID ends the log. Bounded,
-  // so that a BMC whose records link in a loop cannot keep the walk going.
-  UINT16 RecordId = 0x0000;
-  for (UINT32 Read = 0; RecordId != 0xFFFF && Read <= 0xFFFF; Read++) {
-    // Reservation ID 0 is allowed when reading whole records.
-    const UINT8 Request[6] = {0x00, 0x00, (UINT8)RecordId, (UINT8)(RecordId >> 8), 0x00, 0xFF};
-    Status = ToolExchange(Tool, EFI_TEXT("Get SEL Entry"), IpmiNetFnStorage, CmdGetSelEntry, Request,
-                          sizeof(Request), &R);
-    if (EFI_ERROR(Status)) return Status;
-    // The log emptied since Get SEL Info.
-    if (R.CompletionCode == IpmiCompletionNotPresent && Read == 0) {
-      ToolPrint(Tool, EFI_TEXT("SEL has no entries\n"));
-      return EFI_SUCCESS;
-    }
-    Status = ToolCheckResponse(Tool, EFI_TEXT("Get SEL Entry"), &R, 2 + SelRecordSize);
-    if (EFI_ERROR(Status)) return Status;
-    PrintSelRecord(Tool, R.Data + 2);
-    RecordId = ToolWord(R.Data);
-  }
+  // "CLR" and AAh: initiate erase (IPMI v2.0 section 31.9).
+  const UINT8 Request[6] = {R.Data[0], R.Data[1], 'C', 'L', 'R', 0xAA};
+  Status = ToolRequest(Tool, EFI_TEXT("Clear SEL"), IpmiNetFnStorage, CmdClearSel, Request,
+                       sizeof(Request), &R, 0);
+  if (EFI_ERROR(Status)) return Status;
+  ToolPrint(Tool, EFI_TEXT("Clearing SEL.  Please allow a few seconds to erase.\n"));
   return EFI_SUCCESS;
 }
 
@@ -188,11 +202,19 @@ const TOOL_COMMAND SelRows[] = {
      SelList,
      EFI_TEXT("sel list"),
      EFI_TEXT("the SEL entries, one a line")},
+    {{"sel", "elist"},
+     0,
+     0,
+     TRUE,
+     SelElist,
+     EFI_TEXT("sel elist"),
+     EFI_TEXT("the same with sensor names and readings")},
+    {{"sel", "clear"}, 0, 0, TRUE, SelClear, EFI_TEXT("sel clear"), EFI_TEXT("erase the SEL")},
 };
 
 }  // namespace
 
 const TOOL_COMMAND_GROUP ToolGroupSel = {"sel",
-                                         EFI_TEXT("usage: ipmi sel info\n"
-                                                  "       ipmi sel list\n"),
+                                         EFI_TEXT("usage: ipmi sel info | list | elist | clear\n"
+                                                  "  a key press ends a listing\n"),
                                          TOOL_ROWS(SelRows)};

@@ -2,6 +2,7 @@
 // and 43). The texts are ipmitool's, so that the two outputs compare.
 #include "tools/ipmi/SensorDecode.h"
 
+#include "tools/ipmi/IpmiTables.h"
 #include "tools/ipmi/TextBuffer.h"
 
 namespace {
@@ -29,25 +30,13 @@ INT32 SignExtend(UINT32 Value, UINT32 Bits) {
   return (INT32)(Value ^ Sign) - (INT32)Sign;
 }
 
-// ---- units (IPMI v2.0 table 43-15, with ipmitool's spelling) ----
+// ---- units ----
 
-const char *const UnitNames[] = {
-    "unspecified", "degrees C", "degrees F", "degrees K", "Volts", "Amps", "Watts", "Joules",
-    "Coulombs", "VA", "Nits", "lumen", "lux", "Candela", "kPa", "PSI", "Newton", "CFM", "RPM",
-    "Hz", "microsecond", "millisecond", "second", "minute", "hour", "day", "week", "mil",
-    "inches", "feet", "cu in", "cu feet", "mm", "cm", "m", "cu cm", "cu m", "liters",
-    "fluid ounce", "radians", "steradians", "revolutions", "cycles", "gravities", "ounce",
-    "pound", "ft-lb", "oz-in", "gauss", "gilberts", "henry", "millihenry", "farad", "microfarad",
-    "ohms", "siemens", "mole", "becquerel", "PPM", "reserved", "Decibels", "DbA", "DbC", "gray",
-    "sievert", "color temp deg K", "bit", "kilobit", "megabit", "gigabit", "byte", "kilobyte",
-    "megabyte", "gigabyte", "word", "dword", "qword", "line", "hit", "miss", "retry", "reset",
-    "overflow", "underrun", "collision", "packets", "messages", "characters", "error",
-    "correctable error", "uncorrectable error", "fatal error", "grams",
-};
+// Codes beyond IPMI v2.0 table 43-15 (92 is the last), as ipmitool names them
+// in sensor listings.
+constexpr UINT8 LastUnit = 92;
 
-const char *UnitName(UINT8 Code) {
-  return Code < sizeof(UnitNames) / sizeof(UnitNames[0]) ? UnitNames[Code] : "invalid";
-}
+const char *UnitName(UINT8 Code) { return Code <= LastUnit ? IpmiUnitText(Code) : "invalid"; }
 
 // ---- exact decimal formatting ----
 

@@ -25,9 +25,21 @@ const char kUsage[] =
     "  ipmi raw <netfn> <cmd> [data ...]   send a request, print the response data\n"
     "  ipmi mc info                        Get Device ID, decoded\n"
     "  ipmi mc guid                        Get System GUID (or Get Device GUID)\n"
+    "  ipmi mc reset warm|cold             reset the BMC\n"
+    "  ipmi mc selftest                    Get Self Test Results, decoded\n"
+    "  ipmi mc watchdog get|off|reset      show, stop or restart the watchdog timer\n"
+    "  ipmi mc getenables                  Get BMC Global Enables, decoded\n"
     "  ipmi chassis status                 Get Chassis Status, decoded\n"
+    "  ipmi chassis power status|on|off|cycle|reset|soft\n"
+    "                                      power state, or Chassis Control\n"
+    "  ipmi chassis bootdev <device> [clear-cmos=yes] [options=persistent,efiboot]\n"
+    "                                      the device of the next boot\n"
+    "  ipmi chassis identify [seconds|force]\n"
+    "                                      the chassis identify light\n"
     "  ipmi sel info                       Get SEL Info, decoded\n"
     "  ipmi sel list                       the SEL entries, one a line\n"
+    "  ipmi sel elist                      the same with sensor names and readings\n"
+    "  ipmi sel clear                      erase the SEL\n"
     "  ipmi wait obf|atn <ms>              WaitForSignal: OBF or SMS_ATN, timeout ms\n"
     "  ipmi smbios [-t type] [-H handle]   SMBIOS structures, decoded\n"
     "  ipmi status                         the protocol's Revision and KcsBaseAddress\n"
@@ -45,6 +57,11 @@ const char kUsage[] =
     "  ipmi sensor list                    readings, units, states, thresholds\n"
     "  ipmi help | -h                      this text\n"
     "Numbers are read as ipmitool reads them: 0x hex, a leading 0 octal, otherwise decimal.\n";
+
+const char kMcUsage[] =
+    "usage: ipmi mc info | guid | selftest | getenables\n"
+    "       ipmi mc reset warm|cold\n"
+    "       ipmi mc watchdog get|off|reset\n";
 
 const char kRawUsage[] =
     "usage: ipmi raw <netfn> <cmd> [data ...]\n"
@@ -250,17 +267,16 @@ const ToolCase kCases[] = {
      "Entries          : 5\n"
      "Free Space       : 15920 bytes\n"
      "Percent Used     : 0%\n"
-     "Last Add Time    : Pre-Init 0000001642\n"
+     "Last Add Time    : S+ 00:27:22\n"
      "Last Del Time    : Not Available\n"
      "Overflow         : false\n"
      "Supported Cmds   : 'Delete' 'Reserve'\n",
      ""},
     {"sel list", kSel, EFI_SUCCESS,
-     "   1 | 02 | 01/15/2026 | 12:00:00 | System Event #0x6b | Event 6f: a1 b2 c3 | Asserted\n"
-     "   2 | c1 | Pre-Init | 0000001602 | OEM record | 030201 | 040506070809\n"
-     "   3 | e1 | OEM record | 0102030405060708090a0b0c0d\n"
-     "  10 | 02 | 02/29/2024 | 23:59:58 | Sensor Type c0h #0x07 | Event 01: 52 00 ff | "
-     "Deasserted\n",
+     "   1 | 01/15/26 | 12:00:00 UTC | System Event #0x6b | OEM System boot event | Asserted\n"
+     "   2 |  Pre-Init  |0000001602| OEM record c1 | 030201 | 040506070809\n"
+     "   3 | OEM record e1 | 0102030405060708090a0b0c0d\n"
+     "  10 | 02/29/24 | 23:59:58 UTC | Unknown #0x07 | Lower Critical going low  | Deasserted\n",
      ""},
     {"sel list",
      {{0x0A,
@@ -268,8 +284,8 @@ const ToolCase kCases[] = {
        {},
        {0x00, 0x51, 0, 0, 0, 8, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02}}},
      EFI_SUCCESS,
-     "SEL has no entries\n",
-     ""},
+     "",
+     "SEL has no entries\n"},
 
     {"status",
      {},
@@ -325,12 +341,13 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: 'mc' needs a subcommand\nusage: ipmi mc info\n       ipmi mc guid\n"},
+     std::string("ipmi: 'mc' needs a subcommand\n") + kMcUsage},
     {"sel bogus",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unknown command 'sel bogus'\nusage: ipmi sel info\n       ipmi sel list\n"},
+     "ipmi: unknown command 'sel bogus'\nusage: ipmi sel info | list | elist | clear\n"
+     "  a key press ends a listing\n"},
     {"raw 6",
      {},
      EFI_INVALID_PARAMETER,
@@ -360,7 +377,7 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unexpected argument 'now'\nusage: ipmi mc info\n       ipmi mc guid\n"},
+     std::string("ipmi: unexpected argument 'now'\n") + kMcUsage},
     {"wait soon 5",
      {},
      EFI_INVALID_PARAMETER,

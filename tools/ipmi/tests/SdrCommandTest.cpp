@@ -261,6 +261,24 @@ const Listing kListings[] = {
      "Nonlinear        | no reading        | ns\n"
      "At UCR           | 85 degrees C      | cr\n"
      "No thresholds    | 50 degrees C      | ok\n"},
+    {"sdr elist",
+     "CPU Temp         | 01h | ok  |  3.1 | 45 degrees C\n"
+     "12V              | 02h | ok  |  3.1 | 12.18 Volts\n"
+     "Fan 1            | 03h | ok  | 29.1 | 3000 RPM\n"
+     "Ambient          | 04h | lnr |  3.1 | -26 degrees C\n"
+     "PS1 Status       | 05h | ok  | 10.1 | Presence detected\n"
+     "CPU Multi        | 06h | ok  |  7.1 | Thermal Trip, Presence detected\n"
+     "Hi bits          | 07h | ok  |  7.1 | Spare, Critical Overtemperature\n"
+     "Compact Thr      | 08h | ok  |  3.1 | \n"
+     "NoAnalog         | 09h | ok  |  3.1 | \n"
+     "NoScan Thr       | 0Ah | ns  |  3.1 | Disabled\n"
+     "NoScan Disc      | 0Bh | ns  |  3.1 | Disabled\n"
+     "Missing Disc     | 0Ch | ns  |  3.1 | No Reading\n"
+     "Missing Thr      | 0Dh | ns  |  3.1 | No Reading\n"
+     "Lin ln           | 0Eh | ok  |  3.1 | 0 degrees C\n"
+     "Nonlinear        | 0Fh | ns  |  3.1 | No Reading\n"
+     "At UCR           | 10h | ucr |  3.1 | 85 degrees C\n"
+     "No thresholds    | 11h | ok  |  3.1 | 50 degrees C\n"},
     {"sensor list",
      "CPU Temp         | 45.000     | degrees C  | ok    | 5.000     | 10.000    | 15.000    | 85.000    | 90.000    | 95.000    \n"
      "12V              | 12.180     | Volts      | ok    | 10.200    | 10.800    | 11.400    | 12.600    | 13.200    | 13.800    \n"
@@ -301,6 +319,28 @@ const Listing kListings[] = {
      "Baseboard FRU    | Log FRU @01h 07.1 | ok\n"
      "Phys FRU         | Phy FRU @A0h 0a.2 | ok\n"
      "Event Only       | Event-Only        | ns\n"},
+    {"sdr elist all",
+     "BMC              | 00h | ok  |  6.1 | Dynamic MC @ 20h\n"
+     "CPU Temp         | 01h | ok  |  3.1 | 45 degrees C\n"
+     "12V              | 02h | ok  |  3.1 | 12.18 Volts\n"
+     "Fan 1            | 03h | ok  | 29.1 | 3000 RPM\n"
+     "Ambient          | 04h | lnr |  3.1 | -26 degrees C\n"
+     "PS1 Status       | 05h | ok  | 10.1 | Presence detected\n"
+     "CPU Multi        | 06h | ok  |  7.1 | Thermal Trip, Presence detected\n"
+     "Hi bits          | 07h | ok  |  7.1 | Spare, Critical Overtemperature\n"
+     "Compact Thr      | 08h | ok  |  3.1 | \n"
+     "NoAnalog         | 09h | ok  |  3.1 | \n"
+     "NoScan Thr       | 0Ah | ns  |  3.1 | Disabled\n"
+     "NoScan Disc      | 0Bh | ns  |  3.1 | Disabled\n"
+     "Missing Disc     | 0Ch | ns  |  3.1 | No Reading\n"
+     "Missing Thr      | 0Dh | ns  |  3.1 | No Reading\n"
+     "Lin ln           | 0Eh | ok  |  3.1 | 0 degrees C\n"
+     "Nonlinear        | 0Fh | ns  |  3.1 | No Reading\n"
+     "At UCR           | 10h | ucr |  3.1 | 85 degrees C\n"
+     "No thresholds    | 11h | ok  |  3.1 | 50 degrees C\n"
+     "Baseboard FRU    | 00h | ns  |  7.1 | Logical FRU @01h\n"
+     "Phys FRU         | 00h | ns  | 10.2 | Physical FRU @A0h\n"
+     "Event Only       | 30h | ns  |  7.1 | Event-Only\n"},
     {"fru print",
      "FRU Device Description : Builtin FRU Device (ID 0)\n"
      " Chassis Type          : Rack Mount Chassis\n"
@@ -397,7 +437,7 @@ TEST(SdrReads, StayWithinThePiecesTheBmcTakes) {
     Rig rig;
     rig.sim.sdr_piece = 5;
     rig.sim.fru_piece = 9;
-    EXPECT_EQ(rig.Run("sdr list all").out, Expected("sdr list all"));
+    EXPECT_EQ(rig.Run("sdr elist all").out, Expected("sdr elist all"));
     EXPECT_EQ(rig.Run("fru print 0").out, Expected("fru print 0"));
   }
   for (int at : {0, 1, 7, 30}) {
@@ -493,7 +533,7 @@ TEST(LongListings, EndAtAKeyPress) {
   struct {
     const char *line, *command;
   } cases[] = {{"sdr list", "sdr list"},
-               {"sdr list all", "sdr list"},
+               {"sdr elist all", "sdr elist"},
                {"sensor list", "sensor list"},
                {"fru print", "fru print"}};
   for (const auto &[line, command] : cases) {

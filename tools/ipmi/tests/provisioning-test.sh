@@ -42,6 +42,7 @@ done
 #                  outputs are equal
 #          fails:CC  ipmi_sim cannot do it: the guest names completion code
 #                  CC, and ipmitool fails too
+#          -       only against QEMU's BMC
 #   QEMU   against QEMU's BMC: ok (status 0), a completion code the guest must
 #          name, or - (not run). QEMU 7.2's BMC has no LAN, user, channel,
 #          self-test, identify or boot option commands (C1h), refuses Power Up
@@ -54,8 +55,10 @@ commands=(
   "channel-info|on|read|c1|channel info 1"
   "fru-print|on|read|-|fru print 0"
   "sdr-list|on|read|ok|sdr list"
-  "sdr-elist|differs|read|ok|sdr elist"
+  "sdr-elist|on|read|ok|sdr elist"
   "sensor-list|on|read|ok|sensor list"
+  # QEMU's SEL starts empty; ipmi_sim's holds the configuration's entries.
+  "sel-add|on|-|ok|raw 0x0a 0x44 0 0 2 0 0 0 0 0x20 0 4 1 1 1 0x59 0x5c 0x5a"
   "sel-info|differs|read|ok|sel info"
   "sel-list|differs|read|ok|sel list"
   "sel-elist|pending|read|ok|sel elist"
@@ -133,6 +136,9 @@ differences=(
   # ipmitool's LAN session is the channel's active one while it asks; the
   # guest asks through the system interface.
   "channel-info|/^  Active Session Count  : /d"
+  # ipmi_sim answers Get Watchdog Timer with 6 of its 8 data bytes before the
+  # timer is set: ipmitool shows whatever its buffer holds past them.
+  "watchdog-get|/^Present Countdown: /d"
 )
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-provisioning-$mode.XXXXXX")
@@ -146,7 +152,7 @@ for entry in "${commands[@]}"; do
   IFS='|' read -r name state kind qemu args <<<"$entry"
   if [[ $state == pending ]]; then
     pending+=("$name ($args)")
-  elif [[ $mode == openipmi || $qemu != - ]]; then
+  elif [[ $mode == openipmi && $kind != - ]] || [[ $mode == qemu && $qemu != - ]]; then
     run+=("$entry")
   fi
 done

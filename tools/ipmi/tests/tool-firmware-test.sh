@@ -54,6 +54,17 @@ sections=(
   "sel-add|ipmi raw 0x0a 0x44 0 0 2 0 0 0 0 0x41 0 4 0x12 0x6b 0x6f 0xa1 0xb2 0xc3"
   "sel-info|ipmi sel info"
   "sel-list|ipmi sel list"
+  "sel-elist|ipmi sel elist"
+  "chassis-power|ipmi chassis power status"
+  "chassis-identify|ipmi chassis identify 1"
+  "bootdev|ipmi chassis bootdev pxe"
+  "selftest|ipmi mc selftest"
+  "getenables|ipmi mc getenables"
+  "watchdog-get|ipmi mc watchdog get"
+  "watchdog-reset|ipmi mc watchdog reset"
+  "watchdog-off|ipmi mc watchdog off"
+  "sel-clear|ipmi sel clear"
+  "sel-cleared|ipmi sel list"
   "wait-obf|ipmi wait obf 10"
   "bad-netfn|ipmi raw 0x40 0x01"
   "too-few|ipmi raw 6"
@@ -88,7 +99,7 @@ fi
 # shellcheck disable=SC2016 # expanded by the launcher's shell
 lan=(ipmitool -I lanplus -C 3 -H 127.0.0.1 -p '"$IPMI_LAN_PORT"' -U '"$IPMI_LAN_USER"' -E -N 5 -R 3)
 after=""
-for command in "mc info" "chassis status" "raw 0x06 0x01" "sel info"; do
+for command in "mc info" "chassis status" "raw 0x06 0x01" "sel info" "sel list"; do
   after+="${lan[*]} $command >'$work/lan/${command// /-}' 2>>'$work/lan/errors' || true; "
 done
 [[ $mode == openipmi ]] && machine+=(--after "$after")
@@ -154,8 +165,22 @@ expect smbios-38 0x0 '~Handle 0x[0-9A-F]{4}, DMI type 38, (16|18) bytes' 'IPMI D
 expect sel-add 0x0 '~ [0-9a-f]{2} [0-9a-f]{2}'
 expect sel-info 0x0 'SEL Information' '~Version          : [0-9]\.[0-9].*' \
   '~Entries          : [1-9][0-9]*' '~Last Add Time    : .*[0-9]{2}:[0-9]{2}:[0-9]{2}|.*Pre-Init.*'
-expect sel-list 0x0 \
-  '~ *[0-9a-f]+ \| 02 \| .* \| System Event #0x6b \| Event 6f: a1 b2 c3 \| Asserted'
+sel_line='~ *[0-9a-f]+ \|.*\| System Event #0x6b \| OEM System boot event \| Asserted'
+expect sel-list 0x0 "$sel_line"
+expect sel-elist 0x0 "$sel_line"
+expect chassis-power 0x0 'Chassis Power is on'
+expect selftest 0x7 \
+  'ipmi: Get Self Test Results: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
+expect getenables 0x0 'Receive Message Queue Interrupt          : disabled' \
+  'System Event Logging                     : enabled' 'OEM 2                                    : disabled'
+expect watchdog-get 0x0 '~Watchdog Timer Use:     .* \(0x[0-9a-f]{2}\)' 'Watchdog Timer Is:      Stopped' \
+  '~Initial Countdown:      [0-9]+\.[0-9] sec'
+# Neither BMC has had the timer set: the reset is refused with its own code.
+expect watchdog-reset 0x7 \
+  'ipmi: Reset Watchdog Timer: completion code 80h (Command-specific completion code): EFI_DEVICE_ERROR'
+expect watchdog-off 0x0 'Watchdog Timer Shutoff successful -- timer stopped'
+expect sel-clear 0x0 'Clearing SEL.  Please allow a few seconds to erase.'
+expect sel-cleared 0x0 'SEL has no entries'
 expect wait-obf 0x12 'ipmi: WaitForSignal(OBF, 10 ms): EFI_TIMEOUT'
 expect raw-decimal 0x0 '~ 51( [0-9a-f]{2}){13}'
 expect raw-not-a-number 0x2 "ipmi: cmd must be a number up to 255 (0xff), not '5f'" "$usage_line"
@@ -174,8 +199,16 @@ if [[ $mode == openipmi ]]; then
   same chassis chassis-status '^System Power '
 
   same raw-device-id raw-0x06-0x01
-  ours=$(section sel-info | grep '^Entries') theirs=$(grep '^Entries' "$work/lan/sel-info" || true)
-  [[ $ours == "$theirs" ]] || problems+=("sel-info: '$ours', ipmitool over LAN: '$theirs'")
+  # The guest cleared the log: ipmitool over LAN finds it empty.
+  [[ ! -s $work/lan/sel-list ]] && grep -qx 'SEL has no entries' "$work/lan/errors" ||
+    problems+=("sel list over LAN after sel clear: $(cat "$work/lan/sel-list")")
+  theirs=$(grep '^Entries' "$work/lan/sel-info" || true)
+  [[ $theirs == 'Entries          : 0' ]] || problems+=("sel info over LAN after sel clear: '$theirs'")
+  # Without a chassis_control program ipmi_sim refuses these requests.
+  expect chassis-identify 0x7 \
+    'ipmi: Chassis Identify: completion code cch (Invalid data field in Request): EFI_DEVICE_ERROR'
+  expect bootdev 0x7 \
+    'ipmi: Set System Boot Options parameter 5: completion code cch (Invalid data field in Request): EFI_DEVICE_ERROR'
 else
   expect mc-info 0x0 'Device ID                 : 32' 'Device Revision           : 0' \
     'Firmware Revision         : 0.00' 'IPMI Version              : 2.0' \
@@ -187,6 +220,11 @@ else
   expect mc-guid 0x0 'Device GUID   : 2eca0000-0000-0080-0040-00001eaba15c'
   expect raw-device-id 0x0 ' 20 00 00 00 02 07 00 00 00 00 00'
   expect chassis 0x0 'System Power         : on' 'Power Overload       : false'
+  # QEMU's BMC has neither chassis identify nor boot options.
+  expect chassis-identify 0x7 \
+    'ipmi: Chassis Identify: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
+  expect bootdev 0x7 \
+    'ipmi: Set System Boot Options parameter 5: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
   expect atn-before 0x12 'ipmi: WaitForSignal(SMS_ATN, 10 ms): EFI_TIMEOUT'
   expect send-message 0x0
   expect atn 0x0 'SMS_ATN set'
