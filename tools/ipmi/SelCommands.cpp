@@ -9,9 +9,6 @@ constexpr UINT8 CmdGetSelInfo = 0x40;
 constexpr UINT8 CmdReserveSel = 0x42;
 constexpr UINT8 CmdGetSelEntry = 0x43;
 constexpr UINT8 CmdClearSel = 0x47;
-constexpr UINT8 CmdReserveSdr = 0x22;
-constexpr UINT8 CmdGetSdr = 0x23;
-constexpr UINT8 CompletionReservationCanceled = 0xC5;
 
 constexpr UINTN SelInfoSize = 14;
 
@@ -30,73 +27,32 @@ EFI_STATUS GetSelInfo(IPMI_TOOL *Tool, IPMI_RESPONSE *R) {
 
 // ---- the SDR repository, for sensor names ----
 
-// ipmi_sim refuses reads above 32 bytes; 16 suits every BMC.
-constexpr UINT8 SdrChunk = 16;
-constexpr UINTN SdrMaxSensors = 1024;
-
-// Reads bytes [Offset, Offset + Size) of record Id into Bytes; *Next gets the
-// following record's ID. A canceled reservation is renewed once a read.
-EFI_STATUS ReadSdr(IPMI_TOOL *Tool, UINT16 *Reservation, UINT16 Id, UINT8 Offset, UINT8 Size,
-                   UINT8 *Bytes, UINT16 *Next) {
-  IPMI_RESPONSE R;
-  for (UINTN Attempt = 0;; Attempt++) {
-    const UINT8 Request[6] = {
-        (UINT8)*Reservation, (UINT8)(*Reservation >> 8), (UINT8)Id, (UINT8)(Id >> 8), Offset, Size};
-    EFI_STATUS Status = ToolExchange(Tool, EFI_TEXT("Get SDR"), IpmiNetFnStorage, CmdGetSdr,
-                                     Request, sizeof(Request), &R);
-    if (EFI_ERROR(Status)) return Status;
-    if (R.CompletionCode != CompletionReservationCanceled || Attempt > 0) break;
-    IPMI_RESPONSE Reserved;
-    Status = ToolExchange(Tool, EFI_TEXT("Reserve SDR Repository"), IpmiNetFnStorage, CmdReserveSdr,
-                          nullptr, 0, &Reserved);
-    if (EFI_ERROR(Status)) return Status;
-    if (Reserved.CompletionCode != 0 || Reserved.DataSize < 2) return EFI_DEVICE_ERROR;
-    *Reservation = ToolWord(Reserved.Data);
-  }
-  if (R.CompletionCode != 0 || R.DataSize < 2u + Size) return EFI_DEVICE_ERROR;
-  *Next = ToolWord(R.Data);
-  for (UINT8 Index = 0; Index < Size; Index++) Bytes[Index] = R.Data[2 + Index];
-  return EFI_SUCCESS;
-}
+constexpr UINTN MaxSensors = 1024;
 
 // Every sensor record of the repository into Sensors (from the pool). A
 // repository that cannot be read leaves fewer or none: the log is shown all
 // the same, with sensor numbers where names are missing, as ipmitool does.
-EFI_STATUS ReadSensorRecords(IPMI_TOOL *Tool, SEL_SENSOR **Sensors, UINTN *Count) {
-  *Sensors = nullptr;
+EFI_STATUS ReadSensorRecords(IPMI_TOOL *Tool, SDR_RECORD **Sensors, UINTN *Count) {
   *Count = 0;
-  EFI_BOOT_SERVICES *Bs = Tool->SystemTable->BootServices;
   VOID *Pool = nullptr;
-  if (EFI_ERROR(Bs->AllocatePool(EfiLoaderData, SdrMaxSensors * sizeof(SEL_SENSOR), &Pool))) {
+  if (EFI_ERROR(Tool->SystemTable->BootServices->AllocatePool(
+          EfiLoaderData, MaxSensors * sizeof(SDR_RECORD), &Pool))) {
+    *Sensors = nullptr;
     return ToolFail(Tool, EFI_TEXT("sel elist: sensor names"), EFI_OUT_OF_RESOURCES);
   }
-  *Sensors = (SEL_SENSOR *)Pool;
-  IPMI_RESPONSE R;
-  EFI_STATUS Status = ToolExchange(Tool, EFI_TEXT("Reserve SDR Repository"), IpmiNetFnStorage,
-                                   CmdReserveSdr, nullptr, 0, &R);
-  if (EFI_ERROR(Status)) return Status;
-  // Without a reservation, whole-record reads from offset 0 still work.
-  UINT16 Reservation = (R.CompletionCode == 0 && R.DataSize >= 2) ? ToolWord(R.Data) : 0;
-  UINT16 Id = 0x0000;
-  for (UINT32 Step = 0; Id != 0xFFFF && Step <= 0xFFFF && *Count < SdrMaxSensors; Step++) {
+  *Sensors = (SDR_RECORD *)Pool;
+  SDR_WALK Walk;
+  SdrWalkStart(&Walk);
+  UINT8 Record[SdrMaxRecordSize];
+  UINTN Size = 0;
+  while (*Count < MaxSensors && !EFI_ERROR(SdrWalkNext(Tool, &Walk, Record, &Size))) {
     if (ToolAborted(Tool)) return ToolStopped(Tool, EFI_TEXT("sel elist"));
-    UINT8 Record[SelSdrBytes];
-    UINT16 Next = 0xFFFF;
-    if (EFI_ERROR(ReadSdr(Tool, &Reservation, Id, 0, 5, Record, &Next))) break;
-    UINTN Size = 5 + (UINTN)Record[4];
-    if (Size > sizeof(Record)) Size = sizeof(Record);
-    BOOLEAN Complete = TRUE;
-    for (UINTN Offset = 5; Offset < Size; Offset += SdrChunk) {
-      UINT8 Piece = (UINT8)(Size - Offset < SdrChunk ? Size - Offset : SdrChunk);
-      UINT16 Ignored;
-      if (EFI_ERROR(
-              ReadSdr(Tool, &Reservation, Id, (UINT8)Offset, Piece, Record + Offset, &Ignored))) {
-        Complete = FALSE;
-        break;
-      }
+    SDR_RECORD *Sensor = &(*Sensors)[*Count];
+    if (SdrParse(Record, Size, Sensor) &&
+        (Sensor->Type == SdrTypeFull || Sensor->Type == SdrTypeCompact ||
+         Sensor->Type == SdrTypeEventOnly)) {
+      (*Count)++;
     }
-    if (Complete && SelSensorFromSdr(Record, Size, &(*Sensors)[*Count])) (*Count)++;
-    Id = Next;
   }
   return EFI_SUCCESS;
 }
@@ -112,7 +68,7 @@ EFI_STATUS ListSel(IPMI_TOOL *Tool, BOOLEAN Extended) {
     ToolError(Tool, EFI_TEXT("SEL has no entries\n"));
     return EFI_SUCCESS;
   }
-  SEL_SENSOR *Sensors = nullptr;
+  SDR_RECORD *Sensors = nullptr;
   UINTN SensorCount = 0;
   if (Extended) Status = ReadSensorRecords(Tool, &Sensors, &SensorCount);
   // Record 0000h is the first; FFFFh as the next ID ends the log. Bounded,

@@ -54,25 +54,21 @@ VOID PrintListTime(IPMI_TOOL *Tool, UINT32 Timestamp) {
   }
 }
 
-INT16 TenBits(UINT8 Low, UINT8 High) {
-  INT16 Value = (INT16)(Low | (High & 0xC0) << 2);
-  return Value >= 512 ? (INT16)(Value - 1024) : Value;
+// A reading or threshold of a full sensor record as ipmitool's sel elist
+// writes it: whole values without decimals, others with two.
+VOID ReadingText(const SDR_RECORD *Sensor, UINT8 Raw, char *Text, UINTN Size) {
+  double Value = 0;
+  SdrConvert(Sensor, Raw, &Value);
+  SdrFormatFixed(Value, SdrIsWhole(Value) ? 0 : 2, Text, Size);
 }
 
-INT8 FourBits(UINT8 Nibble) { return Nibble >= 8 ? (INT8)(Nibble - 16) : (INT8)Nibble; }
-
-double Power10(INT8 Exponent) {
-  double Value = 1;
-  for (INT8 Step = 0; Step < Exponent; Step++) Value *= 10;
-  for (INT8 Step = 0; Step > Exponent; Step--) Value /= 10;
-  return Value;
-}
-
-const SEL_SENSOR *FindSensor(const SEL_SENSOR *Sensors, UINTN Count, UINT8 Owner, UINT8 Number,
+// ipmitool's match: owner, number and sensor type (a record of another type
+// for the same number does not name the event).
+const SDR_RECORD *FindSensor(const SDR_RECORD *Sensors, UINTN Count, UINT8 Owner, UINT8 Number,
                              UINT8 SensorType) {
   for (UINTN Index = 0; Index < Count; Index++) {
-    const SEL_SENSOR &S = Sensors[Index];
-    if (S.Owner == Owner && S.Number == Number && S.SensorType == SensorType) return &S;
+    const SDR_RECORD &S = Sensors[Index];
+    if (S.OwnerId == Owner && S.Number == Number && S.SensorType == SensorType) return &S;
   }
   return nullptr;
 }
@@ -81,92 +77,23 @@ const SEL_SENSOR *FindSensor(const SEL_SENSOR *Sensors, UINTN Count, UINT8 Owner
 // whose sensor has a full record. Data 2 holds the reading and data 3 the
 // threshold only where data 1 bits 7:6 and 5:4 say so; ipmitool then shows
 // a reading of raw 0 and no threshold.
-VOID PrintThresholdDetails(IPMI_TOOL *Tool, const SEL_SENSOR *Sensor, const UINT8 *E) {
+VOID PrintThresholdDetails(IPMI_TOOL *Tool, const SDR_RECORD *Sensor, const UINT8 *E) {
   UINT8 Data1 = E[13];
-  CHAR16 Text[32];
-  SelFormatReading(Sensor, (Data1 >> 6) == 1 ? E[14] : 0, Text, sizeof(Text));
-  ToolPrint(Tool, EFI_TEXT(" | Reading %s"), Text);
+  char Text[48];
+  ReadingText(Sensor, (Data1 >> 6) == 1 ? E[14] : 0, Text, sizeof(Text));
+  ToolPrint(Tool, EFI_TEXT(" | Reading %a"), Text);
   if (((Data1 >> 4) & 3) != 1) return;
   // Odd offsets go high; a deassertion is the way back.
   BOOLEAN Above = ((Data1 & 1) != 0) != ((E[12] & 0x80) != 0);
-  SelFormatReading(Sensor, E[15], Text, sizeof(Text));
-  ToolPrint(Tool, EFI_TEXT(" %a Threshold %s %a%a"), Above ? ">" : "<", Text,
-            (Sensor->Units1 & 1) != 0 ? "% " : "", IpmiUnitText(Sensor->Unit));
+  ReadingText(Sensor, E[15], Text, sizeof(Text));
+  char Units[48];
+  ToolPrint(Tool, EFI_TEXT(" %a Threshold %a %a"), Above ? ">" : "<", Text,
+            SdrUnitsText(Sensor, Units, sizeof(Units)));
 }
 
 }  // namespace
 
-BOOLEAN SelSensorFromSdr(const UINT8 *Record, UINTN Size, SEL_SENSOR *Sensor) {
-  // Offsets of the sensor type and of the name's type/length byte.
-  UINTN TypeAt, NameAt;
-  switch (Size >= 5 ? Record[3] : 0) {
-    case 0x01:
-      TypeAt = 12, NameAt = 47;
-      break;
-    case 0x02:
-      TypeAt = 12, NameAt = 31;
-      break;
-    case 0x03:
-      TypeAt = 10, NameAt = 16;
-      break;
-    default:
-      return FALSE;
-  }
-  if (Size <= NameAt) return FALSE;
-  *Sensor = {};
-  Sensor->RecordType = Record[3];
-  Sensor->Owner = Record[5];
-  Sensor->Number = Record[7];
-  Sensor->SensorType = Record[TypeAt];
-  UINTN Length = Record[NameAt] & 0x1F;
-  for (UINTN Index = 0; Index < Length && Index < 16 && NameAt + 1 + Index < Size; Index++) {
-    Sensor->Name[Index] = (CHAR8)Record[NameAt + 1 + Index];
-  }
-  if (Sensor->RecordType == 0x01) {
-    Sensor->Units1 = Record[20];
-    Sensor->Unit = Record[21];
-    Sensor->Linearization = Record[23] & 0x7F;
-    Sensor->M = TenBits(Record[24], Record[25]);
-    Sensor->B = TenBits(Record[26], Record[27]);
-    Sensor->RExp = FourBits(Record[29] >> 4);
-    Sensor->BExp = FourBits(Record[29] & 0x0F);
-  }
-  return TRUE;
-}
-
-VOID SelFormatReading(const SEL_SENSOR *Sensor, UINT8 Raw, CHAR16 *Text, UINTN Bytes) {
-  INT32 X = Raw;
-  if ((Sensor->Units1 >> 6) == 1 && (Raw & 0x80) != 0) X = -(INT32)(UINT8)~Raw;  // 1's complement
-  if ((Sensor->Units1 >> 6) == 2) X = (INT8)Raw;                                 // 2's complement
-  double Value =
-      ((double)Sensor->M * X + (double)Sensor->B * Power10(Sensor->BExp)) * Power10(Sensor->RExp);
-  // The linearizations that need no library; the logarithms and powers of
-  // table 43-2 are shown linear.
-  switch (Sensor->Linearization) {
-    case 7:
-      Value = Value != 0 ? 1 / Value : 0;
-      break;
-    case 8:
-      Value = Value * Value;
-      break;
-    case 9:
-      Value = Value * Value * Value;
-      break;
-    default:
-      break;
-  }
-  INT64 Whole = (INT64)Value;
-  if ((double)Whole == Value) {
-    UnicodeSPrint(Text, Bytes, EFI_TEXT("%ld"), Whole);
-    return;
-  }
-  BOOLEAN Negative = Value < 0;
-  UINT64 Hundredths = (UINT64)((Negative ? -Value : Value) * 100 + 0.5);
-  UnicodeSPrint(Text, Bytes, EFI_TEXT("%a%ld.%02ld"), Negative ? "-" : "", Hundredths / 100,
-                Hundredths % 100);
-}
-
-VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SEL_SENSOR *Sensors, UINTN Count) {
+VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SDR_RECORD *Sensors, UINTN Count) {
   UINT8 Type = E[2];
   // ipmitool's right-aligned hex record ID.
   TOOL_HEX Id = ToolHex(ToolWord(E), 4);
@@ -194,7 +121,7 @@ VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SEL_SENSOR *Sensors, 
   }
   // System event record (02h; ipmitool reads the other types below C0h alike).
   UINT8 SensorType = E[10], Number = E[11], EventType = E[12] & 0x7F;
-  const SEL_SENSOR *Sensor = FindSensor(Sensors, Count, E[7], Number, SensorType);
+  const SDR_RECORD *Sensor = FindSensor(Sensors, Count, E[7], Number, SensorType);
   ToolPrint(Tool, EFI_TEXT(" %a "), IpmiSensorTypeText(SensorType));
   if (Sensor != nullptr) {
     ToolPrint(Tool, EFI_TEXT("%a"), Sensor->Name);
@@ -204,7 +131,7 @@ VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SEL_SENSOR *Sensors, 
   IPMI_EVENT_TEXT Text = IpmiEventText(EventType, SensorType, E[13], E[14]);
   ToolPrint(Tool, EFI_TEXT(" | %a%a%a | %a"), Text.Text, Text.Joiner, Text.Detail,
             (E[12] & 0x80) != 0 ? "Deasserted" : "Asserted");
-  if (Sensor != nullptr && Sensor->RecordType == 0x01 && EventType == 0x01) {
+  if (Sensor != nullptr && Sensor->Type == SdrTypeFull && EventType == SdrEventTypeThreshold) {
     PrintThresholdDetails(Tool, Sensor, E);
   }
   ToolPrint(Tool, EFI_TEXT("\n"));

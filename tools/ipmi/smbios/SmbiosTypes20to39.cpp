@@ -675,11 +675,13 @@ VOID PrintIpmiBase(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   SmbiosEndLine(View);
 }
 
+// The modifier describes registers and their interrupt; an SMBus interface
+// has neither.
 VOID EnumUnlessSsif(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   if (!IsSsif(View)) ShowAs(View, Field, SmbiosKindEnum);
 }
 VOID EnumIfInterruptInfo(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  if ((SmbiosRead(View, 0x10, 1) & InterruptInfoGiven) != 0) ShowAs(View, Field, SmbiosKindEnum);
+  if ((SmbiosRead(View, 0x10, 1) & InterruptInfoGiven) != 0) EnumUnlessSsif(View, Field);
 }
 
 // The handle of the type 38 structure the driver reads, found the way the

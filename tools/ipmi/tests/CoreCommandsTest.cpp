@@ -211,6 +211,7 @@ TEST(SelListing, WithoutAnSdrRepositoryTheSensorsGoByNumber) {
   Result r = rig.Run("sel elist");
   EXPECT_EQ(r.status, EFI_SUCCESS);
   EXPECT_EQ(r.out, kSelList);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(SelListing, AKeyEndsItWithAborted) {

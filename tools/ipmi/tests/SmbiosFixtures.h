@@ -21,7 +21,12 @@ struct Fixture {
 // Little-endian bytes of v, n of them, and byte strings laid end to end.
 Bytes Le(uint64_t v, int n);
 Bytes Cat(std::initializer_list<Bytes> parts);
+// A structure of Type for each value 0 to 255 of the byte at Offset (from
+// the type byte), its handle that value: a name table entry by entry.
+Fixture EveryValue(const std::string &name, uint16_t version, uint8_t type, const Bytes &formatted,
+                   uint8_t offset, const std::vector<std::string> &strings);
 
 std::vector<Fixture> Types05to19();
+std::vector<Fixture> Types20to39();
 
 }  // namespace smbios_fixtures

@@ -122,12 +122,8 @@ const Sweep kSweeps[] = {
 };
 
 Fixture FromSweep(const Sweep &s) {
-  Fixture f{std::string("every value: ") + s.name, s.version, {}};
-  for (unsigned v = 0; v <= 0xFF; v++) {
-    f.structures.push_back(Structure(s.type, uint16_t(v), With(s.formatted, {{s.offset, 1, v}}),
-                                     s.type == 17 ? kModule : kOne));
-  }
-  return f;
+  return EveryValue(s.name, s.version, s.type, s.formatted, s.offset,
+                    s.type == 17 ? kModule : kOne);
 }
 
 // ---- odd values and the lengths of each version ----
@@ -295,6 +291,17 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
+}
+
+Fixture EveryValue(const std::string &name, uint16_t version, uint8_t type, const Bytes &formatted,
+                   uint8_t offset, const std::vector<std::string> &strings) {
+  Fixture f{"every value: " + name, version, {}};
+  for (unsigned v = 0; v <= 0xFF; v++) {
+    Bytes bytes = formatted;
+    bytes.at(offset - 4) = static_cast<uint8_t>(v);
+    f.structures.push_back(Structure(type, static_cast<uint16_t>(v), bytes, strings));
+  }
+  return f;
 }
 
 std::vector<Fixture> Types05to19() {
