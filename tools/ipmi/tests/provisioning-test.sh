@@ -59,32 +59,32 @@ commands=(
   "sensor-list|on|read|ok|sensor list"
   # QEMU's SEL starts empty; ipmi_sim's holds the configuration's entries.
   "sel-add|on|-|ok|raw 0x0a 0x44 0 0 2 0 0 0 0 0x20 0 4 1 1 1 0x59 0x5c 0x5a"
-  "sel-info|differs|read|ok|sel info"
-  "sel-list|differs|read|ok|sel list"
-  "sel-elist|pending|read|ok|sel elist"
+  "sel-info|on|read|ok|sel info"
+  "sel-list|on|read|ok|sel list"
+  "sel-elist|on|read|ok|sel elist"
   "chassis-status|on|read|ok|chassis status"
   "mc-info|on|read|ok|mc info"
-  "mc-getenables|pending|read|ok|mc getenables"
-  "watchdog-get|pending|read|ok|mc watchdog get"
+  "mc-getenables|on|read|ok|mc getenables"
+  "watchdog-get|on|read|ok|mc watchdog get"
   # ipmi_sim has neither Get Self Test Results nor Cold/Warm Reset.
-  "mc-selftest|pending|fails:c1|c1|mc selftest"
-  "mc-reset|pending|fails:c1|ok|mc reset warm"
-  "identify|pending|action|c1|chassis identify 5"
-  "identify-force|pending|action|c1|chassis identify force"
-  "identify-off|pending|action|c1|chassis identify 0"
-  "watchdog-off|pending|action|ok|mc watchdog off"
-  "watchdog-reset|pending|action|ok|mc watchdog reset"
+  "mc-selftest|on|fails:c1|c1|mc selftest"
+  "mc-reset|on|fails:c1|ok|mc reset warm"
+  "identify|on|action|c1|chassis identify 5"
+  "identify-force|on|action|c1|chassis identify force"
+  "identify-off|on|action|c1|chassis identify 0"
+  "watchdog-off|on|action|ok|mc watchdog off"
+  "watchdog-reset|on|action|ok|mc watchdog reset"
   # Power control reaches only ipmi_sim's chassis_control program: the guest
   # runs on (QEMU's BMC would end the boot). The cycle comes last: ipmi_sim
   # powers on again a second later.
-  "power-status|pending|action|ok|chassis power status"
-  "power-off|pending|action|-|chassis power off"
-  "power-status-off|pending|action|ok|chassis power status"
-  "power-on|pending|action|d5|chassis power on"
-  "power-status-on|pending|action|ok|chassis power status"
-  "power-soft|pending|action|-|chassis power soft"
-  "power-reset|pending|action|-|chassis power reset"
-  "power-cycle|pending|action|-|chassis power cycle"
+  "power-status|on|action|ok|chassis power status"
+  "power-off|on|action|-|chassis power off"
+  "power-status-off|on|action|ok|chassis power status"
+  "power-on|on|action|d5|chassis power on"
+  "power-status-on|on|action|ok|chassis power status"
+  "power-soft|on|action|-|chassis power soft"
+  "power-reset|on|action|-|chassis power reset"
+  "power-cycle|on|action|-|chassis power cycle"
   "lan-ipaddr|on|set|c1|lan set 1 ipaddr 10.20.30.40"
   "lan-netmask|on|set|c1|lan set 1 netmask 255.255.0.0"
   "lan-macaddr|on|set|c1|lan set 1 macaddr 02:00:5e:10:20:30"
@@ -103,8 +103,8 @@ commands=(
   "user-disable-4|on|set|c1|user disable 4"
   # ipmi_sim keeps only the device (not safe or diag, not the valid bit,
   # persistence, EFI boot or CMOS clear): pxe reads back.
-  "bootdev|pending|set|c1|chassis bootdev pxe"
-  "sel-clear|pending|set|ok|sel clear"
+  "bootdev|on|set|c1|chassis bootdev pxe"
+  "sel-clear|on|set|ok|sel clear"
 )
 
 # What the guest set, read back over LAN after the boot: NAME (of the
