@@ -253,35 +253,35 @@ VOID PrintField(IPMI_TOOL *Tool, const LAN_FIELD &Field, const LAN_PARAM &Param,
 }
 
 // Channel 14 is the one the request arrives on, which is never LAN from the
-// system interface: without a number the first LAN channel is taken.
-EFI_STATUS LanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINTN Argc, CHAR16 **Argv,
-                      UINT8 *Channel) {
-  TOOL_CHANNEL_INFO Info;
-  if (Argc == 0) {
-    for (UINT8 Candidate = 1; Candidate <= 0x0B; Candidate++) {
-      const UINT8 Request[] = {Candidate};
-      IPMI_RESPONSE Response;
-      // A missing channel answers with a completion code: try the next.
-      EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdGetChannelInfo, Request,
-                                       sizeof(Request), &Response);
-      if (EFI_ERROR(Status)) return Status;
-      if (Response.CompletionCode != 0 || Response.DataSize < 2) continue;
-      UINT8 Medium = Response.Data[1] & 0x7F;
-      if (Medium == ToolMediumLan || Medium == ToolMediumOtherLan) {
-        *Channel = Candidate;
-        return EFI_SUCCESS;
-      }
+// system interface: without a number lan print takes the first LAN channel.
+EFI_STATUS FirstLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel) {
+  for (UINT8 Candidate = 1; Candidate <= 0x0B; Candidate++) {
+    const UINT8 Request[] = {Candidate};
+    IPMI_RESPONSE Response;
+    // A missing channel answers with a completion code: try the next.
+    EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdGetChannelInfo, Request,
+                                     sizeof(Request), &Response);
+    if (EFI_ERROR(Status)) return Status;
+    if (Response.CompletionCode != 0 || Response.DataSize < 2) continue;
+    UINT8 Medium = Response.Data[1] & 0x7F;
+    if (Medium == ToolMediumLan || Medium == ToolMediumOtherLan) {
+      *Channel = Candidate;
+      return EFI_SUCCESS;
     }
-    ToolError(Tool, EFI_TEXT("ipmi: %s: the BMC has no LAN channel: EFI_NOT_FOUND\n"), What);
-    return EFI_NOT_FOUND;
   }
-  EFI_STATUS Status = ToolParseChannel(Tool, Argv[0], Channel);
-  if (EFI_ERROR(Status)) return Status;
-  Status = ToolGetChannelInfo(Tool, What, *Channel, &Info);
+  ToolError(Tool, EFI_TEXT("ipmi: %s: the BMC has no LAN channel: EFI_NOT_FOUND\n"), What);
+  return EFI_NOT_FOUND;
+}
+
+EFI_STATUS CheckLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel) {
+  TOOL_CHANNEL_INFO Info;
+  CHAR16 Request[48];
+  UnicodeSPrint(Request, sizeof(Request), EFI_TEXT("%s: Get Channel Info"), What);
+  EFI_STATUS Status = ToolGetChannelInfo(Tool, Request, Channel, &Info);
   if (EFI_ERROR(Status)) return Status;
   if (Info.Medium != ToolMediumLan && Info.Medium != ToolMediumOtherLan) {
     ToolError(Tool, EFI_TEXT("ipmi: %s: channel %d is not a LAN channel: EFI_INVALID_PARAMETER\n"),
-              What, *Channel);
+              What, Channel);
     return EFI_INVALID_PARAMETER;
   }
   return EFI_SUCCESS;
@@ -290,7 +290,13 @@ EFI_STATUS LanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINTN Argc, CHAR16 **
 EFI_STATUS LanPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const CHAR16 *What = EFI_TEXT("lan print");
   UINT8 Channel = 0;
-  EFI_STATUS Status = LanChannel(Tool, What, Argc, Argv, &Channel);
+  EFI_STATUS Status = EFI_SUCCESS;
+  if (Argc == 0) {
+    Status = FirstLanChannel(Tool, What, &Channel);
+  } else {
+    Status = ToolParseChannel(Tool, Argv[0], &Channel);
+    if (!EFI_ERROR(Status)) Status = CheckLanChannel(Tool, What, Channel);
+  }
   if (EFI_ERROR(Status)) return Status;
   LAN_PARAM CipherCount;
   Status = GetParam(Tool, What, Channel, ParamCipherCount, &CipherCount);
@@ -414,20 +420,21 @@ const char *ChannelAccessCodeText(UINT8 Code) {
 // settings, each keeping its other bits and privilege limit.
 EFI_STATUS SetAccess(IPMI_TOOL *Tool, UINT8 Channel, BOOLEAN On) {
   constexpr UINT8 AlwaysAvailable = 2, Disabled = 0;
-  const UINT8 Kinds[2][2] = {{0x40, 0x40}, {0x80, 0x80}};  // get selector, set selector
+  // The same two bits select the settings in Get and in Set.
+  const UINT8 Kinds[2] = {0x40, 0x80};
   const CHAR16 *Names[2] = {EFI_TEXT("lan set access: Set Channel Access (volatile)"),
                             EFI_TEXT("lan set access: Set Channel Access (non-volatile)")};
   for (UINTN Kind = 0; Kind < 2; Kind++) {
-    const UINT8 Get[] = {Channel, Kinds[Kind][0]};
+    const UINT8 Get[] = {Channel, Kinds[Kind]};
     IPMI_RESPONSE Response;
     EFI_STATUS Status =
         ToolRequest(Tool, EFI_TEXT("lan set access: Get Channel Access"), IpmiNetFnApp,
                     CmdGetChannelAccess, Get, sizeof(Get), &Response, 2);
     if (EFI_ERROR(Status)) return Status;
-    const UINT8 Set[] = {Channel,
-                         (UINT8)(Kinds[Kind][1] | (Response.Data[0] & 0x38) |
-                                 (On ? AlwaysAvailable : Disabled)),
-                         (UINT8)(Kinds[Kind][1] | (Response.Data[1] & 0x0F))};
+    const UINT8 Set[] = {
+        Channel,
+        (UINT8)(Kinds[Kind] | (Response.Data[0] & 0x38) | (On ? AlwaysAvailable : Disabled)),
+        (UINT8)(Kinds[Kind] | (Response.Data[1] & 0x0F))};
     Status = ToolExchange(Tool, Names[Kind], IpmiNetFnApp, CmdSetChannelAccess, Set, sizeof(Set),
                           &Response);
     if (EFI_ERROR(Status)) return Status;
@@ -454,7 +461,7 @@ EFI_STATUS LanSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     if (Argc != 3 || !(ToolSame(Argv[2], "on") || ToolSame(Argv[2], "off"))) {
       return ToolUsageError(Tool, EFI_TEXT("lan set access takes on or off"), nullptr);
     }
-    Status = LanChannel(Tool, EFI_TEXT("lan set"), 1, Argv, &Channel);
+    Status = CheckLanChannel(Tool, EFI_TEXT("lan set"), Channel);
     if (EFI_ERROR(Status)) return Status;
     return SetAccess(Tool, Channel, ToolSame(Argv[2], "on"));
   }
@@ -507,7 +514,7 @@ EFI_STATUS LanSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     }
   }
 
-  Status = LanChannel(Tool, EFI_TEXT("lan set"), 1, Argv, &Channel);
+  Status = CheckLanChannel(Tool, EFI_TEXT("lan set"), Channel);
   if (EFI_ERROR(Status)) return Status;
   if (Setting->Name != nullptr) {
     ToolPrint(Tool, EFI_TEXT("Setting LAN %a to "), Setting->Name);

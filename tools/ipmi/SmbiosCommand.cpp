@@ -137,7 +137,8 @@ EFI_STATUS Walk2(WALK *Walk, const SMBIOS_ENTRY_POINT *EntryPoint,
   if (Also != nullptr) {
     // Not a dmidecode line: dmidecode reads one entry point, this view the
     // one the driver reads too.
-    ToolPrint(Walk->Tool, EFI_TEXT("SMBIOS %d.%d.%d entry point also present; the 2.x table is shown.\n"),
+    ToolPrint(Walk->Tool,
+              EFI_TEXT("An SMBIOS %d.%d.%d entry point is also present; this is the 2.x table.\n"),
               (UINT32)Also->MajorVersion, (UINT32)Also->MinorVersion, (UINT32)Also->DocRev);
   }
   if (!Walk->Options->ByType) {

@@ -258,6 +258,8 @@ EFI_STATUS ToolExchange(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 
 
   EFI_STATUS Status =
       Ipmi->SendCommand(Ipmi, NetFn, 0, Cmd, RequestSize != 0 ? Copy : nullptr, RequestSize);
+  // A request may carry a password (Set User Password): leave no copy behind.
+  ZeroMem(Copy, sizeof(Copy));
   CHAR16 Name[ToolStatusTextSize];
   if (EFI_ERROR(Status)) {
     ToolError(Tool, EFI_TEXT("ipmi: %s: SendCommand: %s\n"), What, ToolStatusName(Status, Name));

@@ -126,8 +126,8 @@ EFI_STATUS SetName(IPMI_TOOL *Tool, UINT8 Id, const CHAR16 *Text) {
                      CmdSetUserName, Request, sizeof(Request), &Response, 0);
 }
 
-// One line from the console without echo: Enter ends it, backspace takes
-// back a character, Esc or Ctrl-C gives up. Keys beyond Capacity are
+// One line from the console without echo: Enter ends it, backspace (or
+// Delete) takes back a character, Esc or Ctrl-C gives up. Keys beyond Capacity are
 // counted, not kept, so that an overlong entry is refused rather than cut.
 EFI_STATUS ReadSecret(IPMI_TOOL *Tool, const CHAR16 *Prompt, UINT8 *Bytes, UINTN Capacity,
                       UINTN *Length) {
@@ -158,7 +158,9 @@ EFI_STATUS ReadSecret(IPMI_TOOL *Tool, const CHAR16 *Prompt, UINT8 *Bytes, UINTN
       ToolError(Tool, EFI_TEXT("\n"));
       return EFI_SUCCESS;
     }
-    if (Key.UnicodeChar == CHAR_BACKSPACE) {
+    // Some terminals send DEL for the Backspace key.
+    if (Key.UnicodeChar == CHAR_BACKSPACE || Key.UnicodeChar == 0x7F ||
+        Key.ScanCode == SCAN_DELETE) {
       if (*Length > 0) --*Length;
     } else if (Key.UnicodeChar >= 0x20 && Key.UnicodeChar <= 0x7E) {
       if (*Length < Capacity) Bytes[*Length] = (UINT8)Key.UnicodeChar;

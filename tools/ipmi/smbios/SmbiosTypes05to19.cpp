@@ -659,7 +659,9 @@ VOID ShowSlotId(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   }
 }
 
-// Characteristics 1, and 2 from SMBIOS 2.1 on, as one list.
+// Characteristics 1, and 2 from SMBIOS 2.1 on, as one list. dmidecode 3.4
+// says None when only bits 3 and up of characteristics 2 are set, though it
+// names them otherwise; the view names them whenever they are set.
 VOID ShowSlotCharacteristics(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT64 Value = SmbiosRead(View, 0x0B, 1);
   if (View->Length >= 0x0D) Value |= SmbiosRead(View, 0x0C, 1) << 8;
@@ -1469,6 +1471,7 @@ BOOLEAN WideRange(const SMBIOS_VIEW *View) {
   return View->Length >= 0x1F && SmbiosRead(View, 0x04, 4) == 0xFFFFFFFF;
 }
 
+// dmidecode 3.4 puts a stray "k" after a 64-bit address; the view does not.
 VOID AddressLine(SMBIOS_VIEW *View, const char *Label, UINT64 Bytes, BOOLEAN Wide) {
   SmbiosLabel(View, Label);
   SmbiosText(View, "0x");
@@ -1490,6 +1493,8 @@ VOID ShowRangeEnd(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   AddressLine(View, Field->Label, End, Wide);
 }
 
+// end - start + 1. For the 64-bit form dmidecode 3.4 calls a one-byte range
+// invalid and wraps an inverted one; the view says Invalid for the latter.
 VOID ShowRangeSize(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   BOOLEAN Wide = WideRange(View);
   UINT64 Start = Wide ? SmbiosRead(View, 0x0F, 8) : SmbiosRead(View, 0x04, 4);

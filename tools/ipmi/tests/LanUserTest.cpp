@@ -306,7 +306,8 @@ const LineCase kLines[] = {
     {"lan print 0x01", kSimLan, EFI_SUCCESS, kSimLanPrint, "", {}},
     {"lan print", {}, EFI_NOT_FOUND, "", "ipmi: lan print: the BMC has no LAN channel: EFI_NOT_FOUND\n", {}},
     {"lan print 2", kSimLan, EFI_DEVICE_ERROR, "",
-     "ipmi: lan print: completion code c1h (Invalid Command): EFI_DEVICE_ERROR\n", {}},
+     "ipmi: lan print: Get Channel Info: completion code c1h (Invalid Command): "
+     "EFI_DEVICE_ERROR\n", {}},
     {"lan print 15", kSimLan, EFI_INVALID_PARAMETER, "",
      "ipmi: lan print: channel 15 is not a LAN channel: EFI_INVALID_PARAMETER\n", {}},
     {"lan print 12", kSimLan, EFI_INVALID_PARAMETER, "",
@@ -388,6 +389,11 @@ const LineCase kLines[] = {
     {"lan set 1", kSimLan, EFI_INVALID_PARAMETER, "", Usage("too few arguments", kLanUsage), {}},
     {"lan set 16 ipaddr 1.2.3.4", kSimLan, EFI_INVALID_PARAMETER, "",
      Usage("a channel is 0 to 11, 14 or 15, not '16'", kLanUsage), {}},
+    {"lan set 2 ipaddr 1.2.3.4", With({{0x06, 0x42, {0x02}, {0xcb}}}, kSimLan), EFI_DEVICE_ERROR,
+     "",
+     "ipmi: lan set: Get Channel Info: completion code cbh (Requested Sensor, data, or record not "
+     "present): EFI_DEVICE_ERROR\n",
+     {}},
     {"lan set 15 ipaddr 1.2.3.4", kSimLan, EFI_INVALID_PARAMETER, "",
      "ipmi: lan set: channel 15 is not a LAN channel: EFI_INVALID_PARAMETER\n", {}},
 
@@ -460,11 +466,12 @@ const LineCase kLines[] = {
      Usage("a password size is 16 or 20, not '18'", kUserUsage), {}},
     {"user set password 64 s3cret", {}, EFI_INVALID_PARAMETER, "",
      Usage("a user id is 1 to 63, not '64'", kUserUsage), {}},
-    // At the prompt, twice; backspace takes a key back.
+    // At the prompt, twice; backspace (BS, or DEL from a serial terminal) takes
+    // a key back.
     {"user set password 5", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS,
      "Set User Password command successful (user 5)\n",
      "Password for user 5: \nPassword for user 5: \n",
-     {App(0x47, Cat({0x05, 0x02, 'p', 'w', '1'}, Bytes(13, 0)))}, u"pwx\b1\rpw1\r"},
+     {App(0x47, Cat({0x05, 0x02, 'p', 'w', '1'}, Bytes(13, 0)))}, u"pwx\b1\rpwx\x7f" u"1\r"},
     {"user set password 5", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS,
      "Set User Password command successful (user 5)\n",
      "Password for user 5: \nPassword for user 5: \n",

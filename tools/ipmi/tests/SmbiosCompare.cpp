@@ -12,6 +12,8 @@ const std::vector<Deliberate> kDmidecodeOwnLines = {
     {Preamble, DmidecodeOnly, "# dmidecode ", "dmidecode's banner"},
     {Preamble, DmidecodeOnly, "Reading SMBIOS/DMI data from file ",
      "the view reads the firmware's table, not a file"},
+    {Preamble, ViewOnly, "An SMBIOS 3.",
+     "dmidecode reads one entry point; the view names the 3.x one beside the 2.x table it shows"},
 };
 
 const std::vector<Deliberate> kViewOwnLines = {
@@ -154,10 +156,11 @@ Figures Compare(const std::string &dmidecode, const std::string &view,
   return f;
 }
 
-std::vector<uint8_t> DumpFile(const std::vector<uint8_t> &table, uint16_t count, uint16_t version) {
+std::vector<uint8_t> DumpFile(const std::vector<uint8_t> &table, uint16_t count, uint16_t version,
+                              bool smbios3) {
   std::vector<uint8_t> file(32, 0);
   const uint8_t major = version >> 8, minor = version & 0xFF;
-  if (major >= 3) {
+  if (smbios3) {
     std::memcpy(file.data(), "_SM3_", 5);
     file[6] = 24;
     file[7] = major;

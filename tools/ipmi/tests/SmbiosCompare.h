@@ -47,8 +47,9 @@ Figures Compare(const std::string &dmidecode, const std::string &view,
                 const std::vector<Deliberate> &deliberate, bool (*pending)(int type));
 
 // dmidecode's --from-dump file: the entry point at 0, the table at 32.
-// `version` is 0xMMmm; from 3.0 on the entry point is "_SM3_".
-std::vector<uint8_t> DumpFile(const std::vector<uint8_t> &table, uint16_t count, uint16_t version);
+// `version` is 0xMMmm; the entry point is "_SM3_" or "_SM_".
+std::vector<uint8_t> DumpFile(const std::vector<uint8_t> &table, uint16_t count, uint16_t version,
+                              bool smbios3);
 // Runs `dmidecode --from-dump FILE ARGS`; *status gets its exit status.
 std::string RunDmidecode(const std::vector<uint8_t> &dump, const std::vector<std::string> &args,
                          int *status);

@@ -88,7 +88,7 @@ ViewRun View(const Table &t, const std::vector<std::string> &args = {}) {
 std::string Dmidecode(const Table &t, const std::vector<std::string> &args, int *status) {
   return smbios_compare::RunDmidecode(
       smbios_compare::DumpFile(t.built.bytes, static_cast<uint16_t>(t.built.offsets.size()),
-                               t.version),
+                               t.version, t.version >= 0x0300),
       args, status);
 }
 
@@ -444,7 +444,7 @@ TEST(Smbios3, WithBothThe2xTableIsShownAndThe3xOneNamed) {
   EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find("Handle")),
             "SMBIOS 2.8 present.\n"
-            "SMBIOS 3.2.1 entry point also present; the 2.x table is shown.\n\n");
+            "An SMBIOS 3.2.1 entry point is also present; this is the 2.x table.\n\n");
 }
 
 // The driver looks only for a 2.x table: a type 38 record of a 3.x-only table

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# `ipmi smbios` in the UEFI Shell under QEMU against dmidecode on the same
+# table. The Shell prints the view and `ipmi smbios -u`; smbios-compare turns
+# the latter back into a table for `dmidecode --from-dump` and compares line by
+# line. Given a real table, QEMU gets its structures one file each (`-smbios
+# file=`, type 127 left out, as many sockets as type 4 structures), and the
+# firmware must publish them byte for byte.
+#
+# usage: smbios-firmware-test.sh TABLE|ovmf|ovmf-64 IPMI.efi SMBIOS-COMPARE
+#   TABLE    a --from-dump file (entry point at 0, structure table at 32)
+#   ovmf     OVMF's own table
+#   ovmf-64  OVMF's own table with QEMU's smbios-entry-point-type=64
+# environment: as scripts/qemu-machine.sh; SMBIOS_TEST_TIMEOUT seconds (default 150);
+#   SMBIOS_TEST_SHOW=1 prints the comparison's lines also when it passes
+set -euo pipefail
+
+if [[ $# -ne 3 ]]; then
+  sed -n '9,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+fi
+table=$1 tool=$2 compare=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+launcher=$here/../../../scripts/qemu-machine.sh
+for file in "$tool" "$compare"; do
+  [[ -f $file ]] || { echo "smbios-firmware-test: missing $file" >&2 && exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-smbios.XXXXXX")
+trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
+mkdir -p "$work/volume" "$work/structures"
+cp "$tool" "$work/volume/ipmi.efi"
+
+machine=(--bmc none)
+given=()
+case $table in
+  ovmf) name=ovmf ;;
+  # What OVMF 2022.11 publishes then: both a 3.x ("_SM3_", 3.0.0) and a 2.x
+  # entry point (which says 3.0) for the same table, so the view shows the
+  # 2.x table and names the 3.x one; no QEMU option leaves the 2.x one out,
+  # so the walk of a 3.x-only table is a host test.
+  ovmf-64) name=ovmf-64 machine+=(--machine smbios-entry-point-type=64) ;;
+  *)
+    [[ -f $table ]] || { echo "smbios-firmware-test: missing $table" >&2 && exit 2; }
+    name=$(basename "$table")
+    given=("$table")
+    # One file per structure: formatted area, strings and double NUL.
+    python3 - "$table" "$work/structures" <<'EOF'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+length, count = struct.unpack_from('<H', data, 22)[0], struct.unpack_from('<H', data, 28)[0]
+at, end, sockets = 32, 32 + length, 0
+for index in range(count):
+    if at + 4 > end:
+        break
+    stop = at + data[at + 1]
+    while data[stop:stop + 2] != b'\0\0':
+        stop += 1
+    if data[at] == 4:
+        sockets += 1
+    if data[at] != 127:
+        open('%s/%03d.bin' % (sys.argv[2], index), 'wb').write(data[at:stop + 2])
+    at = stop + 2
+open(sys.argv[2] + '/sockets', 'w').write(str(max(sockets, 1)))
+EOF
+    sockets=$(cat "$work/structures/sockets")
+    machine+=(--machine smbios-entry-point-type=32 --qemu-arg -smp --qemu-arg "$sockets,sockets=$sockets")
+    for file in "$work"/structures/*.bin; do machine+=(--smbios "file=$file"); done
+    ;;
+esac
+
+{
+  echo '@echo -off'
+  echo 'fs0:'
+  echo 'echo === view'
+  echo 'ipmi smbios'
+  echo 'echo === dump'
+  echo 'ipmi smbios -u'
+  echo 'echo === end'
+  echo 'reset -s'
+} | sed 's/$/\r/' >"$work/volume/startup.nsh"
+
+rc=0
+"$launcher" "${machine[@]}" --no-countdown --timeout "${SMBIOS_TEST_TIMEOUT:-150}" "$work/volume" \
+  >"$work/console.txt" 2>"$work/launcher.err" || rc=$?
+if [[ $rc -ne 0 ]]; then
+  echo "smbios-firmware-test $name: QEMU ended with $rc" >&2
+  cat "$work/launcher.err" >&2
+  tail -n 30 "$work/console.txt" >&2
+  exit 1
+fi
+section() { awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt"; }
+section view >"$work/view.txt"
+section dump >"$work/dump.txt"
+
+status=0
+"$compare" "$name" "$work/view.txt" "$work/dump.txt" "${given[@]}" >"$work/compare.txt" || status=$?
+if [[ $status -ne 0 || -n ${SMBIOS_TEST_SHOW:-} ]]; then
+  cat "$work/compare.txt"
+else
+  head -n 1 "$work/compare.txt"
+fi
+exit "$status"
