@@ -160,7 +160,7 @@ EFI_STATUS FruPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   // failure is the result.
   EFI_STATUS Result = PrintDescribed(Tool, "Builtin FRU Device", 0);
   SDR_WALK Walk;
-  SdrWalkStart(&Walk);
+  SdrWalkStart(&Walk, FALSE);
   UINT8 Record[SdrMaxRecordSize];
   for (;;) {
     if (ToolAborted(Tool)) return ToolStopped(Tool, EFI_TEXT("fru print"));

@@ -24,10 +24,20 @@ constexpr UINT8 SdrPiece = 32;
 constexpr UINT8 SdrMinPiece = 4;
 constexpr UINTN SdrRetries = 4;
 
+// ToolCheckResponse, without its report for a quiet walk.
+EFI_STATUS Check(IPMI_TOOL *Tool, const SDR_WALK *Walk, const CHAR16 *What,
+                 const IPMI_RESPONSE *R, UINT32 MinData) {
+  if (!Walk->Quiet) return ToolCheckResponse(Tool, What, R, MinData);
+  if (R->CompletionCode != 0) return EFI_DEVICE_ERROR;
+  return R->DataSize < MinData ? EFI_PROTOCOL_ERROR : EFI_SUCCESS;
+}
+
 EFI_STATUS Reserve(IPMI_TOOL *Tool, SDR_WALK *Walk) {
   IPMI_RESPONSE R;
-  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Reserve SDR Repository"), IpmiNetFnStorage,
-                                  CmdReserveSdrRepository, nullptr, 0, &R, 2);
+  const CHAR16 *What = EFI_TEXT("Reserve SDR Repository");
+  EFI_STATUS Status =
+      ToolExchange(Tool, What, IpmiNetFnStorage, CmdReserveSdrRepository, nullptr, 0, &R);
+  if (!EFI_ERROR(Status)) Status = Check(Tool, Walk, What, &R, 2);
   if (EFI_ERROR(Status)) return Status;
   Walk->Reservation = ToolWord(R.Data);
   Walk->Reserved = TRUE;
@@ -65,7 +75,7 @@ EFI_STATUS ReadPart(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT16 Id, UINT8 Offset, UI
       continue;
     }
     if (Code == IpmiCompletionNotPresent && Offset == 0) return EFI_NOT_FOUND;
-    Status = ToolCheckResponse(Tool, What, &R, 2u + *Count);
+    Status = Check(Tool, Walk, What, &R, 2u + *Count);
     if (EFI_ERROR(Status)) return Status;
     *Next = ToolWord(R.Data);
     CopyMem(Out, R.Data + 2, *Count);
@@ -75,10 +85,11 @@ EFI_STATUS ReadPart(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT16 Id, UINT8 Offset, UI
 
 }  // namespace
 
-VOID SdrWalkStart(SDR_WALK *Walk) {
+VOID SdrWalkStart(SDR_WALK *Walk, BOOLEAN Quiet) {
   Walk->Next = 0x0000;
   Walk->Reservation = 0;
   Walk->Reserved = FALSE;
+  Walk->Quiet = Quiet;
   Walk->Piece = SdrPiece;
   Walk->Records = 0;
 }
@@ -98,7 +109,9 @@ EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Si
   if (EFI_ERROR(Status)) {
     if (Status == EFI_NOT_FOUND && Walk->Records != 0) {
       // A record that vanished after its predecessor named it.
-      ToolError(Tool, EFI_TEXT("ipmi: Get SDR: record %sh is gone\n"), ToolHex(Id, 4).Text);
+      if (!Walk->Quiet) {
+        ToolError(Tool, EFI_TEXT("ipmi: Get SDR: record %sh is gone\n"), ToolHex(Id, 4).Text);
+      }
       return EFI_PROTOCOL_ERROR;
     }
     return Status;
@@ -311,7 +324,7 @@ typedef EFI_STATUS (*SDR_LINE)(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Ext
 EFI_STATUS ForEachRecord(IPMI_TOOL *Tool, const CHAR16 *What, SDR_FILTER Filter, SDR_LINE Line,
                          BOOLEAN Extended) {
   SDR_WALK Walk;
-  SdrWalkStart(&Walk);
+  SdrWalkStart(&Walk, FALSE);
   UINT8 Record[SdrMaxRecordSize];
   for (;;) {
     if (ToolAborted(Tool)) return ToolStopped(Tool, What);

@@ -42,7 +42,7 @@ EFI_STATUS ReadSensorRecords(IPMI_TOOL *Tool, SDR_RECORD **Sensors, UINTN *Count
   }
   *Sensors = (SDR_RECORD *)Pool;
   SDR_WALK Walk;
-  SdrWalkStart(&Walk);
+  SdrWalkStart(&Walk, TRUE);
   UINT8 Record[SdrMaxRecordSize];
   UINTN Size = 0;
   while (*Count < MaxSensors && !EFI_ERROR(SdrWalkNext(Tool, &Walk, Record, &Size))) {

@@ -107,11 +107,13 @@ struct SDR_WALK {
   UINT16 Next;  // FFFFh: the walk is over
   UINT16 Reservation;
   BOOLEAN Reserved;
+  BOOLEAN Quiet;   // completion codes end the walk without a word
   UINT8 Piece;     // bytes per Get SDR, smaller after a refusal
   UINT32 Records;  // read so far; bounds a repository that loops
 };
 
-VOID SdrWalkStart(SDR_WALK *Walk);
+// Quiet for a walk that only adds to another listing (sensor names).
+VOID SdrWalkStart(SDR_WALK *Walk, BOOLEAN Quiet);
 // The next record, whole, into Record (SdrMaxRecordSize bytes) and its size
 // into *Size. EFI_NOT_FOUND at the end; other failures are reported.
 EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Size);

@@ -149,10 +149,12 @@ struct SdrBmc {
   std::vector<Bytes> records = kRecords;
   std::map<uint8_t, std::pair<Bytes, Bytes>> sensors = kSensors;
   std::map<uint8_t, Bytes> frus = kFrus;
+  std::vector<Bytes> sel;  // 16-byte records, IDs 1, 2, ...
   size_t sdr_piece = 32;   // larger Get SDR reads are refused (CAh)
   size_t fru_piece = 0x7f; // larger Read FRU Data is refused (C8h)
   int cancel_at = -1;      // the reservation is lost before this Get SDR
   uint16_t first_next = 0; // nonzero: the first record names this one next
+  bool no_repository = false;  // Reserve SDR Repository is an invalid command
   int get_sdrs = 0;
   uint16_t reservation = 0;
 
@@ -170,10 +172,27 @@ struct SdrBmc {
 
   Bytes Body(uint8_t netfn, uint8_t cmd, const Bytes &d) {
     if (netfn == 0x0A && cmd == 0x22) {
+      if (no_repository) return {0xC1};
       ++reservation;
       return {0x00, static_cast<uint8_t>(reservation), static_cast<uint8_t>(reservation >> 8)};
     }
     if (netfn == 0x0A && cmd == 0x23 && d.size() == 6) return GetSdr(d);
+    if (netfn == 0x0A && cmd == 0x40) {
+      Bytes info = {0x00, 0x51, static_cast<uint8_t>(sel.size()), 0x00, 0x50, 0x3e};
+      info.insert(info.end(), 8, 0xFF);
+      info.push_back(0x0A);
+      return info;
+    }
+    if (netfn == 0x0A && cmd == 0x43 && d.size() == 6) {
+      size_t id = d[2] | d[3] << 8;
+      if (id == 0) id = 1;
+      if (id > sel.size()) return {0xCB};
+      size_t next = id < sel.size() ? id + 1 : 0xFFFF;
+      Bytes entry = {0x00, static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8),
+                     static_cast<uint8_t>(id), 0x00};
+      entry.insert(entry.end(), sel[id - 1].begin() + 2, sel[id - 1].end());
+      return entry;
+    }
     if (netfn == 0x04 && (cmd == 0x2D || cmd == 0x27) && d.size() == 1) {
       auto s = sensors.find(d[0]);
       if (s == sensors.end()) return {0xCB};
@@ -448,6 +467,46 @@ TEST(SdrReads, StayWithinThePiecesTheBmcTakes) {
     EXPECT_EQ(r.err, "") << at;
     EXPECT_EQ(rig.Sent(0x0A, 0x22).size(), 2u) << at;
   }
+}
+
+// sel elist names the sensors and converts the event's reading and
+// threshold as sdr list converts readings: a logarithm, M and K2, a signed
+// reading (ipmitool's output for these events and records).
+const std::vector<Bytes> kSel = {
+      {0, 0, 0x02, 0x16, 0x0c, 0x00, 0x00, 0x20, 0x00, 0x04, 0x01, 0x0e, 0x01, 0x59, 0x64, 0xc8},
+      {0, 0, 0x02, 0x16, 0x0c, 0x00, 0x00, 0x20, 0x00, 0x04, 0x02, 0x02, 0x01, 0x59, 0xcb, 0xd2},
+      {0, 0, 0x02, 0x16, 0x0c, 0x00, 0x00, 0x20, 0x00, 0x04, 0x01, 0x04, 0x01, 0x52, 0xf0, 0xf6},
+};
+
+TEST(SelElist, ConvertsReadingsAsTheSensorListingsDo) {
+  Rig rig;
+  rig.sim.sel = kSel;
+  Result r = rig.Run("sel elist");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out,
+            "   1 |  Pre-Init  |0000003094| Temperature Lin ln | Upper Critical going high | "
+            "Asserted | Reading 0 > Threshold 0.69 degrees C\n"
+            "   2 |  Pre-Init  |0000003094| Voltage 12V | Upper Critical going high | Asserted | "
+            "Reading 12.18 > Threshold 12.60 Volts\n"
+            "   3 |  Pre-Init  |0000003094| Temperature Ambient | Lower Critical going low  | "
+            "Asserted | Reading -26 < Threshold -20 degrees C\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// Without a repository the sensors go by number, and nothing is said.
+TEST(SelElist, ShowsTheLogWhenTheRepositoryCannotBeRead) {
+  Rig rig;
+  rig.sim.sel = kSel;
+  rig.sim.no_repository = true;
+  Result r = rig.Run("sel elist");
+  EXPECT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_EQ(r.out,
+            "   1 |  Pre-Init  |0000003094| Temperature #0x0e | Upper Critical going high | "
+            "Asserted\n"
+            "   2 |  Pre-Init  |0000003094| Voltage #0x02 | Upper Critical going high | Asserted\n"
+            "   3 |  Pre-Init  |0000003094| Temperature #0x04 | Lower Critical going low  | "
+            "Asserted\n");
+  EXPECT_EQ(r.err, "");
 }
 
 struct FailureCase {
