@@ -62,7 +62,7 @@ cp build/efi/IpmiTransport.efi build/efi/ipmi.efi "$volume/"
 # The session: what a new server's BMC is asked first.
 if [[ ${machine[1]} == openipmi ]]; then
   session=('ipmi status' 'ipmi mc info' 'ipmi lan print 1' 'ipmi user list 1' 'ipmi chassis status'
-    'ipmi sel info')
+    'ipmi sel info' 'ipmi sel elist')
   machine+=(--sim-config tools/ipmi/tests/openipmi)
 else
   session=('ipmi status' 'ipmi mc info' 'ipmi smbios -t 38' 'ipmi raw 0x06 0x01')

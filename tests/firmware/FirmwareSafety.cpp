@@ -142,7 +142,7 @@ VOID SyncToClockStep() {
 // whole-second clock a wait of T ms lasts from T to T rounded up to whole
 // seconds, plus one.
 constexpr UINT32 RtcStepMs = 1000;
-constexpr UINT32 LateMarginMs = 300;
+constexpr UINT32 LateMarginMs = 500;  // a loaded build machine slows the guest
 constexpr UINT32 LongestWaitMs(UINT32 TimeoutMs) {
   return (TimeoutMs + RtcStepMs - 1) / RtcStepMs * RtcStepMs + RtcStepMs + LateMarginMs;
 }

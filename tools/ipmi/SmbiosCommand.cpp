@@ -78,6 +78,8 @@ BOOLEAN SelectTypes(SMBIOS_OPTIONS *Options, const CHAR16 *Text) {
   return TRUE;
 }
 
+// dmidecode refuses -t with -H; here both may be given and both must match,
+// as the tool's earlier `-t 38 -H 0x27` did.
 EFI_STATUS ParseOptions(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, SMBIOS_OPTIONS *Options) {
   *Options = {};
   for (UINTN Index = 0; Index < Argc; Index++) {

@@ -108,8 +108,9 @@ VOID UnsignedReading(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 // ---- type 20: Memory Device Mapped Address ----
 
 // Addresses in kB, or from SMBIOS 2.7 (a starting address of FFFFFFFFh) in
-// bytes in the extended fields. A range that comes to nothing is Invalid,
-// as dmidecode has it.
+// bytes in the extended fields. The size wraps as dmidecode's does; it calls
+// Invalid a kB range of 2^32 kB (none, once wrapped) and a byte range that
+// starts where it ends.
 VOID PrintMappedRange(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT64 Start = SmbiosRead(View, Field->Offset, 4), End = SmbiosRead(View, Field->Offset + 4, 4);
   BOOLEAN Extended = Start == 0xFFFFFFFF && View->Length >= 0x23;

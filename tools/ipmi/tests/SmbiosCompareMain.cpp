@@ -85,7 +85,11 @@ std::vector<Bytes> ParseGiven(const std::string &file) {
   return structures;
 }
 
-bool Pending(int type) { return SmbiosFindTypeView(static_cast<UINT8>(type)) == nullptr; }
+// Every type 0 to 39 has its table, so their lines are never pending; those
+// of the later types the view shows raw are.
+bool Pending(int type) {
+  return type >= 40 && SmbiosFindTypeView(static_cast<UINT8>(type)) == nullptr;
+}
 
 }  // namespace
 

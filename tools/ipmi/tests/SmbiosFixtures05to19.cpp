@@ -190,7 +190,9 @@ std::vector<Fixture> Odd() {
       {"on-board devices: one, several, disabled, strings missing",
        0x0200,
        {Structure(10, 1, {0x83, 1}, {"Video"}),
-        Structure(10, 2, {0x85, 1, 0x05, 2, 0x7F, 3, 0x8A, 0}, {"LAN 1", "LAN 2"})}},
+        Structure(10, 2, {0x85, 1, 0x05, 2, 0x7F, 3, 0x8A, 0}, {"LAN 1", "LAN 2"}),
+        // No device, and a byte too many for one.
+        Structure(10, 3, {}), Structure(10, 4, {0x83, 1, 0}, {"Video"})}},
       {"OEM strings and configuration options",
        0x0200,
        {Structure(11, 1, {3}, {"Dell System", "5[0000]"}), Structure(11, 2, {0}),

@@ -92,7 +92,11 @@ std::string Dmidecode(const Table &t, const std::vector<std::string> &args, int 
       args, status);
 }
 
-bool Pending(int type) { return SmbiosFindTypeView(static_cast<UINT8>(type)) == nullptr; }
+// Every type 0 to 39 has its table, so their lines are never pending; those
+// of the later types the view shows raw are.
+bool Pending(int type) {
+  return type >= 40 && SmbiosFindTypeView(static_cast<UINT8>(type)) == nullptr;
+}
 
 // Lines that differ on purpose, besides dmidecode's own preamble lines.
 const std::vector<Deliberate> &DeliberateLines() {
@@ -206,6 +210,12 @@ std::vector<const SMBIOS_TYPE_VIEW *> RegisteredTypes() {
     if (const SMBIOS_TYPE_VIEW *v = SmbiosFindTypeView(static_cast<UINT8>(type))) views.push_back(v);
   }
   return views;
+}
+
+TEST(EveryType, From0To39HasItsTable) {
+  for (int type = 0; type < 40; type++) {
+    EXPECT_NE(SmbiosFindTypeView(static_cast<UINT8>(type)), nullptr) << "type " << type;
+  }
 }
 
 TEST(EveryType, ReadsAsDmidecodeAtEachVersionsLength) {
