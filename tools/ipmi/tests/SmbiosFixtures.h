@@ -28,5 +28,8 @@ Fixture EveryValue(const std::string &name, uint16_t version, uint8_t type, cons
 
 std::vector<Fixture> Types05to19();
 std::vector<Fixture> Types20to39();
+// Its fixtures less the value sweeps: structures of distinct handles, few
+// enough to give a firmware one file each.
+std::vector<Fixture> Types20to39OddValues();
 
 }  // namespace smbios_fixtures

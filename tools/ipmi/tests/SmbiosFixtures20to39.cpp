@@ -63,7 +63,9 @@ const Sweep kSweeps[] = {
     {"power supply characteristics, high byte", 0x0203, 39, kType39, 0x0F},
 };
 
-std::vector<Fixture> HandBuilt() {
+}  // namespace
+
+std::vector<Fixture> Types20to39OddValues() {
   return {
     {"memory device mapped addresses: kB ranges, the 2.7 byte range, ranges of nothing",
      0x0207,
@@ -171,10 +173,8 @@ std::vector<Fixture> HandBuilt() {
   };
 }
 
-}  // namespace
-
 std::vector<Fixture> Types20to39() {
-  std::vector<Fixture> all = HandBuilt();
+  std::vector<Fixture> all = Types20to39OddValues();
   for (const Sweep &s : kSweeps) {
     all.push_back(EveryValue(s.name, s.version, s.type, s.formatted, s.offset,
                              s.type == 22 || s.type == 39 ? kSeven : std::vector<std::string>{"s"}));
