@@ -57,6 +57,8 @@ commands=(
   "sdr-list|on|read|ok|sdr list"
   "sdr-elist|on|read|ok|sdr elist"
   "sensor-list|on|read|ok|sensor list"
+  "sdr-elist-all|on|read|ok|sdr elist all"
+  "fru-print-all|on|read|-|fru print"
   # QEMU's SEL starts empty; ipmi_sim's holds the configuration's entries.
   "sel-add|on|-|ok|raw 0x0a 0x44 0 0 2 0 0 0 0 0x20 0 4 1 1 1 0x59 0x5c 0x5a"
   "sel-info|on|read|ok|sel info"
