@@ -6,16 +6,18 @@
 # file=`, type 127 left out, as many sockets as type 4 structures), and the
 # firmware must publish them byte for byte.
 #
-# usage: smbios-firmware-test.sh TABLE|ovmf|ovmf-64 IPMI.efi SMBIOS-COMPARE
-#   TABLE    a --from-dump file (entry point at 0, structure table at 32)
-#   ovmf     OVMF's own table
-#   ovmf-64  OVMF's own table with QEMU's smbios-entry-point-type=64
+# usage: smbios-firmware-test.sh TABLE|ovmf|ovmf-64|ovmf-3only IPMI.efi SMBIOS-COMPARE
+#   TABLE       a --from-dump file (entry point at 0, structure table at 32)
+#   ovmf        OVMF's own table
+#   ovmf-64     OVMF's own table with QEMU's smbios-entry-point-type=64
+#   ovmf-3only  the same, its 2.x entry point removed first (Smbios3Only.efi,
+#               beside IPMI.efi), as firmware that publishes only SMBIOS 3
 # environment: as scripts/qemu-machine.sh; SMBIOS_TEST_TIMEOUT seconds (default 150);
 #   SMBIOS_TEST_SHOW=1 prints the comparison's lines also when it passes
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
-  sed -n '9,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '9,16p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 table=$1 tool=$2 compare=$3
@@ -36,9 +38,15 @@ case $table in
   ovmf) name=ovmf ;;
   # What OVMF 2022.11 publishes then: both a 3.x ("_SM3_", 3.0.0) and a 2.x
   # entry point (which says 3.0) for the same table, so the view shows the
-  # 2.x table and names the 3.x one; no QEMU option leaves the 2.x one out,
-  # so the walk of a 3.x-only table is a host test.
+  # 2.x table and names the 3.x one. No QEMU option leaves the 2.x one out:
+  # ovmf-3only removes it from the configuration table before the view runs.
   ovmf-64) name=ovmf-64 machine+=(--machine smbios-entry-point-type=64) ;;
+  ovmf-3only)
+    name=ovmf-3only machine+=(--machine smbios-entry-point-type=64)
+    helper=$(dirname "$tool")/Smbios3Only.efi
+    [[ -f $helper ]] || { echo "smbios-firmware-test: missing $helper" >&2 && exit 2; }
+    cp "$helper" "$work/volume/Smbios3Only.efi"
+    ;;
   *)
     [[ -f $table ]] || { echo "smbios-firmware-test: missing $table" >&2 && exit 2; }
     name=$(basename "$table")
@@ -71,6 +79,7 @@ esac
 {
   echo '@echo -off'
   echo 'fs0:'
+  [[ $name == ovmf-3only ]] && echo 'Smbios3Only.efi'
   echo 'echo === view'
   echo 'ipmi smbios'
   echo 'echo === dump'
