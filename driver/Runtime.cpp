@@ -6,8 +6,10 @@ namespace {
 struct RUNTIME_BLOCK {
   RUNTIME_BLOCK *Next;
   RUNTIME_BLOCK *Prev;
+  UINTN Size;  // of the caller's bytes
+  UINTN Reserved;
 };
-static_assert(sizeof(RUNTIME_BLOCK) == 16, "keeps caller data 16-byte offset");
+static_assert(sizeof(RUNTIME_BLOCK) == 32, "keeps caller data 16-byte aligned");
 
 }  // namespace
 
@@ -33,6 +35,7 @@ VOID RuntimeTeardown() {
   while (RuntimeLiveBlocks != nullptr) {
     RUNTIME_BLOCK *Block = RuntimeLiveBlocks;
     RuntimeLiveBlocks = Block->Next;
+    ZeroMem(Block + 1, Block->Size);
     BS->FreePool(Block);
   }
 }
@@ -47,6 +50,7 @@ VOID *RuntimeAllocateZeroed(UINTN Size) {
     return nullptr;
   }
   auto *Block = static_cast<RUNTIME_BLOCK *>(Raw);
+  Block->Size = Size;
   Block->Prev = nullptr;
   Block->Next = RuntimeLiveBlocks;
   if (RuntimeLiveBlocks != nullptr) {
@@ -63,6 +67,9 @@ VOID RuntimeFree(VOID *Buffer) {
     return;
   }
   RUNTIME_BLOCK *Block = static_cast<RUNTIME_BLOCK *>(Buffer) - 1;
+  // Frames carry whatever callers send (Set User Password carries the
+  // password): nothing of them stays behind in freed pool.
+  ZeroMem(Buffer, Block->Size);
   if (Block->Prev != nullptr) {
     Block->Prev->Next = Block->Next;
   } else {

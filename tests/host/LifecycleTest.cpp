@@ -161,7 +161,7 @@ TEST(Unload, TeardownReleasesBlocksStillHeld) {
   EXPECT_EQ(Bytes(static_cast<uint8_t *>(c), static_cast<uint8_t *>(c) + 300), Bytes(300, 0));
   RuntimeFree(b);  // unlinking from the middle keeps the others recorded
   EXPECT_EQ(p.fw.LivePoolBlocks(), before + 2);
-  EXPECT_EQ(p.fw.PoolType(static_cast<uint8_t *>(a) - 16), EfiBootServicesData);
+  EXPECT_EQ(p.fw.PoolType(static_cast<uint8_t *>(a) - 32), EfiBootServicesData);  // behind the 32-byte block header
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
   EXPECT_EQ(p.fw.LivePoolBlocks(), before);
   EXPECT_EQ(p.fw.BadFrees(), 0u);

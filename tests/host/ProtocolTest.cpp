@@ -1,5 +1,6 @@
 // IPMI_TRANSPORT_PROTOCOL operations: framing, response splitting, outputs
 // left untouched on errors, the interface choice, and their working buffers.
+#include <algorithm>
 #include <functional>
 
 #include "DriverFixture.h"
@@ -124,6 +125,29 @@ TEST_F(ProtocolTest, OneBufferPerCall) {
   ASSERT_EQ(sizes.size(), 2u);
   EXPECT_EQ(sizes[1] - sizes[0], 23u - 5u);
   EXPECT_EQ(fw().CountCalls(Call::FreePool), 2u);
+}
+
+// Set User Password carries the password: neither the request frame nor the
+// response buffer keeps a byte of what it carried once it is freed.
+TEST_F(ProtocolTest, FramesAreClearedBeforeTheyAreFreed) {
+  const Bytes secret = {'s', '3', 'c', 'r', '3', 't', '!', '#'};
+  auto holds = [](const Bytes &block, const Bytes &what) {
+    return std::search(block.begin(), block.end(), what.begin(), what.end()) != block.end();
+  };
+  Bytes request = {0x02, 0x02};  // user 2, set password
+  request.insert(request.end(), secret.begin(), secret.end());
+  ASSERT_EQ(Send(0x06, 0, 0x47, request), EFI_SUCCESS);
+  EXPECT_FALSE(holds(fw().LastFreed(), secret));
+  bmc().SetHandler([&](const Bytes &) {
+    Bytes answer = {0x1C, 0x47, 0x00};
+    answer.insert(answer.end(), secret.begin(), secret.end());
+    return answer;
+  });
+  ASSERT_EQ(Send(0x06, 0, 0x47, request), EFI_SUCCESS);
+  auto r = Receive(32);
+  ASSERT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_TRUE(holds(r.data, secret)) << "the caller still gets the data";
+  EXPECT_FALSE(holds(fw().LastFreed(), secret));
 }
 
 TEST_F(ProtocolTest, AllocationFailureSendsAndReadsNothing) {

@@ -168,6 +168,8 @@ struct Services {
       F().bad_frees_++;
       return Done(Call::FreePool, 0, EFI_INVALID_PARAMETER);
     }
+    auto *bytes = static_cast<uint8_t *>(p);
+    F().last_freed_.assign(bytes, bytes + it->second.size);
     std::free(p);
     F().pool_.erase(it);
     return Done(Call::FreePool, 0, EFI_SUCCESS);

@@ -68,6 +68,8 @@ class Firmware {
   size_t LivePoolBlocks() const { return pool_.size(); }
   size_t LivePoolBytes() const;
   size_t BadFrees() const { return bad_frees_; }
+  // The bytes of the block freed last, as they were when FreePool took it.
+  const std::vector<uint8_t> &LastFreed() const { return last_freed_; }
   // Memory types of live blocks, by address.
   EFI_MEMORY_TYPE PoolType(void *p) const;
 
@@ -145,6 +147,7 @@ class Firmware {
   };
   std::map<void *, Block> pool_;
   size_t bad_frees_ = 0;
+  std::vector<uint8_t> last_freed_;
 
   std::map<Event *, std::unique_ptr<Event>> events_;
   // RegisterProtocolNotify: an installation of the GUID signals the event,

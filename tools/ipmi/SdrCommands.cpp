@@ -116,7 +116,9 @@ EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Si
     }
     return Status;
   }
+  // Get SDR takes a one-byte offset: bytes past 255 cannot be asked for.
   UINTN Total = SdrHeaderSize + Record[4];
+  if (Total > 0x100) Total = 0x100;
   for (UINTN Have = SdrHeaderSize; Have < Total; Have += Count) {
     Count = (UINT8)(Total - Have > 0xFF ? 0xFF : Total - Have);
     Status = ReadPart(Tool, Walk, Id, (UINT8)Have, &Count, Record + Have, &Next);
