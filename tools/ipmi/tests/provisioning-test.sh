@@ -51,11 +51,17 @@ done
 # saw before the boot.
 commands=(
   "lan-print|on|read|c1|lan print 1"
+  # Against QEMU's BMC, without a channel the tool finds no LAN channel
+  # (EFI_NOT_FOUND) rather than naming Get Channel Info's C1h: not run there.
+  "lan-print-default|on|read|-|lan print"
   "user-list|on|read|c1|user list 1"
+  "user-list-default|on|read|c1|user list"
   "channel-info|on|read|c1|channel info 1"
   "fru-print|on|read|-|fru print 0"
   "sdr-list|on|read|ok|sdr list"
+  "sdr-list-full|on|read|ok|sdr list full"
   "sdr-elist|on|read|ok|sdr elist"
+  "sdr-elist-compact|on|read|ok|sdr elist compact"
   "sensor-list|on|read|ok|sensor list"
   "sdr-elist-all|on|read|ok|sdr elist all"
   "fru-print-all|on|read|-|fru print"
@@ -71,9 +77,11 @@ commands=(
   # ipmi_sim has neither Get Self Test Results nor Cold/Warm Reset.
   "mc-selftest|on|fails:c1|c1|mc selftest"
   "mc-reset|on|fails:c1|ok|mc reset warm"
+  "mc-reset-cold|on|fails:c1|-|mc reset cold"
   "identify|on|action|c1|chassis identify 5"
   "identify-force|on|action|c1|chassis identify force"
   "identify-off|on|action|c1|chassis identify 0"
+  "identify-default|on|action|c1|chassis identify"
   "watchdog-off|on|action|ok|mc watchdog off"
   "watchdog-reset|on|action|ok|mc watchdog reset"
   # Power control reaches only ipmi_sim's chassis_control program: the guest
@@ -104,7 +112,9 @@ commands=(
   "user-enable-5|on|set|c1|user enable 5"
   "user-disable-4|on|set|c1|user disable 4"
   # ipmi_sim keeps only the device (not safe or diag, not the valid bit,
-  # persistence, EFI boot or CMOS clear): pxe reads back.
+  # persistence, EFI boot or CMOS clear): the last, pxe, reads back.
+  "bootdev-options|on|set|c1|chassis bootdev disk options=persistent,efiboot"
+  "bootdev-cmos|on|set|c1|chassis bootdev cdrom clear-cmos=yes"
   "bootdev|on|set|c1|chassis bootdev pxe"
   "sel-clear|on|set|ok|sel clear"
 )
@@ -142,6 +152,10 @@ differences=(
   # timer is set: ipmitool shows whatever its buffer holds past them.
   "watchdog-get|/^Present Countdown: /d"
 )
+# Failures that ipmitool reports as success: it sends Cold Reset without
+# looking at the answer ("Sent cold reset command to MC"); the tool names
+# ipmi_sim's completion code.
+lan_succeeds=(mc-reset-cold)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-provisioning-$mode.XXXXXX")
 trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
@@ -277,7 +291,7 @@ for entry in "${run[@]}"; do
       if [[ $got_rc == 0x0 ]] || ! section "$name" | grep -q "completion code ${cc}h ("; then
         problems+=("$name ($args): want a failure naming completion code ${cc}h, got rc $got_rc:"$'\n'"$(section "$name")")
       fi
-      [[ $(cat "$work/lan/$name.rc" 2>/dev/null) != 0 ]] ||
+      [[ $(cat "$work/lan/$name.rc" 2>/dev/null) != 0 || " ${lan_succeeds[*]} " == *" $name "* ]] ||
         problems+=("$name: ipmitool over LAN succeeded where the guest must fail")
       ;;
   esac
