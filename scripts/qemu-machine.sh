@@ -21,6 +21,10 @@
 #                             SMM and secure flash
 #   --reboot                  a reset reboots the machine instead of ending QEMU
 #   --no-countdown            end the Shell's startup countdown at once
+#   --type-after TEXT KEYS    once TEXT has appeared on the console (once more
+#                             than for the --type-after options before it with
+#                             the same TEXT), type KEYS (printf %b escapes, so
+#                             \r is Enter); repeatable, taken in order
 #   --interactive             the console on this terminal, unfiltered, no time
 #                             limit (Ctrl-A X quits QEMU)
 #   --timeout SECONDS         bound of a boot that is not interactive (default 180)
@@ -57,7 +61,7 @@ usage() {
 value() { [[ $# -ge 2 && -n $2 ]] || usage; }
 bmc=qemu port="" interactive=0 boot_timeout=180 raw="" before="" after="" sim_config=""
 machine_opts="" usb="" vars="" code="" vars_template="" secure=0 reboot=0 countdown=1
-extra=()
+extra=() typed=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --bmc) value "$@" && bmc=$2 && shift 2 ;;
@@ -72,6 +76,10 @@ while [[ $# -gt 0 ]]; do
     --secure-boot) secure=1 && shift ;;
     --reboot) reboot=1 && shift ;;
     --no-countdown) countdown=0 && shift ;;
+    --type-after)
+      [[ $# -ge 3 && -n $2 ]] || usage
+      typed+=("$2" "$3") && shift 3
+      ;;
     --interactive) interactive=1 && shift ;;
     --timeout) value "$@" && boot_timeout=$2 && shift 2 ;;
     --raw) value "$@" && raw=$2 && shift 2 ;;
@@ -209,19 +217,29 @@ clean() {
                   { blank = 0; print; fflush() }'
 }
 
-# The countdown ends at a key, but only at one sent while it runs: a key sent
+# Keys for the Shell, each sent once its text shows on the console. The
+# countdown ends at a key, but only at one sent while it runs: a key sent
 # earlier is taken by the firmware before the Shell starts. The countdown is
 # redrawn in place, without line ends, so the raw stream is watched.
-input=/dev/null
 if [[ $countdown -eq 0 ]]; then
+  typed=('seconds to skip' '\r' "${typed[@]}")
+fi
+input=/dev/null
+if [[ ${#typed[@]} -gt 0 ]]; then
   mkfifo "$work/input"
   exec {keys}<>"$work/input"
   input=$work/input
   (
-    while ! grep -aq 'seconds to skip' "$work/console.raw" 2>/dev/null; do
-      sleep 0.1
+    declare -A seen=()
+    for ((i = 0; i < ${#typed[@]}; i += 2)); do
+      text=${typed[i]}
+      want=$((${seen[$text]:-0} + 1))
+      seen[$text]=$want
+      until [[ $(grep -aoF -- "$text" "$work/console.raw" 2>/dev/null | wc -l) -ge $want ]]; do
+        sleep 0.1
+      done
+      printf '%b' "${typed[i + 1]}" >&"$keys"
     done
-    printf '\r' >&"$keys"
   ) &
   key_sender=$!
 fi

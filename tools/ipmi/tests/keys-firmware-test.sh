@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Keys typed at the UEFI Shell's console while ipmi.efi runs, against OpenIPMI's
+# ipmi_sim with the project's configuration: a key ends `ipmi wait atn 600000`
+# with EFI_ABORTED, and `ipmi user set password 3` asks twice without echo
+# and sets what was typed, which then logs in over LAN.
+#
+# usage: keys-firmware-test.sh IPMI.efi DRIVER.efi
+# environment: as scripts/qemu-machine.sh; KEYS_TEST_SHOW=1 prints the console
+#   also when the test passes
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+  sed -n '7,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+fi
+tool=$1 driver=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+launcher=$here/../../../scripts/qemu-machine.sh
+for file in "$tool" "$driver"; do
+  [[ -f $file ]] || { echo "keys-firmware-test: missing $file" >&2 && exit 2; }
+done
+
+# Private: the typed password is in the key script.
+umask 077
+work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-keys.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/volume"
+cp "$tool" "$work/volume/ipmi.efi"
+cp "$driver" "$work/volume/IpmiTransport.efi"
+printf '%s\r\n' '@echo -off' 'fs0:' 'load IpmiTransport.efi' \
+  'echo === wait' 'ipmi wait atn 600000' 'echo === lasterror %lasterror%' \
+  'echo === password' 'ipmi user set password 3' 'echo === lasterror %lasterror%' \
+  'echo === end' 'reset -s' >"$work/volume/startup.nsh"
+# Made up for each run: only the keys and the login check know it.
+password=K$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')
+
+rc=0
+start=$SECONDS
+IPMI_NEW_PASSWORD=$password "$launcher" --bmc openipmi --sim-config "$here/openipmi" \
+  --no-countdown --timeout 120 \
+  --type-after '=== wait' 'q' \
+  --type-after 'Password for user 3: ' "$password\\r" \
+  --type-after 'Password for user 3: ' "$password\\r" \
+  --after 'IPMI_PASSWORD=$IPMI_NEW_PASSWORD ipmitool -I lanplus -C 3 -H 127.0.0.1 \
+    -p "$IPMI_LAN_PORT" -U operator -E -N 5 -R 3 mc info >/dev/null && echo "login as operator: ok"' \
+  "$work/volume" >"$work/console.txt" 2>"$work/launcher.err" || rc=$?
+took=$((SECONDS - start))
+
+section() { awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt"; }
+problems=()
+[[ $rc -eq 0 ]] || problems+=("the boot or the login failed (status $rc): $(cat "$work/launcher.err")")
+# EFI_ABORTED, as the Shell shows lasterror (without the error bit).
+[[ $(grep -c '^=== lasterror 0x15$' "$work/console.txt") -eq 1 ]] ||
+  problems+=("the wait did not end with EFI_ABORTED (lasterror 0x15)")
+grep -q 'WaitForSignal(SMS_ATN, 600000 ms)' "$work/console.txt" ||
+  problems+=("the wait did not say what was stopped")
+[[ $(grep -c '^=== lasterror 0x0$' "$work/console.txt") -eq 1 ]] ||
+  problems+=("user set password did not succeed")
+[[ $(section password | grep -c 'Password for user 3: ') -eq 2 ]] || problems+=("not asked twice")
+if grep -qF "$password" "$work/console.txt"; then problems+=("the password was echoed"); fi
+grep -q '^login as operator: ok$' "$work/console.txt" || problems+=("the new password does not log in")
+((took < 100)) || problems+=("took $took s")
+if [[ ${#problems[@]} -gt 0 || -n ${KEYS_TEST_SHOW:-} ]]; then
+  sed -n '/=== wait/,$p' "$work/console.txt" | sed "s/$password/<password>/g"
+fi
+if [[ ${#problems[@]} -gt 0 ]]; then
+  printf 'keys firmware test FAILED: %s\n' "${problems[@]}" >&2
+  exit 1
+fi
+echo "keys firmware test passed"
