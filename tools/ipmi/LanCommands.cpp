@@ -262,6 +262,13 @@ EFI_STATUS FirstLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel) 
     EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdGetChannelInfo, Request,
                                      sizeof(Request), &Response);
     if (EFI_ERROR(Status)) return Status;
+    // A BMC without the command at all (QEMU's) is no missing channel: name
+    // its completion code.
+    if (Response.CompletionCode == IpmiCompletionInvalidCommand) {
+      CHAR16 Asked[64];
+      UnicodeSPrint(Asked, sizeof(Asked), EFI_TEXT("%s: Get Channel Info"), What);
+      return ToolCheckResponse(Tool, Asked, &Response, 2);
+    }
     if (Response.CompletionCode != 0 || Response.DataSize < 2) continue;
     UINT8 Medium = Response.Data[1] & 0x7F;
     if (Medium == ToolMediumLan || Medium == ToolMediumOtherLan) {

@@ -304,7 +304,13 @@ const LineCase kLines[] = {
     {"lan print 1", kSimLan, EFI_SUCCESS, kSimLanPrint, "", {}},
     {"lan print", kSimLan, EFI_SUCCESS, kSimLanPrint, "", {}},
     {"lan print 0x01", kSimLan, EFI_SUCCESS, kSimLanPrint, "", {}},
-    {"lan print", {}, EFI_NOT_FOUND, "", "ipmi: lan print: the BMC has no LAN channel: EFI_NOT_FOUND\n", {}},
+    // A BMC without Get Channel Info (QEMU's) is named by its completion
+    // code; one whose channels are all elsewhere has no LAN channel.
+    {"lan print", {}, EFI_DEVICE_ERROR, "",
+     "ipmi: lan print: Get Channel Info: completion code c1h (Invalid Command): "
+     "EFI_DEVICE_ERROR\n", {}},
+    {"lan print", {{0x06, 0x42, {}, {0xCC}}}, EFI_NOT_FOUND, "",
+     "ipmi: lan print: the BMC has no LAN channel: EFI_NOT_FOUND\n", {}},
     {"lan print 2", kSimLan, EFI_DEVICE_ERROR, "",
      "ipmi: lan print: Get Channel Info: completion code c1h (Invalid Command): "
      "EFI_DEVICE_ERROR\n", {}},

@@ -53,7 +53,7 @@ commands=(
   "lan-print|on|read|c1|lan print 1"
   # Against QEMU's BMC, without a channel the tool finds no LAN channel
   # (EFI_NOT_FOUND) rather than naming Get Channel Info's C1h: not run there.
-  "lan-print-default|on|read|-|lan print"
+  "lan-print-default|on|read|c1|lan print"
   "user-list|on|read|c1|user list 1"
   "user-list-default|on|read|c1|user list"
   "channel-info|on|read|c1|channel info 1"
