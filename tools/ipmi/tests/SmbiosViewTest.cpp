@@ -15,6 +15,7 @@
 #include "SmbiosCompare.h"
 #include "SmbiosFixtures.h"
 #include "SmbiosTables.h"
+#include "ToolRig.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/smbios/SmbiosView.h"
 
@@ -26,18 +27,7 @@ using smbios_test::Bytes;
 using smbios_test::Structure;
 using smbios_test::TableBuilder;
 
-struct Sink {
-  SIMPLE_TEXT_OUTPUT_INTERFACE iface{};
-  std::string text;
-  Sink() { iface.OutputString = Output; }
-  static EFI_STATUS EFIAPI Output(SIMPLE_TEXT_OUTPUT_INTERFACE *self, CHAR16 *s) {
-    auto *sink = reinterpret_cast<Sink *>(self);
-    for (; *s != 0; s++) {
-      if (*s != '\r') sink->text += static_cast<char>(*s);
-    }
-    return EFI_SUCCESS;
-  }
-};
+using tool_test::Sink;
 
 struct ViewRun {
   EFI_STATUS status;
