@@ -1,7 +1,7 @@
 // Output sinks, status and completion-code names, argument parsing and the
 // BMC exchange shared by the commands.
 #include "tools/ipmi/IpmiTool.h"
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 

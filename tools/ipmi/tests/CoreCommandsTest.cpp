@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 #include "ToolRig.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ipmi/FruDecode.h"
+#include "tools/ipmi/decode/FruDecode.h"
 
 namespace {
 

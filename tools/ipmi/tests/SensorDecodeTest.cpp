@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ipmi/SensorDecode.h"
+#include "tools/ipmi/decode/SensorDecode.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // fru print [id]: the chassis, board and product areas of a FRU device,
 // read through NetFn Storage, in ipmitool's layout. Without an ID: the
 // BMC's own FRU device 0, then each logical FRU device its SDRs locate.
-#include "tools/ipmi/FruDecode.h"
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/decode/FruDecode.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
-#include "tools/ipmi/SensorDecode.h"
+#include "tools/ipmi/decode/SensorDecode.h"
 
 namespace {
 

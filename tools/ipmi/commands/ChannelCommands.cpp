@@ -1,7 +1,7 @@
 // channel info, and the channel helpers the lan and user groups share.
 // Texts and layout follow ipmitool's, so that the two read alike.
-#include "tools/ipmi/Channel.h"
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/commands/Channel.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 

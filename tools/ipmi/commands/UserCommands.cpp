@@ -1,7 +1,7 @@
 // user list, set name, set password, enable, disable and priv (IPMI v2.0
 // sections 22.26 to 22.30), with ipmitool's texts and layout.
-#include "tools/ipmi/Channel.h"
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/commands/Channel.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 

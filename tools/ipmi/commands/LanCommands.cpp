@@ -1,7 +1,7 @@
 // lan print and lan set: the LAN configuration parameters (IPMI v2.0
 // section 23.1, table 23-4), with ipmitool's field names, order and formats.
-#include "tools/ipmi/Channel.h"
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/commands/Channel.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // mc: the BMC itself. Field names and layouts follow ipmitool's output.
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
 
 namespace {

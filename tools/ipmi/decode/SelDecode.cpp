@@ -1,7 +1,7 @@
 // SEL record decoding in ipmitool's layout.
-#include "tools/ipmi/SelDecode.h"
+#include "tools/ipmi/decode/SelDecode.h"
 
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 

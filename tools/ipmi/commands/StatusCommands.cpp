@@ -1,6 +1,6 @@
 // status: what the installed protocol instance says about itself.
 #include "tools/ipmi/IpmiTool.h"
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // sdr list|elist and sensor list: the BMC's SDR repository read through
 // NetFn Storage, each sensor's reading and thresholds through NetFn Sensor,
 // laid out as ipmitool lays them out.
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
-#include "tools/ipmi/SensorDecode.h"
+#include "tools/ipmi/decode/SensorDecode.h"
 #include "tools/ipmi/TextBuffer.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Sensor Data Record parsing and reading conversion (IPMI v2.0 sections 35.5
 // and 43). The texts are ipmitool's, so that the two outputs compare.
-#include "tools/ipmi/SensorDecode.h"
+#include "tools/ipmi/decode/SensorDecode.h"
 
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/TextBuffer.h"
 
 namespace {

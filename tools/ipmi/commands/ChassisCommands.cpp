@@ -1,5 +1,5 @@
 // chassis: power, boot device, identify and status, in ipmitool's words.
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
 
 namespace {

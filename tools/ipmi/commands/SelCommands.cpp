@@ -1,7 +1,7 @@
 // sel: the System Event Log, line for line as ipmitool shows it.
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
-#include "tools/ipmi/SelDecode.h"
+#include "tools/ipmi/decode/SelDecode.h"
 
 namespace {
 

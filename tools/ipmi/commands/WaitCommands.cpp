@@ -1,6 +1,6 @@
 // wait: the protocol's WaitForSignal, in slices so that a key ends it.
 #include "tools/ipmi/IpmiTool.h"
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 

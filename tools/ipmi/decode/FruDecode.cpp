@@ -1,5 +1,5 @@
 // FRU info area decoding with ipmitool's field names and texts.
-#include "tools/ipmi/FruDecode.h"
+#include "tools/ipmi/decode/FruDecode.h"
 
 #include "tools/ipmi/TextBuffer.h"
 

@@ -1,6 +1,6 @@
 // raw: any request, its response data in hex.
 #include "tools/ipmi/IpmiTool.h"
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // IPMI enumerations as tables of data. The texts are ipmitool's, as its
 // output shows them, so that the two read alike.
-#include "tools/ipmi/IpmiTables.h"
+#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 

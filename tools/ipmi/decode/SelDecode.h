@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tools/ipmi/IpmiTool.h"
-#include "tools/ipmi/SensorDecode.h"
+#include "tools/ipmi/decode/SensorDecode.h"
 
 constexpr UINTN SelRecordSize = 16;
 // One line of sel list (Sensors nullptr) or sel elist (names and readings
