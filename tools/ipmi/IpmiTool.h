@@ -7,6 +7,8 @@
 
 #include "driver/EfiBase.h"
 
+struct TOOL_FILES;  // ToolFile.h
+
 struct IPMI_TOOL {
   // The installed protocol, or nullptr with the status LocateProtocol gave.
   IPMI_TRANSPORT_PROTOCOL *Ipmi;
@@ -20,6 +22,8 @@ struct IPMI_TOOL {
   SIMPLE_TEXT_OUTPUT_INTERFACE *Err;
   // Polled without waiting by ToolAborted; nullptr: nothing aborts.
   SIMPLE_INPUT_INTERFACE *In;
+  // Files on a Shell volume (ToolFile.h); nullptr: none.
+  TOOL_FILES *Files;
   // Usage text of the running command's group (set by IpmiToolRun).
   const CHAR16 *Usage;
   // A key was seen: stays set for the rest of the command.

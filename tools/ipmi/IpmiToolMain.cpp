@@ -1,6 +1,7 @@
 // UEFI Shell entry of ipmi.efi: arguments from the Shell, the installed
 // protocol, the console as the two sinks; the command logic does the rest.
 #include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/ShellFiles.h"
 
 namespace {
 EFI_GUID TransportGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
@@ -15,6 +16,7 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
   Tool.Out = SystemTable->ConOut;
   Tool.Err = SystemTable->StdErr != nullptr ? SystemTable->StdErr : SystemTable->ConOut;
   Tool.In = SystemTable->ConIn;
+  Tool.Files = ShellFiles();
   VOID *Interface = nullptr;
   Tool.LocateStatus = BS->LocateProtocol(&TransportGuid, nullptr, &Interface);
   Tool.Ipmi = EFI_ERROR(Tool.LocateStatus) ? nullptr : (IPMI_TRANSPORT_PROTOCOL *)Interface;

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "DriverImage.h"
 #include "SmbiosTables.h"
 #include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/ToolFile.h"
 
 namespace tool_test {
 
@@ -81,6 +83,41 @@ struct Keyboard {
   }
 };
 
+// A Shell volume in memory: path as the tool names it -> bytes. A path in
+// `refuse` fails with that status, as a full or write-protected volume would.
+struct MemoryFiles {
+  TOOL_FILES iface{Write, Read};
+  std::map<std::u16string, Bytes> files;
+  std::map<std::u16string, EFI_STATUS> refuse;
+  static std::u16string Key(const CHAR16 *path) {
+    return std::u16string(reinterpret_cast<const char16_t *>(path));
+  }
+  static EFI_STATUS Write(TOOL_FILES *self, const CHAR16 *path, const VOID *data, UINTN size) {
+    auto *m = reinterpret_cast<MemoryFiles *>(self);
+    if (auto r = m->refuse.find(Key(path)); r != m->refuse.end()) return r->second;
+    auto *bytes = static_cast<const uint8_t *>(data);
+    m->files[Key(path)] = Bytes(bytes, bytes + size);
+    return EFI_SUCCESS;
+  }
+  static EFI_STATUS Read(TOOL_FILES *self, const CHAR16 *path, VOID *buffer, UINTN *size) {
+    auto *m = reinterpret_cast<MemoryFiles *>(self);
+    if (auto r = m->refuse.find(Key(path)); r != m->refuse.end()) return r->second;
+    auto f = m->files.find(Key(path));
+    if (f == m->files.end()) return EFI_NOT_FOUND;
+    if (f->second.empty()) {
+      *size = 0;
+      return EFI_SUCCESS;
+    }
+    if (buffer == nullptr || *size < f->second.size()) {
+      *size = f->second.size();
+      return EFI_BUFFER_TOO_SMALL;
+    }
+    std::copy(f->second.begin(), f->second.end(), static_cast<uint8_t *>(buffer));
+    *size = f->second.size();
+    return EFI_SUCCESS;
+  }
+};
+
 struct Result {
   EFI_STATUS status;
   std::string out, err;
@@ -101,10 +138,15 @@ class ToolRig {
     tool_.Out = &out_.iface;
     tool_.Err = &err_.iface;
     tool_.In = &keys_.iface;
+    tool_.Files = &files_.iface;
   }
 
   model::KcsBmc &bmc() { return *platform_.bmc; }
   IPMI_TOOL &tool() { return tool_; }
+  // The volume the file commands write to and read from, by the path given.
+  std::map<std::u16string, Bytes> &files() { return files_.files; }
+  // Makes writes and reads of path fail with status.
+  void RefuseFile(const std::u16string &path, EFI_STATUS status) { files_.refuse[path] = status; }
   void Type(const std::u16string &keys) { keys_.typed += keys; }
   void PressKeyAfterMs(uint64_t ms) { keys_.at_ns = platform_.fw.NowNs() + ms * 1000000; }
   uint64_t NowMs() const { return platform_.fw.NowNs() / 1000000; }
@@ -134,6 +176,7 @@ class ToolRig {
   IPMI_TOOL tool_{};
   Sink out_, err_;
   Keyboard keys_;
+  MemoryFiles files_;
 };
 
 // "3_raw_6_2": the case's index and its command line.
