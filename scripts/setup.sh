@@ -3,7 +3,7 @@
 # tests need, if any is missing. Run it, or source it and call
 # ipmi_setup_packages; it uses apt-get as root, or through sudo otherwise.
 
-IPMI_PACKAGES=(cmake g++ make gnu-efi ovmf qemu-system-x86 libgtest-dev
+IPMI_PACKAGES=(cmake g++ make ninja-build gnu-efi ovmf qemu-system-x86 libgtest-dev
   clang-14 libclang-rt-14-dev dmidecode openipmi ipmitool iproute2 mtools dosfstools sbsigntool openssl)
 
 ipmi_setup_packages() {

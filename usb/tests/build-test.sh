@@ -2,21 +2,23 @@
 # Builds the UEFI images and the stick image from the sources in fresh
 # folders (images only, no tests) and checks what came out.
 #
-# usage: build-test.sh reproducible|signed SOURCE_DIR
+# usage: build-test.sh reproducible|signed|ninja SOURCE_DIR
 #   reproducible  two builds in two folders give the same bytes: both unsigned
 #                 images and the stick image, whose FAT fsck.fat finds sound
 #   signed        a build given Debian's snakeoil test key and certificate (its
 #                 clear copy made here, in this run's private folder) signs
 #                 both images, and the stick holds exactly those and the texts
+#   ninja         the whole project, tests included, configures for Ninja and
+#                 its build plan holds (a dry run: no two rules make one file)
 # environment: OVMF_KEY_DIR holds PkKek-1-snakeoil.key and .pem (default /usr/share/ovmf)
 set -euo pipefail
 
 if [[ $# -ne 2 || ! -d $2 ]]; then
-  sed -n '5,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,13p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 mode=$1 source=$(cd "$2" && pwd)
-case $mode in reproducible | signed) ;; *) echo "build-test: unknown mode '$mode'" >&2 && exit 2 ;; esac
+case $mode in reproducible | signed | ninja) ;; *) echo "build-test: unknown mode '$mode'" >&2 && exit 2 ;; esac
 
 umask 077
 work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-build-$mode.XXXXXX")
@@ -44,7 +46,13 @@ partition() {
   echo "$1@@$((start * 512))"
 }
 
-if [[ $mode == reproducible ]]; then
+if [[ $mode == ninja ]]; then
+  if ! { cmake -G Ninja -S "$source" -B "$work/ninja" && cmake --build "$work/ninja" -- -n; } \
+    >"$work/ninja.log" 2>&1; then
+    cat "$work/ninja.log"
+    problems+=("the Ninja build does not configure or plan")
+  fi
+elif [[ $mode == reproducible ]]; then
   # Different depths and names: nothing of the folder may reach the images.
   build "$work/one"
   # A clock that moved on, for anything that stamps the time of the build.
