@@ -1,6 +1,7 @@
 #include "driver/IpmiProtocol.h"
 
 #include "driver/Runtime.h"
+#include "hw/Clock.h"
 #include "hw/PortIo.h"
 #include "ipmi/Kcs.h"
 #include "ipmi/Smic.h"
@@ -14,6 +15,130 @@ IPMI_TRANSPORT_PROTOCOL IpmiTransportInstance IMAGE_STATE = {
 };
 
 UINT32 SystemInterfaceType IMAGE_STATE = SystemInterfaceUnknown;
+
+// Who may use the interface now. UEFI runs one CPU thread: another caller is
+// code at a higher TPL that interrupted a lower one, so a caller is known by
+// its TPL. The flags are tested and set at TPL_HIGH_LEVEL for a few
+// instructions; the ports are never polled at a raised TPL. Exit writes need
+// no raise: a nested call leaves them as it found them, and Running is
+// cleared last, so an interrupt between the writes still sees the call.
+namespace {
+struct GUARD_STATE {
+  UINT32 Calls;        // protocol functions in progress, SMS_ATN waits included
+  BOOLEAN Running;     // a SendCommand, ReceiveResponse or OBF wait in progress
+  BOOLEAN Open;        // a request sent whose response is not yet read
+  BOOLEAN Unloading;   // the unload handler is uninstalling the protocol
+  EFI_TPL OwnerTpl;    // of the caller that sent it
+  UINT32 Exchange;     // counts exchanges, so a bound is applied to its own only
+  UINT32 BoundOf;      // the exchange whose bound the deadline measures (0: none)
+  UINT32 ExpiredOf;    // the exchange whose bound has passed (0: none)
+  BOOLEAN Checking;    // a contender is reading the bound's clock
+  MS_DEADLINE Bound;
+};
+}  // namespace
+static GUARD_STATE Guard IMAGE_STATE = {};
+
+// The firmware calls around every test-and-set keep the compiler from moving
+// the flags' reads and writes across them; between the exit writes this does.
+#define GUARD_ORDER() __asm__ __volatile__("" ::: "memory")
+
+// An exchange whose owner never reads the response stops holding the
+// interface once a contender has waited this long: as long as the KCS read
+// waits for the response's first byte, after which a reading owner would have
+// failed too.
+constexpr UINT32 AbandonedExchangeMs = kcs::BufferWaitTimeout / 10000;
+static_assert(AbandonedExchangeMs == 5000, "the KCS 5 s buffer wait");
+
+enum GUARD_USE { GuardSend, GuardReceive, GuardWaitObf, GuardWaitAttention };
+
+static EFI_TPL CurrentTplRaised() { return BS->RaiseTPL(TPL_HIGH_LEVEL); }
+
+// TRUE once the open exchange Exchange has been abandoned: the bound counts
+// from the first contender's call, so an owner between its two calls costs
+// nothing until someone else wants the interface. One contender at a time
+// reads the clock (the deadline is not safe against a nested update); the
+// others are refused meanwhile.
+static BOOLEAN BoundPassed(UINT32 Exchange) {
+  EFI_TPL Tpl = CurrentTplRaised();
+  BOOLEAN Mine = !Guard.Checking && Guard.Exchange == Exchange;
+  if (Mine) Guard.Checking = TRUE;
+  BS->RestoreTPL(Tpl);
+  if (!Mine) return FALSE;
+  if (Guard.BoundOf != Exchange) {
+    SetDeadline(&Guard.Bound, AbandonedExchangeMs);
+    Guard.BoundOf = Exchange;
+  }
+  BOOLEAN Passed = DeadlinePassed(&Guard.Bound) != 0;
+  if (Passed) Guard.ExpiredOf = Exchange;
+  Guard.Checking = FALSE;
+  return Passed;
+}
+
+// Takes the interface for one call, or refuses it. Returns EFI_SUCCESS with
+// *Tpl the caller's level; IPMI_ERROR_BUSY while another call runs (an
+// SMS_ATN wait excepted), while a caller at a lower TPL has an exchange open
+// within its bound, or while the driver unloads. Touches no port.
+static EFI_STATUS GuardEnter(GUARD_USE Use, EFI_TPL *Tpl) {
+  for (;;) {
+    EFI_TPL Caller = CurrentTplRaised();
+    BOOLEAN Busy = Guard.Unloading || (Use != GuardWaitAttention && Guard.Running);
+    UINT32 Contended = 0;
+    if (!Busy && Use != GuardWaitAttention && Guard.Open && Caller > Guard.OwnerTpl &&
+        Guard.ExpiredOf != Guard.Exchange) {
+      Contended = Guard.Exchange;
+    }
+    if (!Busy && Contended == 0) {
+      Guard.Calls++;
+      if (Use != GuardWaitAttention) Guard.Running = TRUE;
+      if (Use != GuardWaitAttention && Guard.Open && Caller > Guard.OwnerTpl) {
+        Guard.Open = FALSE;  // abandoned: its bound has passed
+      }
+      BS->RestoreTPL(Caller);
+      *Tpl = Caller;
+      return EFI_SUCCESS;
+    }
+    BS->RestoreTPL(Caller);
+    if (Busy || !BoundPassed(Contended)) return IPMI_ERROR_BUSY;
+  }
+}
+
+// Ends a call GuardEnter admitted. Status is the call's result: a request
+// sent opens the caller's exchange; any other send, and any read, closes it.
+static VOID GuardLeave(GUARD_USE Use, EFI_TPL Tpl, EFI_STATUS Status) {
+  if (Use == GuardSend) {
+    if (Status == EFI_SUCCESS) {
+      Guard.OwnerTpl = Tpl;
+      Guard.Exchange = Guard.Exchange + 1 == 0 ? 1 : Guard.Exchange + 1;
+      Guard.Open = TRUE;
+    } else {
+      Guard.Open = FALSE;
+    }
+  } else if (Use == GuardReceive) {
+    Guard.Open = FALSE;
+  }
+  GUARD_ORDER();
+  Guard.Calls--;
+  if (Use != GuardWaitAttention) Guard.Running = FALSE;
+}
+
+BOOLEAN IpmiProtocolBeginUnload() {
+  EFI_TPL Tpl = CurrentTplRaised();
+  BOOLEAN Idle = Guard.Calls == 0 && !Guard.Unloading;
+  UINT32 Contended = Idle && Guard.Open && Guard.ExpiredOf != Guard.Exchange ? Guard.Exchange : 0;
+  if (Idle && Contended == 0) Guard.Unloading = TRUE;
+  BS->RestoreTPL(Tpl);
+  if (!Idle) return FALSE;
+  if (Contended != 0) {
+    // An exchange open: refused until its bound has passed, as any contender is.
+    if (!BoundPassed(Contended)) return FALSE;
+    return IpmiProtocolBeginUnload();
+  }
+  return TRUE;
+}
+
+VOID IpmiProtocolEndUnload(BOOLEAN Unloaded) {
+  if (!Unloaded) Guard.Unloading = FALSE;
+}
 
 constexpr UINT32 RequestHeaderBytes = 2;   // NetFn/LUN, Cmd
 constexpr UINT32 ResponseHeaderBytes = 3;  // NetFn/LUN, Cmd, completion code
@@ -33,6 +158,10 @@ VOID SelectSystemInterface() {
   SystemInterfaceType = DetectSystemInterface() ? SystemInterfaceKcs : SystemInterfaceSmic;
 }
 
+static EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd, UINT8 *Data, UINT32 DataSize);
+static EFI_STATUS ReceiveFrame(UINT8 *NetFn, UINT8 *Lun, UINT8 *Cmd, UINT8 *CompletionCode,
+                               UINT8 *Data, UINT32 *DataSize);
+
 EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun, UINT8 Cmd,
                               UINT8 *Data, UINT32 DataSize) {
   // A frame length that does not fit 32 bits would wrap to a tiny buffer.
@@ -40,6 +169,17 @@ EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun,
       NetFn > NetFnMax || Lun > LunMax) {
     return EFI_INVALID_PARAMETER;
   }
+  EFI_TPL Tpl;
+  EFI_STATUS Status = GuardEnter(GuardSend, &Tpl);
+  if (Status != EFI_SUCCESS) {
+    return Status;
+  }
+  Status = SendFrame(NetFn, Lun, Cmd, Data, DataSize);
+  GuardLeave(GuardSend, Tpl, Status);
+  return Status;
+}
+
+static EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd, UINT8 *Data, UINT32 DataSize) {
   UINT32 Length = DataSize + RequestHeaderBytes;
   auto *Frame = static_cast<UINT8 *>(RuntimeAllocateZeroed(Length));
   if (Frame == nullptr) {
@@ -71,6 +211,18 @@ EFI_STATUS EFIAPI ReceiveResponse(IPMI_TRANSPORT_PROTOCOL *, UINT8 *NetFn, UINT8
       *DataSize > 0xFFFFFFFFU - ResponseHeaderBytes) {
     return EFI_INVALID_PARAMETER;
   }
+  EFI_TPL Tpl;
+  EFI_STATUS Status = GuardEnter(GuardReceive, &Tpl);
+  if (Status != EFI_SUCCESS) {
+    return Status;
+  }
+  Status = ReceiveFrame(NetFn, Lun, Cmd, CompletionCode, Data, DataSize);
+  GuardLeave(GuardReceive, Tpl, Status);
+  return Status;
+}
+
+static EFI_STATUS ReceiveFrame(UINT8 *NetFn, UINT8 *Lun, UINT8 *Cmd, UINT8 *CompletionCode,
+                               UINT8 *Data, UINT32 *DataSize) {
   UINT32 Capacity = *DataSize + ResponseHeaderBytes;
   auto *Buffer = static_cast<UINT8 *>(RuntimeAllocateZeroed(Capacity));
   if (Buffer == nullptr) {
@@ -107,5 +259,14 @@ EFI_STATUS EFIAPI ReceiveResponse(IPMI_TRANSPORT_PROTOCOL *, UINT8 *NetFn, UINT8
 }
 
 EFI_STATUS EFIAPI WaitForSignal(IPMI_TRANSPORT_PROTOCOL *, UINT8 Selector, UINT32 Timeout) {
-  return KcsWaitForSignal(Selector, Timeout) == 0 ? EFI_SUCCESS : EFI_TIMEOUT;
+  // OBF belongs to the exchange in progress; SMS_ATN only reads the status.
+  GUARD_USE Use = Selector == IPMI_SIGNAL_OBF ? GuardWaitObf : GuardWaitAttention;
+  EFI_TPL Tpl;
+  EFI_STATUS Status = GuardEnter(Use, &Tpl);
+  if (Status != EFI_SUCCESS) {
+    return Status;
+  }
+  Status = KcsWaitForSignal(Selector, Timeout) == 0 ? EFI_SUCCESS : EFI_TIMEOUT;
+  GuardLeave(Use, Tpl, Status);
+  return Status;
 }

@@ -24,3 +24,10 @@ EFI_STATUS EFIAPI WaitForSignal(IPMI_TRANSPORT_PROTOCOL *This, UINT8 Selector, U
 
 VOID SelectSystemInterface();
 BOOLEAN DetectSystemInterface();
+
+// The unload handler's side of the guard. Begin returns TRUE when no protocol
+// function runs and no exchange is open (or its bound has passed): every call
+// is then refused with IPMI_ERROR_BUSY until End. End(FALSE) serves callers
+// again; End(TRUE) leaves them refused for good.
+BOOLEAN IpmiProtocolBeginUnload();
+VOID IpmiProtocolEndUnload(BOOLEAN Unloaded);

@@ -11,17 +11,24 @@ static EFI_GUID PciRootBridgeIoGuid = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_GUID;
 static EFI_GUID CpuIo2Guid = EFI_CPU_IO2_PROTOCOL_GUID;
 static EFI_GUID LoadedImageGuid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
 
+// A failure keeps the image loaded (firmware unloads no image whose handler
+// fails) and everything in it working: nothing is released before the
+// protocol is gone, since a call in progress, or a consumer that still holds
+// the instance, would run into freed code.
 static EFI_STATUS EFIAPI IpmiTransportUnload(EFI_HANDLE ImageHandle) {
-  EFI_STATUS Status =
-      BS->UninstallProtocolInterface(ImageHandle, &IpmiTransportProtocolGuid, &IpmiTransportInstance);
+  EFI_STATUS Status = EFI_ACCESS_DENIED;
+  if (IpmiProtocolBeginUnload()) {
+    Status = BS->UninstallProtocolInterface(ImageHandle, &IpmiTransportProtocolGuid,
+                                            &IpmiTransportInstance);
+    IpmiProtocolEndUnload(!EFI_ERROR(Status));
+  }
   if (EFI_ERROR(Status)) {
     // %lx: gnu-efi's %x takes only 32 bits, and the status needs all 64.
-    Print(EFI_TEXT("Error %lx unloding interface\n"), Status);
+    Print(EFI_TEXT("Error %lx unloading interface\n"), Status);
+    return Status;
   }
   RuntimeTeardown();
-  // A failure keeps the image loaded: firmware does not unload an image whose
-  // Unload handler fails, and the protocol instance still lives in it.
-  return Status;
+  return EFI_SUCCESS;
 }
 
 extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {

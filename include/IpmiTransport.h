@@ -31,6 +31,26 @@ extern "C" {
 
 typedef struct _IPMI_TRANSPORT_PROTOCOL IPMI_TRANSPORT_PROTOCOL;
 
+/* Callers and TPL. The operations may be called at any TPL up to TPL_NOTIFY
+ * (the highest at which firmware lets them create their timer events).
+ * One exchange at a time, finished whole: an exchange belongs to its caller
+ * from a successful SendCommand until that caller's ReceiveResponse returns
+ * (whatever its result). A caller is known by its TPL: code at a higher TPL
+ * is an interrupting timer or event callback. While an operation runs, and
+ * while an exchange is open, a call from a higher TPL than the owner's
+ * returns IPMI_ERROR_BUSY at once, touching no port: the exchange in
+ * progress goes on as if alone. So does WaitForSignal for OBF (that OBF
+ * would be the exchange's own). A call at the same or a lower TPL than the
+ * owner's is the owner's: its SendCommand starts a new exchange (at a lower
+ * TPL the owner has returned without reading). WaitForSignal for SMS_ATN
+ * only reads the status register and always runs, and may itself be
+ * interrupted by a whole exchange. No caller holds the interface for good:
+ * an exchange whose response is not read stops counting once a contender
+ * has been refused for 5 s (the KCS response wait).
+ * A callback refused with IPMI_ERROR_BUSY should try again later, e.g. at
+ * its next timer tick: waiting inside the callback cannot help, since the
+ * caller it interrupted cannot go on until the callback returns. */
+
 /* Sends one request: NetFn (0..3Fh), Lun (0..3), Cmd and DataSize bytes of
  * Data (Data may be NULL only when DataSize is 0). Whatever an earlier call
  * left in the interface (a response not read, an abort) is cleared first.
@@ -40,8 +60,9 @@ typedef struct _IPMI_TRANSPORT_PROTOCOL IPMI_TRANSPORT_PROTOCOL;
  *                          DataSize above 0, or DataSize + 2 beyond 32 bits;
  *                          nothing sent;
  *   EFI_OUT_OF_RESOURCES   no pool for the request frame; nothing sent;
- *   IPMI_ERROR_BUSY        KCS: the interface stayed busy for 5 s; nothing
- *                          written;
+ *   IPMI_ERROR_BUSY        another caller's call or exchange is in progress
+ *                          (see above), nothing touched; or KCS: the
+ *                          interface stayed busy for 5 s, nothing written;
  *   IPMI_ERROR_TIMEOUT     KCS: a 5 s wait ran out during the transfer (it was
  *                          aborted);
  *   IPMI_ERROR_STATE       KCS: the BMC left the write state (the error
@@ -64,6 +85,8 @@ typedef EFI_STATUS (EFIAPI *IPMI_SEND_COMMAND)(
  *                          above 0, or *DataSize + 3 beyond 32 bits; nothing
  *                          read;
  *   EFI_OUT_OF_RESOURCES   no pool for the response buffer; nothing read;
+ *   IPMI_ERROR_BUSY        another caller's call or exchange is in progress
+ *                          (see above); nothing read or written;
  *   EFI_BUFFER_TOO_SMALL   the response has more data bytes than *DataSize;
  *                          it is dropped (KCS: the interface is left idle);
  *   IPMI_ERROR_TIMEOUT     KCS: a 5 s wait ran out (nothing outstanding, or a
@@ -89,7 +112,9 @@ typedef EFI_STATUS (EFIAPI *IPMI_RECEIVE_RESPONSE)(
  * plus one second. Returns
  *   EFI_SUCCESS            the signal was seen;
  *   EFI_TIMEOUT            the time ran out (or the clock failed three times
- *                          in a row) without it. */
+ *                          in a row) without it;
+ *   IPMI_ERROR_BUSY        OBF only: another caller's call or exchange is in
+ *                          progress (see above); no port read. */
 typedef EFI_STATUS (EFIAPI *IPMI_WAIT_FOR_SIGNAL)(
     IN IPMI_TRANSPORT_PROTOCOL *This,
     IN UINT8 Selector,

@@ -129,24 +129,38 @@ TEST(Unload, RemovesTheProtocolAndAReloadStartsAfresh) {
   ASSERT_NE(proto, nullptr);
   EXPECT_EQ(proto->KcsBaseAddress, 0xCA2);
   EXPECT_EQ(proto->SendCommand(proto, 0x06, 0, 0x01, nullptr, 0), EFI_SUCCESS);
+  UINT8 netfn, lun, cmd, cc, data[16];
+  UINT32 size = sizeof data;
+  EXPECT_EQ(proto->ReceiveResponse(proto, &netfn, &lun, &cmd, &cc, data, &size), EFI_SUCCESS);
   EXPECT_EQ(again.Unload(), EFI_SUCCESS);
 }
 
+// A driver holding the protocol BY_DRIVER makes the uninstall fail: the
+// handler says so and releases nothing, and the protocol keeps working.
 TEST(Unload, FailedUninstallKeepsTheImageAndSaysSo) {
   model::Platform p;
   model::DriverImage image;
   ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  void *held = RuntimeAllocateZeroed(16);
+  static_cast<uint8_t *>(held)[0] = 0x5A;
+  size_t blocks = p.fw.LivePoolBlocks();
   p.fw.ClearConsole();
   p.fw.InjectFailure(Call::UninstallProtocolInterface, EFI_ACCESS_DENIED, 0, 1, &TransportGuid);
   EXPECT_EQ(image.Unload(), EFI_ACCESS_DENIED);
   // Print turns "\n" into the console's "\r\n".
-  EXPECT_EQ(p.fw.ConsoleText(), "Error 800000000000000F unloding interface\r\n");
+  EXPECT_EQ(p.fw.ConsoleText(), "Error 800000000000000F unloading interface\r\n");
   EXPECT_TRUE(image.Loaded());
+  EXPECT_EQ(p.fw.LivePoolBlocks(), blocks);
+  EXPECT_EQ(static_cast<uint8_t *>(held)[0], 0x5A);
   auto *proto = model::InstalledProtocol(image.Handle());
   ASSERT_NE(proto, nullptr);
+  UINT8 netfn, lun, cmd, cc, data[16];
+  UINT32 size = sizeof data;
   EXPECT_EQ(proto->SendCommand(proto, 0x06, 0, 0x01, nullptr, 0), EFI_SUCCESS);
+  EXPECT_EQ(proto->ReceiveResponse(proto, &netfn, &lun, &cmd, &cc, data, &size), EFI_SUCCESS);
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
   EXPECT_TRUE(p.fw.HandlesWith(TransportGuid).empty());
+  EXPECT_EQ(p.fw.LivePoolBlocks(), blocks - 1);
 }
 
 TEST(Unload, TeardownReleasesBlocksStillHeld) {

@@ -109,7 +109,13 @@ class SmicTest : public ::testing::Test {
     // Every path frees its frame: nothing may be left for the unload to reclaim.
     EXPECT_EQ(p.fw.LivePoolBlocks(), 0u);
     EXPECT_EQ(p.fw.BadFrees(), 0u);
-    EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+    // A test that sent through the protocol and read with the transfer itself
+    // leaves the exchange open: unload waits out its 5 s bound.
+    EFI_STATUS unloaded = image.Unload();
+    for (uint64_t until = p.fw.NowNs() + 7000000000ULL;
+         unloaded == EFI_ACCESS_DENIED && p.fw.NowNs() < until; p.fw.Advance(100000000))
+      unloaded = image.Unload();
+    EXPECT_EQ(unloaded, EFI_SUCCESS);
   }
 
   EFI_STATUS Send(uint8_t netfn, uint8_t cmd, Bytes data = {}) {

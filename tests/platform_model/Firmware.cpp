@@ -13,8 +13,12 @@ const char *CallName(Call c) {
       "AllocatePool", "FreePool", "CreateEvent", "SetTimer", "CheckEvent", "CloseEvent",
       "SetWatchdogTimer", "Exit", "OpenProtocol", "CloseProtocol", "LocateProtocol", "Other",
       "GetTime", "GetVariable", "OutputString", "RegisterProtocolNotify",
-      "PciIoRead", "PciIoWrite", "CpuIoRead", "CpuIoWrite"};
+      "PciIoRead", "PciIoWrite", "CpuIoRead", "CpuIoWrite", "RaiseTPL", "RestoreTPL"};
   return names[static_cast<size_t>(c)];
+}
+
+bool IsPortAccess(Call c) {
+  return c == Call::PciIoRead || c == Call::PciIoWrite || c == Call::CpuIoRead || c == Call::CpuIoWrite;
 }
 
 namespace {
@@ -259,6 +263,27 @@ struct Services {
     return Done(Call::GetVariable, 0, EFI_NOT_FOUND);
   }
 
+  static EFI_TPL EFIAPI RaiseTPL(EFI_TPL tpl) {
+    EFI_TPL old = F().tpl_;
+    if (tpl < old) {
+      F().bad_tpl_++;
+    } else {
+      F().tpl_ = tpl;
+    }
+    F().Record(Call::RaiseTPL, tpl, EFI_SUCCESS);
+    return old;
+  }
+
+  static VOID EFIAPI RestoreTPL(EFI_TPL tpl) {
+    if (tpl > F().tpl_) {
+      F().bad_tpl_++;
+      F().Record(Call::RestoreTPL, tpl, EFI_INVALID_PARAMETER);
+      return;
+    }
+    F().SetTpl(tpl);
+    F().Record(Call::RestoreTPL, tpl, EFI_SUCCESS);
+  }
+
   static EFI_STATUS EFIAPI Unsupported() { return Done(Call::Other, 0, EFI_UNSUPPORTED); }
 
   static EFI_STATUS EFIAPI OutputString(SIMPLE_TEXT_OUTPUT_INTERFACE *, CHAR16 *s) {
@@ -292,6 +317,10 @@ void Firmware::Reset() {
   calls_.clear();
   console_.clear();
   config_.clear();
+  interrupts_.clear();
+  tpl_ = TPL_APPLICATION;
+  bad_tpl_ = 0;
+  in_interrupt_ = 0;
   exit_target = nullptr;
   exit_status = EFI_SUCCESS;
   now_ns_ = 0;
@@ -324,6 +353,8 @@ void Firmware::Reset() {
   bs_.CloseEvent = Services::CloseEvent;
   bs_.SetWatchdogTimer = Services::SetWatchdogTimer;
   bs_.Exit = Services::Exit;
+  bs_.RaiseTPL = Services::RaiseTPL;
+  bs_.RestoreTPL = Services::RestoreTPL;
 
   std::memset(&rt_, 0, sizeof rt_);
   FillSlots(&rt_.GetTime, &rt_ + 1, unsupported);
@@ -435,6 +466,48 @@ EFI_STATUS Firmware::Fault(Call c, const EFI_GUID *guid) {
     return rule.status;
   }
   return EFI_SUCCESS;
+}
+
+void Firmware::Record(Call c, uint64_t arg, EFI_STATUS status) {
+  calls_.push_back({c, arg, status});
+  if (in_interrupt_ != 0) return;
+  bool due = false;
+  for (auto &i : interrupts_) {
+    if (i.remaining > 0 && i.which(c)) i.remaining--;
+    due |= i.remaining == 0;
+  }
+  if (due) RunDue();
+}
+
+void Firmware::InterruptAfter(std::function<bool(Call)> which, size_t nth, EFI_TPL tpl,
+                              std::function<void()> fn) {
+  interrupts_.push_back({std::move(which), nth, tpl, std::move(fn)});
+}
+
+// An interrupt whose count has run out fires as soon as the level is below its own.
+void Firmware::RunDue() {
+  for (size_t k = 0; k < interrupts_.size(); ++k) {
+    Interrupt &i = interrupts_[k];
+    if (i.remaining != 0 || i.tpl <= tpl_) continue;
+    Interrupt taken = std::move(i);
+    interrupts_.erase(interrupts_.begin() + static_cast<long>(k));
+    in_interrupt_++;
+    RunAt(taken.tpl, taken.fn);
+    in_interrupt_--;
+    k = static_cast<size_t>(-1);  // the list may have changed: look again from the start
+  }
+}
+
+void Firmware::RunAt(EFI_TPL tpl, const std::function<void()> &fn) {
+  EFI_TPL old = tpl_;
+  tpl_ = tpl;
+  fn();
+  SetTpl(old);
+}
+
+void Firmware::SetTpl(EFI_TPL tpl) {
+  tpl_ = tpl;
+  if (in_interrupt_ == 0) RunDue();
 }
 
 size_t Firmware::CountCalls(Call c) const {

@@ -26,8 +26,10 @@ enum class Call : uint8_t {
   AllocatePool, FreePool, CreateEvent, SetTimer, CheckEvent, CloseEvent,
   SetWatchdogTimer, Exit, OpenProtocol, CloseProtocol, LocateProtocol, Other,
   GetTime, GetVariable, OutputString, RegisterProtocolNotify,
-  PciIoRead, PciIoWrite, CpuIoRead, CpuIoWrite,
+  PciIoRead, PciIoWrite, CpuIoRead, CpuIoWrite, RaiseTPL, RestoreTPL,
 };
+// The four port I/O services.
+bool IsPortAccess(Call c);
 const char *CallName(Call c);
 
 struct CallRecord {
@@ -95,6 +97,23 @@ class Firmware {
   void SetRtcWholeSeconds(bool on) { rtc_whole_seconds_ = on; }
   size_t LiveEvents() const { return events_.size(); }
 
+  // ---- task priority level ----
+  // The current TPL (TPL_APPLICATION after Reset); RaiseTPL and RestoreTPL
+  // move it as firmware does. A raise to a lower level, or a restore to a
+  // higher one, is a caller's fault: counted, and the level is left alone.
+  EFI_TPL Tpl() const { return tpl_; }
+  size_t BadTplChanges() const { return bad_tpl_; }
+  // Runs fn as firmware runs an event notification: at `tpl`, once the
+  // `nth` call (1-based, counted from now) that `which` selects has been
+  // served, or later, at the RestoreTPL that brings the level below `tpl`.
+  // Calls made inside fn are not counted. One-shot.
+  void InterruptAfter(std::function<bool(Call)> which, size_t nth, EFI_TPL tpl,
+                      std::function<void()> fn);
+  // Runs fn at `tpl` now, as a notification would (the level raised, then
+  // restored, pending ones run after).
+  void RunAt(EFI_TPL tpl, const std::function<void()> &fn);
+  size_t PendingInterrupts() const { return interrupts_.size(); }
+
   // ---- console ----
   std::string ConsoleText() const;  // everything printed, as UTF-8
   void ClearConsole() { console_.clear(); }
@@ -106,7 +125,7 @@ class Firmware {
   const std::vector<CallRecord> &Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
   size_t CountCalls(Call c) const;
-  void Record(Call c, uint64_t arg, EFI_STATUS status) { calls_.push_back({c, arg, status}); }
+  void Record(Call c, uint64_t arg, EFI_STATUS status);
   // Returns the injected status for this call, or EFI_SUCCESS.
   EFI_STATUS Fault(Call c, const EFI_GUID *guid = nullptr);
 
@@ -175,6 +194,19 @@ class Firmware {
 
   std::u16string console_;
   std::vector<CallRecord> calls_;
+
+  struct Interrupt {
+    std::function<bool(Call)> which;
+    size_t remaining;  // matching calls still to pass
+    EFI_TPL tpl;
+    std::function<void()> fn;
+  };
+  std::vector<Interrupt> interrupts_;
+  EFI_TPL tpl_ = TPL_APPLICATION;
+  size_t bad_tpl_ = 0;
+  int in_interrupt_ = 0;
+  void SetTpl(EFI_TPL tpl);
+  void RunDue();
 };
 
 }  // namespace model
