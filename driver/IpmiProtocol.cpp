@@ -3,6 +3,7 @@
 #include "driver/Runtime.h"
 #include "hw/Clock.h"
 #include "hw/PortIo.h"
+#include "ipmi/Bt.h"
 #include "ipmi/Kcs.h"
 #include "ipmi/Smic.h"
 
@@ -158,6 +159,31 @@ VOID SelectSystemInterface() {
   SystemInterfaceType = DetectSystemInterface() ? SystemInterfaceKcs : SystemInterfaceSmic;
 }
 
+// The transfers of each interface, by SystemInterfaceType. The signal wait of
+// an interface not yet chosen polls the KCS status port, as it always has.
+namespace {
+struct SYSTEM_INTERFACE {
+  EFI_STATUS (*Write)(UINT8 *Frame, UINT32 Length);
+  EFI_STATUS (*Read)(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength);
+  UINT32 (*WaitForSignal)(UINT8 Selector, UINT32 Timeout);
+};
+const SYSTEM_INTERFACE SystemInterfaces[] = {
+    {nullptr, nullptr, KcsWaitForSignal},
+    {SmicWriteTransfer, SmicReadTransfer, KcsWaitForSignal},
+    {KcsWriteTransfer, KcsReadTransfer, KcsWaitForSignal},
+    {BtWriteTransfer, BtReadTransfer, BtWaitForSignal},
+};
+static_assert(sizeof(SystemInterfaces) / sizeof(SystemInterfaces[0]) == SystemInterfaceBt + 1,
+              "one row per interface type");
+
+// The chosen interface's row, or nullptr for a value no interface has.
+const SYSTEM_INTERFACE *ChosenInterface() {
+  if (SystemInterfaceType == SystemInterfaceUnknown) SelectSystemInterface();
+  if (SystemInterfaceType > SystemInterfaceBt) return nullptr;
+  return &SystemInterfaces[SystemInterfaceType];
+}
+}  // namespace
+
 static EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd, UINT8 *Data, UINT32 DataSize);
 static EFI_STATUS ReceiveFrame(UINT8 *NetFn, UINT8 *Lun, UINT8 *Cmd, UINT8 *CompletionCode,
                                UINT8 *Data, UINT32 *DataSize);
@@ -188,17 +214,8 @@ static EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd, UINT8 *Data, UINT
   Frame[0] = (UINT8)((NetFn << 2) | Lun);
   Frame[1] = Cmd;
   CopyMem(Frame + RequestHeaderBytes, Data, DataSize);
-  if (SystemInterfaceType == SystemInterfaceUnknown) {
-    SelectSystemInterface();
-  }
-  EFI_STATUS Status;
-  if (SystemInterfaceType == SystemInterfaceKcs) {
-    Status = KcsWriteTransfer(Frame, Length);
-  } else if (SystemInterfaceType == SystemInterfaceSmic) {
-    Status = SmicWriteTransfer(Frame, Length);
-  } else {
-    Status = IPMI_ERROR_STATE;
-  }
+  const SYSTEM_INTERFACE *Interface = ChosenInterface();
+  EFI_STATUS Status = Interface != nullptr ? Interface->Write(Frame, Length) : IPMI_ERROR_STATE;
   RuntimeFree(Frame);
   return Status;
 }
@@ -228,18 +245,10 @@ static EFI_STATUS ReceiveFrame(UINT8 *NetFn, UINT8 *Lun, UINT8 *Cmd, UINT8 *Comp
   if (Buffer == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
-  if (SystemInterfaceType == SystemInterfaceUnknown) {
-    SelectSystemInterface();
-  }
+  const SYSTEM_INTERFACE *Interface = ChosenInterface();
   UINT32 Received = 0;
-  EFI_STATUS Status;
-  if (SystemInterfaceType == SystemInterfaceKcs) {
-    Status = KcsReadTransfer(Buffer, Capacity, &Received);
-  } else if (SystemInterfaceType == SystemInterfaceSmic) {
-    Status = SmicReadTransfer(Buffer, Capacity, &Received);
-  } else {
-    Status = IPMI_ERROR_STATE;
-  }
+  EFI_STATUS Status =
+      Interface != nullptr ? Interface->Read(Buffer, Capacity, &Received) : IPMI_ERROR_STATE;
   if (Status != EFI_SUCCESS) {
     RuntimeFree(Buffer);
     return Status;
@@ -266,7 +275,11 @@ EFI_STATUS EFIAPI WaitForSignal(IPMI_TRANSPORT_PROTOCOL *, UINT8 Selector, UINT3
   if (Status != EFI_SUCCESS) {
     return Status;
   }
-  Status = KcsWaitForSignal(Selector, Timeout) == 0 ? EFI_SUCCESS : EFI_TIMEOUT;
+  // No interface choice here: a signal wait is no request.
+  UINT32 (*Wait)(UINT8, UINT32) = SystemInterfaceType <= SystemInterfaceBt
+                                      ? SystemInterfaces[SystemInterfaceType].WaitForSignal
+                                      : KcsWaitForSignal;
+  Status = Wait(Selector, Timeout) == 0 ? EFI_SUCCESS : EFI_TIMEOUT;
   GuardLeave(Use, Tpl, Status);
   return Status;
 }

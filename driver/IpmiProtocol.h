@@ -9,6 +9,7 @@ enum : UINT32 {
   SystemInterfaceUnknown = 0,
   SystemInterfaceSmic = 1,
   SystemInterfaceKcs = 2,
+  SystemInterfaceBt = 3,  // only where SMBIOS type 38 names BT at an I/O port
 };
 
 extern EFI_GUID IpmiTransportProtocolGuid;

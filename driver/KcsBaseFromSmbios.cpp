@@ -27,9 +27,12 @@ KCS_BASE_LOOKUP KcsBaseFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *Syst
   UINT16 Port = 0;
   Lookup.Verdict = KcsBaseRule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
                                Ipmi->BaseAddressModifier, &Port);
-  if (Lookup.Verdict == KcsBaseTaken) {
+  if (Lookup.Verdict == KcsBaseTaken || Lookup.Verdict == KcsBaseBt) {
     IpmiTransportInstance.KcsBaseAddress = Port;
   }
+  // BT is known only from SMBIOS: its ports cannot be told from KCS ones by
+  // reading them.
+  if (Lookup.Verdict == KcsBaseBt) SystemInterfaceType = SystemInterfaceBt;
   SmbiosFreeRecord(Record);
   return Lookup;
 }
@@ -40,6 +43,7 @@ VOID KcsBaseWarning(const KCS_BASE_LOOKUP *Lookup) {
   UINT32 Used = IpmiTransportInstance.KcsBaseAddress;
   switch (Lookup->Verdict) {
     case KcsBaseTaken:
+    case KcsBaseBt:
       return;
     case KcsBaseNotKcs:
       if (Lookup->InterfaceType == kcsbase::InterfaceSmic) {
@@ -47,19 +51,20 @@ VOID KcsBaseWarning(const KCS_BASE_LOOKUP *Lookup) {
                        "served only at 0xCA9-0xCAB) - using fixed value of 0x%x\n"),
               Used);
       } else {
-        Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type %a, not KCS - using "
+        Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type %a, not KCS or BT - using "
                        "fixed value of 0x%x\n"),
               kcsbase::InterfaceName(Lookup->InterfaceType), Used);
       }
       return;
     case KcsBaseNotIoPort:
-      Print(EFI_TEXT("Warning: SMBIOS KCS address 0x%lx is not an I/O port - using fixed value "
+      Print(EFI_TEXT("Warning: SMBIOS %a address 0x%lx is not an I/O port - using fixed value "
                      "of 0x%x\n"),
-            Lookup->BaseAddress, Used);
+            kcsbase::InterfaceName(Lookup->InterfaceType), Lookup->BaseAddress, Used);
       return;
     case KcsBaseSpacing:
-      Print(EFI_TEXT("Warning: SMBIOS KCS registers are on %a, not successive bytes - using "
+      Print(EFI_TEXT("Warning: SMBIOS %a registers are on %a, not successive bytes - using "
                      "fixed value of 0x%x\n"),
+            kcsbase::InterfaceName(Lookup->InterfaceType),
             kcsbase::SpacingNames[Lookup->Modifier >> kcsbase::SpacingShift], Used);
       return;
     default:

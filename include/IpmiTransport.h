@@ -1,6 +1,6 @@
 /*
  * IPMI_TRANSPORT_PROTOCOL: request/response transport to the platform's BMC
- * over the IPMI KCS or SMIC system interface.
+ * over the IPMI KCS, SMIC or BT system interface.
  *
  * C-compatible public header. Include after <efi.h>.
  */
@@ -126,7 +126,17 @@ struct _IPMI_TRANSPORT_PROTOCOL {
   IPMI_RECEIVE_RESPONSE ReceiveResponse;
   IPMI_WAIT_FOR_SIGNAL WaitForSignal;
   /* KCS data port; status/command port is KcsBaseAddress + 1. Read at every
-   * register access, so a consumer may move it. */
+   * register access, so a consumer may move it.
+   * BT: where the first SMBIOS type 38 structure names a BT interface at an
+   * I/O port, the driver speaks BT and this holds the BT base: control
+   * register at KcsBaseAddress, buffer at + 1, interrupt mask at + 2. The
+   * operations keep their meaning; their KCS statuses read for BT as:
+   * IPMI_ERROR_BUSY, the BMC busy or not taking the previous request for
+   * 5 s (nothing written); IPMI_ERROR_TIMEOUT, no response with the
+   * request's sequence number within 5 s (responses to earlier requests are
+   * dropped); IPMI_ERROR_STATE, a response shorter than its header or a
+   * request of more than 252 data bytes. WaitForSignal polls the control
+   * register: B2H_ATN for OBF, SMS_ATN otherwise. */
   UINT16 KcsBaseAddress;
 };
 

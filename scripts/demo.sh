@@ -5,23 +5,25 @@
 # session with the ipmi tool over the installed protocol and powers off.
 # Prints the console as plain text.
 #
-# usage: scripts/demo.sh [--interactive] [--qemu-bmc | --openipmi] [--port PORT]
+# usage: scripts/demo.sh [--interactive] [--qemu-bmc | --openipmi] [--bt] [--port PORT]
 #   --interactive  stay in the Shell after the commands (Ctrl-A X quits QEMU)
 #   --qemu-bmc     QEMU's own emulated BMC instead of OpenIPMI's ipmi_sim (with
 #                  the project's sensors, FRU, SEL, users and LAN settings);
 #                  the session is then status, mc info, smbios -t 38, raw 0x06 0x01
 #   --openipmi     OpenIPMI's ipmi_sim, the default; ipmitool then reads the
 #                  same BMC over LAN, for comparison
-#   --port PORT    the BMC's KCS interface at another I/O port, e.g. 0xca8: the
+#   --bt           the BMC on BT (isa-ipmi-bt at 0xe4) instead of KCS: the driver
+#                  speaks BT where SMBIOS type 38 says so
+#   --port PORT    the BMC's interface at another I/O port, e.g. 0xca8: the
 #                  driver finds it through SMBIOS type 38
 set -euo pipefail
 
 # The usage text: on standard output when asked for, else on standard error.
 usage() {
   if [[ ${1:-2} -eq 0 ]]; then
-    sed -n '8,16p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '8,18p' "$0" | sed 's/^# \{0,1\}//'
   else
-    sed -n '8,16p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '8,18p' "$0" | sed 's/^# \{0,1\}//' >&2
   fi
   exit "${1:-2}"
 }
@@ -32,6 +34,7 @@ while [[ $# -gt 0 ]]; do
     --interactive) interactive=1 && shift ;;
     --qemu-bmc) machine[1]=qemu && shift ;;
     --openipmi) machine[1]=openipmi && shift ;;
+    --bt) machine+=(--interface bt) && shift ;;
     --port) [[ $# -ge 2 ]] || usage && machine+=(--port "$2") && shift 2 ;;
     -h | --help) usage 0 ;;
     *) echo "demo: unknown argument '$1'" >&2 && usage ;;

@@ -7,7 +7,10 @@
 # usage: qemu-machine.sh [options] [VOLUME_DIR]
 #   --bmc qemu|openipmi|none  QEMU's ipmi-bmc-sim (default); OpenIPMI's ipmi_sim
 #                             behind QEMU's external BMC link; no IPMI device
-#   --port PORT               KCS base I/O port of the BMC (default 0xca2)
+#   --interface kcs|bt        the BMC's system interface: isa-ipmi-kcs (default)
+#                             or isa-ipmi-bt (BT at 0xe4 unless --port says)
+#   --port PORT               base I/O port of that interface (default 0xca2 for
+#                             KCS)
 #   --smbios ARG              passed as -smbios ARG (repeatable)
 #   --machine OPTS            appended to -machine q35, e.g. smbios-entry-point-type=64
 #   --qemu-arg ARG            any further QEMU argument (repeatable)
@@ -59,13 +62,14 @@ usage() {
 
 # An option's value must follow it.
 value() { [[ $# -ge 2 && -n $2 ]] || usage; }
-bmc=qemu port="" interactive=0 boot_timeout=180 raw="" before="" after="" sim_config=""
+bmc=qemu interface=kcs port="" interactive=0 boot_timeout=180 raw="" before="" after="" sim_config=""
 machine_opts="" usb="" vars="" code="" vars_template="" secure=0 reboot=0 countdown=1
 extra=() typed=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --bmc) value "$@" && bmc=$2 && shift 2 ;;
     --port) value "$@" && port=$2 && shift 2 ;;
+    --interface) value "$@" && interface=$2 && shift 2 ;;
     --smbios) value "$@" && extra+=(-smbios "$2") && shift 2 ;;
     --machine) value "$@" && machine_opts+=",$2" && shift 2 ;;
     --qemu-arg) value "$@" && extra+=("$2") && shift 2 ;;
@@ -102,6 +106,7 @@ if [[ -n $usb && ! -f $usb ]]; then
   exit 2
 fi
 case $bmc in qemu | openipmi | none) ;; *) usage ;; esac
+case $interface in kcs | bt) ;; *) usage ;; esac
 if [[ -n $port && ! $port =~ ^(0[xX][0-9a-fA-F]{1,4}|[0-9]{1,5})$ ]]; then
   echo "qemu-machine: --port takes an I/O port such as 0xca8, not '$port'" >&2
   exit 2
@@ -160,7 +165,7 @@ lan_side() {
     bash -c "$1"
 }
 
-kcs=(-device "isa-ipmi-kcs,bmc=bmc0${port:+,ioport=$port}")
+kcs=(-device "isa-ipmi-$interface,bmc=bmc0${port:+,ioport=$port}")
 case $bmc in
   # A fixed GUID: without one the BMC answers no Get Device GUID.
   qemu) ipmi=(-device ipmi-bmc-sim,id=bmc0,guid=5ca1ab1e-0000-4000-8000-00000000ca2e "${kcs[@]}") ;;

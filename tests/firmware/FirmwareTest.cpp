@@ -56,6 +56,9 @@ const TEST_MODE Modes[] = {
     {"ipmi-sim", 0xCA2, &OpenIpmiSim, TRUE, RunChecks},
     {"kcs-attention", 0xCA2, &QemuBmcSim, TRUE, RunAttention},
     {"kcs-soak", 0xCA2, &QemuBmcSim, TRUE, RunSoak},
+    // isa-ipmi-bt at 0xE4 and QEMU's type 38 record for it: the driver speaks BT.
+    {"bt", 0xE4, &QemuBmcSim, TRUE, RunChecks},
+    {"bt-soak", 0xE4, &QemuBmcSim, TRUE, RunSoak},
     // The BMC at 0xCA8: a consumer notified inside the installation must
     // already see that base.
     {"safety", 0xCA8, &QemuBmcSim, TRUE, RunSafety},

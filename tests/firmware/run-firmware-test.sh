@@ -4,7 +4,8 @@
 # it, and judges the run by what the application printed on the serial console.
 #
 # usage: run-firmware-test.sh [--show] MODE TEST_APP.efi DRIVER.efi
-#   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | ipmi-sim | smbios |
+#   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | bt | bt-soak |
+#            ipmi-sim | smbios |
 #            safety | bmc-away |
 #            demo | bench (the application's mode table has the same names)
 #   --show   print the console even when the run passes
@@ -23,7 +24,7 @@ if [[ ${1:-} == --show ]]; then
   shift
 fi
 if [[ $# -ne 3 ]]; then
-  sed -n '6,16p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,17p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 mode=$1 app=$2 driver=$3
@@ -52,6 +53,7 @@ use_sim=0
 case $mode in
   kcs | kcs-attention | kcs-soak | demo | bench) machine=(--bmc qemu) ;;
   kcs-ca8) machine=(--bmc qemu --port 0xca8) ;;
+  bt | bt-soak) machine=(--bmc qemu --interface bt) ;;
   smbios) machine=(--bmc qemu "${smbios_fields[@]}") ;;
   no-ipmi) machine=(--bmc none) ;;
   safety) machine=(--bmc qemu --port 0xca8) ;;

@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "BtBmc.h"
 #include "DriverImage.h"
 #include "SmbiosTables.h"
+#include "driver/IpmiProtocol.h"
 
 namespace smbios_test {
 namespace {
@@ -77,14 +79,20 @@ const StartupCase kStartupCases[] = {
     {"InterruptInfoIgnored", Published::WithIpmi, 0xCA9, 18, 0xCA8, nullptr, 0x01, 0x1B},
     // Records for interfaces the KCS transport cannot drive, as real servers
     // carry them: the default stays, and the line says why.
-    {"BtInterface", Published::WithIpmi, 0xE5, 18, 0xCA2,
-     "Warning: SMBIOS IPMI entry is for interface type BT, not KCS - using fixed value of 0xCA2",
+    // BT is taken under the same address rules as KCS.
+    {"BtInterface", Published::WithIpmi, 0xE5, 18, 0xE4, nullptr, 0x03},
+    {"BtInMemory", Published::WithIpmi, 0xFED40000, 18, 0xCA2,
+     "Warning: SMBIOS BT address 0xFED40000 is not an I/O port - using fixed value of 0xCA2",
      0x03},
+    {"BtOnWordSpacing", Published::WithIpmi, 0xE5, 18, 0xCA2,
+     "Warning: SMBIOS BT registers are on 32-bit boundaries, not successive bytes - using fixed "
+     "value of 0xCA2",
+     0x03, 0x40},
     {"SsifInterface", Published::WithIpmi, 0x21, 18, 0xCA2,
-     "Warning: SMBIOS IPMI entry is for interface type SSIF, not KCS - using fixed value of 0xCA2",
+     "Warning: SMBIOS IPMI entry is for interface type SSIF, not KCS or BT - using fixed value of 0xCA2",
      0x04},
     {"UnknownInterface", Published::WithIpmi, 0xCA3, 18, 0xCA2,
-     "Warning: SMBIOS IPMI entry is for interface type unknown, not KCS - using fixed value of 0xCA2",
+     "Warning: SMBIOS IPMI entry is for interface type unknown, not KCS or BT - using fixed value of 0xCA2",
      0x00},
     {"SmicInterface", Published::WithIpmi, 0xECF5, 18, 0xCA2,
      "Warning: SMBIOS IPMI entry is for interface type SMIC, not KCS (SMIC is served only at "
@@ -226,6 +234,58 @@ TEST(KcsBaseFromSmbios, WarningFollowsTheInstallation) {
   }
   EXPECT_GT(print, install);
   EXPECT_EQ(bs->CloseEvent(event), EFI_SUCCESS);
+  EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+}
+
+// A BT record, as nine of ten real servers with type 38 carry one: the driver
+// speaks BT at its base, with the protocol's promises of KCS (arguments
+// checked, outputs untouched by a response that does not fit, completion
+// codes passed through, one exchange at a time).
+TEST(KcsBaseFromSmbios, BtRecordMakesTheDriverSpeakBt) {
+  model::Platform platform(false);
+  auto bt = std::make_shared<model::BtBmc>(0xE4);
+  platform.bus.Attach(bt);
+  StartupCase c = {"", Published::WithIpmi, 0xE5, 18, 0xE4, nullptr, 0x03};
+  auto table = PublishFor(c);
+  model::DriverImage image;
+  ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  IPMI_TRANSPORT_PROTOCOL *ipmi = model::InstalledProtocol(image.Handle());
+  ASSERT_NE(ipmi, nullptr);
+  EXPECT_EQ(ipmi->KcsBaseAddress, 0xE4);
+  EXPECT_EQ(SystemInterfaceType, SystemInterfaceBt);
+  EXPECT_EQ(platform.fw.ConsoleText(), "") << "no warning for a BT record";
+
+  UINT8 netfn = 0xEE, lun = 0xEE, cmd = 0xEE, cc = 0xEE, data[16];
+  UINT32 size = sizeof(data);
+  ASSERT_EQ(ipmi->SendCommand(ipmi, 0x06, 0, 0x01, nullptr, 0), EFI_SUCCESS);
+  ASSERT_EQ(ipmi->ReceiveResponse(ipmi, &netfn, &lun, &cmd, &cc, data, &size), EFI_SUCCESS);
+  EXPECT_EQ(netfn, 0x07);
+  EXPECT_EQ(cmd, 0x01);
+  EXPECT_EQ(cc, 0x00);
+  EXPECT_EQ(size, 11u);
+  EXPECT_EQ(data[0], 0x20);
+
+  // A completion code passes through; a response too large is refused whole.
+  ASSERT_EQ(ipmi->SendCommand(ipmi, 0x0A, 0, 0x40, nullptr, 0), EFI_SUCCESS);
+  size = sizeof(data);
+  ASSERT_EQ(ipmi->ReceiveResponse(ipmi, &netfn, &lun, &cmd, &cc, data, &size), EFI_SUCCESS);
+  EXPECT_EQ(cc, 0xC1);
+  EXPECT_EQ(size, 0u);
+  ASSERT_EQ(ipmi->SendCommand(ipmi, 0x06, 0, 0x01, nullptr, 0), EFI_SUCCESS);
+  size = 4;
+  cc = 0xEE;
+  EXPECT_EQ(ipmi->ReceiveResponse(ipmi, &netfn, &lun, &cmd, &cc, data, &size),
+            EFI_BUFFER_TOO_SMALL);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(cc, 0xEE);
+  EXPECT_EQ(ipmi->SendCommand(ipmi, 0x40, 0, 0x01, nullptr, 0), EFI_INVALID_PARAMETER);
+
+  // Signals come from the BT control register.
+  EXPECT_EQ(ipmi->WaitForSignal(ipmi, IPMI_SIGNAL_SMS_ATN, 0), EFI_TIMEOUT);
+  bt->SetSmsAtn(true);
+  EXPECT_EQ(ipmi->WaitForSignal(ipmi, IPMI_SIGNAL_SMS_ATN, 0), EFI_SUCCESS);
+  EXPECT_EQ(bt->Requests().size(), 3u);
+  EXPECT_EQ(platform.fw.LivePoolBlocks(), 0u);
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
 }
 

@@ -717,17 +717,19 @@ VOID PrintDriverPort(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT8 Modifier = (UINT8)SmbiosRead(View, 0x10, 1);
   UINT16 Port = 0;
   KCS_BASE_VERDICT Verdict = KcsBaseRule(Interface, Base, View->Length, Modifier, &Port);
-  SmbiosLabel(View, Field->Label);
+  // A BT record the driver takes makes it speak BT there instead of KCS.
+  SmbiosLabel(View, Verdict == KcsBaseBt ? "BT Base Port" : Field->Label);
   SmbiosText(View, "0x");
-  SmbiosHexDigits(View, Verdict == KcsBaseTaken ? Port : KcsDefaultBaseAddress, 4);
-  if (Verdict != KcsBaseTaken) {
+  BOOLEAN Taken = Verdict == KcsBaseTaken || Verdict == KcsBaseBt;
+  SmbiosHexDigits(View, Taken ? Port : KcsDefaultBaseAddress, 4);
+  if (!Taken) {
     SmbiosText(View, " (driver default)\n");
     SmbiosLabel(View, "Driver Refuses Record");
     switch (Verdict) {
       case KcsBaseNotKcs:
         SmbiosText(View, "interface type ");
         SmbiosText(View, kcsbase::InterfaceName(Interface));
-        SmbiosText(View, ", not KCS");
+        SmbiosText(View, ", not KCS or BT");
         break;
       case KcsBaseNotIoPort:
         SmbiosText(View, "address 0x");

@@ -621,7 +621,8 @@ std::string DriverLines(const std::string &text) {
   std::string kept;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("\tKCS Base Port: ", 0) == 0 || line.rfind("\tDriver ", 0) == 0) {
+    if (line.rfind("\tKCS Base Port: ", 0) == 0 || line.rfind("\tBT Base Port: ", 0) == 0 ||
+        line.rfind("\tDriver ", 0) == 0) {
       kept += line + "\n";
     }
   }
@@ -633,9 +634,11 @@ const DriverRecordCase kDriverRecordCases[] = {
      "\tKCS Base Port: 0x0CA8\n"},
     {"KcsWithoutModifier", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0}, 0xCA8,
      "\tKCS Base Port: 0x0CA8\n"},
-    {"BlockTransfer", {3, 0x10, 0x20, 0xFF, 0xE5, 0, 0, 0, 0, 0, 0, 0, 0x08, 10}, 0xCA2,
+    {"BlockTransfer", {3, 0x10, 0x20, 0xFF, 0xE5, 0, 0, 0, 0, 0, 0, 0, 0x08, 10}, 0xE4,
+     "\tBT Base Port: 0x00E4\n"},
+    {"Ssif", {4, 0x20, 0x20, 0xFF, 0x21, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0xCA2,
      "\tKCS Base Port: 0x0CA2 (driver default)\n"
-     "\tDriver Refuses Record: interface type BT, not KCS\n"},
+     "\tDriver Refuses Record: interface type SSIF, not KCS or BT\n"},
     {"MemoryMapped", {1, 0x20, 0x20, 0xFF, 0x00, 0x00, 0xD4, 0xFE, 0, 0, 0, 0, 0, 0}, 0xCA2,
      "\tKCS Base Port: 0x0CA2 (driver default)\n"
      "\tDriver Refuses Record: address 0xFED40000 is not an I/O port\n"},
@@ -666,7 +669,7 @@ TEST(SmbiosDriverRecord, OnlyTheFirstTypeThirtyEightCounts) {
   EXPECT_EQ(DriverLines(rig.Run("smbios -t 38").out),
             "\tKCS Base Port: 0x0CA8\n"
             "\tKCS Base Port: 0x0CA2 (driver default)\n"
-            "\tDriver Refuses Record: interface type SMIC, not KCS\n"
+            "\tDriver Refuses Record: interface type SMIC, not KCS or BT\n"
             "\tDriver Ignores Record: the driver reads the first type 38 structure only, 0x0026\n");
 }
 

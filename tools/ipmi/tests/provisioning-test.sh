@@ -7,6 +7,7 @@
 #   MODE  openipmi  ipmi_sim with tools/ipmi/tests/openipmi: each command's
 #                   output equals ipmitool's for the same BMC over LAN, and
 #                   what the guest set reads back over LAN after the boot
+#         openipmi-bt  the same with the BMC on BT instead of KCS
 #         qemu      QEMU's BMC: its chassis, SEL, mc and watchdog commands work,
 #                   the others fail naming the BMC's completion code
 # environment: as scripts/qemu-machine.sh; TOOL_TEST_TIMEOUT seconds of the boot
@@ -14,7 +15,7 @@
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
-  sed -n '7,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '7,15p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 mode=$1 tool=$2 driver=$3
@@ -22,6 +23,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 launcher=$here/../../../scripts/qemu-machine.sh
 case $mode in
   openipmi) machine=(--bmc openipmi --sim-config "$here/openipmi") ;;
+  # The same session with the BMC on BT (isa-ipmi-bt and QEMU's type 38 for it).
+  openipmi-bt) machine=(--bmc openipmi --sim-config "$here/openipmi" --interface bt) mode=openipmi ;;
   qemu) machine=(--bmc qemu) ;;
   *) echo "provisioning-test: unknown mode '$mode'" >&2 && exit 2 ;;
 esac
