@@ -202,110 +202,87 @@ Bytes Fru(const Bytes &board = kBoard) {
 
 // ---- the cases ----
 
-struct BadCase {
-  const char *line;
-  void (*set)(BadBmc &);
-  EFI_STATUS status;
-  const char *out;
-  const char *err;
-};
-
 std::string Loop(const char *command, const char *kind, const char *id, const char *store) {
-  return std::string("ipmi: ") + command + ": " + kind + " " + id + " seen before (a loop in the BMC's " +
-         store + "): EFI_PROTOCOL_ERROR\n";
+  return std::string("ipmi: ") + command + ": " + kind + " " + id +
+         " seen before (a loop in the BMC's " + store + "): EFI_PROTOCOL_ERROR\n";
 }
 
-const char kRec1[] = "Rec 0001         | 0x01              | ok\n";
-const char kRec2[] = "Rec 0002         | 0x01              | ok\n";
-const char kEvent1[] =
+const std::string kRec1 = "Rec 0001         | 0x01              | ok\n";
+const std::string kRec2 = "Rec 0002         | 0x01              | ok\n";
+const std::string kEvent1 =
     "   1 |  Pre-Init  |0000003094| System Event #0x6b | OEM System boot event | Asserted\n";
-const char kEvent2[] =
+const std::string kEvent2 =
     "   2 |  Pre-Init  |0000003094| System Event #0x6b | OEM System boot event | Asserted\n";
+const std::string kFru = std::string(kChassisLines) + kBoardLines;
 
-const std::string kSdrLoop1 = Loop("sdr list", "record ID", "0001h", "SDR repository");
+// Every loop case fails with EFI_PROTOCOL_ERROR after showing Out.
+struct LoopCase {
+  const char *line;
+  void (*set)(BadBmc &);
+  std::string out, err;
+};
 
-const BadCase kLoops[] = {
+const LoopCase kLoops[] = {
     // The first record names itself next.
-    {"sdr list", [](BadBmc &b) { b.sdrs = Chain({{1, 1}}, Compact); }, EFI_PROTOCOL_ERROR, kRec1,
-     nullptr},
+    {"sdr list", [](BadBmc &b) { b.sdrs = Chain({{1, 1}}, Compact); }, kRec1,
+     Loop("sdr list", "record ID", "0001h", "SDR repository")},
     // 1 -> 2 -> 1: both shown once.
-    {"sdr list", [](BadBmc &b) { b.sdrs = Chain({{1, 2}, {2, 1}}, Compact); },
-     EFI_PROTOCOL_ERROR, nullptr, nullptr},
+    {"sdr list", [](BadBmc &b) { b.sdrs = Chain({{1, 2}, {2, 1}}, Compact); }, kRec1 + kRec2,
+     Loop("sdr list", "record ID", "0001h", "SDR repository")},
     // Back to "the first record", 0000h.
     {"sdr elist", [](BadBmc &b) { b.sdrs = Chain({{1, 2}, {2, 0}}, Compact); },
-     EFI_PROTOCOL_ERROR, nullptr, nullptr},
+     "Rec 0001         | 01h | ok  | 10.1 | Presence detected\n"
+     "Rec 0002         | 02h | ok  | 10.1 | Presence detected\n",
+     Loop("sdr elist", "record ID", "0000h", "SDR repository")},
     {"sensor list", [](BadBmc &b) { b.sdrs = Chain({{1, 2}, {2, 2}}, Compact); },
-     EFI_PROTOCOL_ERROR, nullptr, nullptr},
-    // fru print shows device 0, then walks the SDRs for the others.
+     "Rec 0001         | 0x1        | discrete   | 0x0100| na        | na        | na        | "
+     "na        | na        | na        \n"
+     "Rec 0002         | 0x1        | discrete   | 0x0100| na        | na        | na        | "
+     "na        | na        | na        \n",
+     Loop("sensor list", "record ID", "0002h", "SDR repository")},
+    // fru print shows device 0, then walks the SDRs for the others: two
+    // locators of device 1 that name each other.
     {"fru print",
      [](BadBmc &b) {
        b.sdrs = Chain({{1, 2}, {2, 1}}, [](uint16_t) { return FruLocator(); });
        b.frus[0] = Fru();
        b.frus[1] = Fru();
      },
-     EFI_PROTOCOL_ERROR, nullptr, nullptr},
-    {"sel list", [](BadBmc &b) { b.sels = Chain({{1, 2}, {2, 1}}, EventFor); },
-     EFI_PROTOCOL_ERROR, nullptr, nullptr},
-    {"sel elist", [](BadBmc &b) { b.sels = Chain({{1, 1}}, EventFor); }, EFI_PROTOCOL_ERROR,
-     nullptr, nullptr},
+     "FRU Device Description : Builtin FRU Device (ID 0)\n" + kFru +
+         "\nFRU Device Description : FRU (ID 1)\n" + kFru +
+         "\nFRU Device Description : FRU (ID 1)\n" + kFru + "\n",
+     Loop("fru print", "record ID", "0001h", "SDR repository")},
+    {"sel list", [](BadBmc &b) { b.sels = Chain({{1, 2}, {2, 1}}, EventFor); }, kEvent1 + kEvent2,
+     Loop("sel list", "entry ID", "0001h", "SEL")},
+    {"sel elist", [](BadBmc &b) { b.sels = Chain({{1, 1}}, EventFor); }, kEvent1,
+     Loop("sel elist", "entry ID", "0001h", "SEL")},
     // sel elist's sensor names: the loop is named, the whole log still shown.
     {"sel elist",
      [](BadBmc &b) {
        b.sels = Chain({{1, 2}, {2, 0xFFFF}}, EventFor);
        b.sdrs = Chain({{1, 1}}, Compact);
      },
-     EFI_PROTOCOL_ERROR, nullptr, nullptr},
+     kEvent1 + kEvent2, Loop("sel elist", "record ID", "0001h", "SDR repository")},
 };
 
-// What each loop case shows and says, by index (set in one place with the
-// data it depends on).
-struct Shown {
-  std::string out, err;
-};
-const Shown kLoopShown[] = {
-    {kRec1, kSdrLoop1},
-    {std::string(kRec1) + kRec2, kSdrLoop1},
-    {"Rec 0001         | 01h | ok  | 10.1 | Presence detected\n"
-     "Rec 0002         | 02h | ok  | 10.1 | Presence detected\n",
-     Loop("sdr elist", "record ID", "0000h", "SDR repository")},
-    {"Rec 0001         | 0x1        | discrete   | 0x0100| na        | na        | na        | "
-     "na        | na        | na        \n"
-     "Rec 0002         | 0x1        | discrete   | 0x0100| na        | na        | na        | "
-     "na        | na        | na        \n",
-     Loop("sensor list", "record ID", "0002h", "SDR repository")},
-    {std::string("FRU Device Description : Builtin FRU Device (ID 0)\n") + kChassisLines +
-         kBoardLines + "\nFRU Device Description : FRU (ID 1)\n" + kChassisLines + kBoardLines +
-         "\nFRU Device Description : FRU (ID 1)\n" + kChassisLines + kBoardLines + "\n",
-     Loop("fru print", "record ID", "0001h", "SDR repository")},
-    {std::string(kEvent1) + kEvent2, Loop("sel list", "entry ID", "0001h", "SEL")},
-    {kEvent1, Loop("sel elist", "entry ID", "0001h", "SEL")},
-    {std::string(kEvent1) + kEvent2, Loop("sel elist", "record ID", "0001h", "SDR repository")},
-};
-static_assert(sizeof(kLoops) / sizeof(kLoops[0]) == sizeof(kLoopShown) / sizeof(kLoopShown[0]));
-
-class Loops : public ::testing::TestWithParam<size_t> {};
+class Loops : public ::testing::TestWithParam<LoopCase> {};
 
 TEST_P(Loops, EndAtTheFirstIdSeenBefore) {
-  const BadCase &c = kLoops[GetParam()];
+  const LoopCase &c = GetParam();
   Rig rig;
   c.set(rig.sim);
   Result r = rig.Run(c.line);
-  EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.out, kLoopShown[GetParam()].out);
-  EXPECT_EQ(r.err, kLoopShown[GetParam()].err);
+  EXPECT_EQ(r.status, EFI_PROTOCOL_ERROR);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
   // Each record read once, none after the loop closed: a handful of
   // exchanges, not thousands.
   EXPECT_LT(rig.bmc().Requests().size(), 40u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BadBmc, Loops, ::testing::Range<size_t>(0, std::size(kLoops)),
-                         [](const ::testing::TestParamInfo<size_t> &info) {
-                           std::string name = std::to_string(info.param) + "_";
-                           for (const char *c = kLoops[info.param].line; *c != 0; c++) {
-                             name += std::isalnum(*c) ? *c : '_';
-                           }
-                           return name;
-                         });
+void PrintTo(const LoopCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
+
+INSTANTIATE_TEST_SUITE_P(BadBmc, Loops, ::testing::ValuesIn(kLoops), CaseName<LoopCase>);
 
 // A loop closes wherever it does, however long, and IDs in any order that
 // do not repeat are no loop.
