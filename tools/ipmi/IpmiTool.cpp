@@ -55,6 +55,7 @@ BOOLEAN IsHelp(const CHAR16 *Word) {
 
 EFI_STATUS IpmiToolRun(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   Tool->Usage = nullptr;
+  Tool->Command = nullptr;
   Tool->Aborted = FALSE;
   if (Argc < 2) {
     ToolError(Tool, EFI_TEXT("ipmi: no command given\n"));
@@ -94,6 +95,7 @@ EFI_STATUS IpmiToolRun(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   }
 
   Tool->Usage = FirstWordGroup->Usage;
+  Tool->Command = Found;
   UINTN Words = Found->Words[1] == nullptr ? 1 : 2;
   UINTN Args = Argc - 1 - Words;
   if (Args > 0 && IsHelp(Argv[1 + Words])) {

@@ -8,6 +8,7 @@
 #include "driver/EfiBase.h"
 
 struct TOOL_FILES;  // ToolFile.h
+struct TOOL_COMMAND;
 
 struct IPMI_TOOL {
   // The installed protocol, or nullptr with the status LocateProtocol gave.
@@ -24,8 +25,10 @@ struct IPMI_TOOL {
   SIMPLE_INPUT_INTERFACE *In;
   // Files on a Shell volume (ToolFile.h); nullptr: none.
   TOOL_FILES *Files;
-  // Usage text of the running command's group (set by IpmiToolRun).
+  // Usage text of the running command's group, and the command (set by
+  // IpmiToolRun), for the errors that name it.
   const CHAR16 *Usage;
+  const TOOL_COMMAND *Command;
   // A key was seen: stays set for the rest of the command.
   BOOLEAN Aborted;
 };
@@ -137,6 +140,29 @@ const Row *ToolChoose(const CHAR16 *Text, const Row (&Rows)[N]) {
 BOOLEAN ToolAborted(IPMI_TOOL *Tool);
 // "ipmi: <What>: stopped by a key press: EFI_ABORTED"; returns EFI_ABORTED.
 EFI_STATUS ToolStopped(IPMI_TOOL *Tool, const CHAR16 *What);
+
+// ---- walks along a BMC's next-ID links ----
+
+// A BMC's SDR repository and SEL link each record to the next by ID; its
+// data alone cannot be trusted to end the walk. The IDs visited: one bit
+// for each of the 65536, taken from the pool at the first mark, so a loop
+// of any length stops at its first repeat.
+enum TOOL_ID_KIND : UINT8 { ToolIdSdrRecord, ToolIdSelEntry };
+
+struct TOOL_ID_SET {
+  UINT8 *Bits;  // nullptr until the first mark
+};
+constexpr UINTN ToolIdSetBytes = 0x10000 / 8;
+static_assert(ToolIdSetBytes == 8192, "one bit for every 16-bit ID");
+
+// Marks Id as visited. EFI_SUCCESS the first time. EFI_PROTOCOL_ERROR when
+// it was marked before, reported as "ipmi: <command>: record ID 0002h seen
+// before (a loop in the BMC's SDR repository): EFI_PROTOCOL_ERROR" (entry
+// ID and SEL for ToolIdSelEntry). EFI_OUT_OF_RESOURCES, reported, when the
+// pool has no room for the bitmap.
+EFI_STATUS ToolIdSetMark(IPMI_TOOL *Tool, TOOL_ID_SET *Set, TOOL_ID_KIND Kind, UINT16 Id);
+// Gives the bitmap back to the pool; harmless on a set never marked.
+VOID ToolIdSetFree(IPMI_TOOL *Tool, TOOL_ID_SET *Set);
 
 // ---- little-endian fields of IPMI messages ----
 

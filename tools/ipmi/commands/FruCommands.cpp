@@ -83,19 +83,68 @@ VOID PrintLine(VOID *Context, const char *Name, const char *Text) {
   ToolPrint(Tool, EFI_TEXT(" %a\n"), Text);
 }
 
+// The common header's area offsets in order. The internal use and
+// multi-record areas are not shown, but must lie within the device too.
 struct AREA_NAME {
-  FRU_AREA Area;
+  UINT8 Index;
   const CHAR16 *Name;
+  BOOLEAN Shown;
 };
 
 const AREA_NAME AreaNames[] = {
-    {FruAreaChassis, EFI_TEXT("chassis")},
-    {FruAreaBoard, EFI_TEXT("board")},
-    {FruAreaProduct, EFI_TEXT("product")},
+    {1, EFI_TEXT("internal use"), FALSE},
+    {FruAreaChassis, EFI_TEXT("chassis"), TRUE},
+    {FruAreaBoard, EFI_TEXT("board"), TRUE},
+    {FruAreaProduct, EFI_TEXT("product"), TRUE},
+    {5, EFI_TEXT("multi-record"), FALSE},
 };
 
-// One FRU device's areas. Checksums are reported but, as ipmitool does,
-// do not keep the fields from being shown.
+EFI_STATUS Corrupt(IPMI_TOOL *Tool, const FRU_DEVICE *Fru, const AREA_NAME &Name,
+                   const CHAR16 *Why) {
+  ToolError(Tool, EFI_TEXT("ipmi: FRU %d: %s area %s: EFI_VOLUME_CORRUPTED\n"), (UINT32)Fru->Id,
+            Name.Name, Why);
+  return EFI_VOLUME_CORRUPTED;
+}
+
+// One info area at Offset, read and shown. An area that does not lie
+// within the device, or whose fields run past its end, is
+// EFI_VOLUME_CORRUPTED; a wrong checksum is said, but the fields are shown,
+// as ipmitool shows them.
+EFI_STATUS PrintArea(IPMI_TOOL *Tool, FRU_DEVICE *Fru, const AREA_NAME &Name, UINT32 Offset) {
+  CHAR16 Why[96];
+  // Version and length first.
+  if (Offset + 2 > Fru->Size) {
+    UnicodeSPrint(Why, sizeof(Why), EFI_TEXT("at offset %d lies outside the device's %d bytes"),
+                  Offset, Fru->Size);
+    return Corrupt(Tool, Fru, Name, Why);
+  }
+  if (!Name.Shown) return EFI_SUCCESS;
+  // Big enough for any area; the firmware's stack is.
+  UINT8 Area[FruMaxArea];
+  EFI_STATUS Status = ReadFru(Tool, Fru, Offset, 2, Area);
+  if (EFI_ERROR(Status)) return Status;
+  UINTN Size = Area[1] * 8u;
+  if (Size < 2) return EFI_SUCCESS;
+  if (Offset + Size > Fru->Size) {
+    UnicodeSPrint(Why, sizeof(Why),
+                  EFI_TEXT("of %d bytes at offset %d ends outside the device's %d bytes"),
+                  (UINT32)Size, Offset, Fru->Size);
+    return Corrupt(Tool, Fru, Name, Why);
+  }
+  Status = ReadFru(Tool, Fru, Offset + 2, Size - 2, Area + 2);
+  if (EFI_ERROR(Status)) return Status;
+  if (!FruDecodeArea((FRU_AREA)Name.Index, Area, Size, PrintLine, Tool)) {
+    return Corrupt(Tool, Fru, Name, EFI_TEXT("ends within its fields"));
+  }
+  if (!FruChecksumOk(Area, Size)) {
+    ToolError(Tool, EFI_TEXT("ipmi: FRU %d: %s area checksum is wrong\n"), (UINT32)Fru->Id,
+              Name.Name);
+  }
+  return EFI_SUCCESS;
+}
+
+// One FRU device's areas; the first failure is the result, the areas
+// after it still shown.
 EFI_STATUS PrintFru(IPMI_TOOL *Tool, UINT8 Id) {
   FRU_DEVICE Fru;
   EFI_STATUS Status = OpenFru(Tool, Id, &Fru);
@@ -112,33 +161,18 @@ EFI_STATUS PrintFru(IPMI_TOOL *Tool, UINT8 Id) {
   if (!FruChecksumOk(Header, FruHeaderSize)) {
     ToolError(Tool, EFI_TEXT("ipmi: FRU %d: common header checksum is wrong\n"), (UINT32)Id);
   }
-  // Big enough for any area; the firmware's stack is.
-  UINT8 Area[FruMaxArea];
+  EFI_STATUS Result = EFI_SUCCESS;
   for (const AREA_NAME &Name : AreaNames) {
-    UINT32 Offset = Header[Name.Area] * 8u;
+    UINT32 Offset = Header[Name.Index] * 8u;
     if (Offset == 0) continue;
-    if (Offset + 2 > Fru.Size) {
-      ToolError(Tool, EFI_TEXT("ipmi: FRU %d: %s area beyond the device's %d bytes\n"),
-                (UINT32)Id, Name.Name, Fru.Size);
-      continue;
-    }
-    Status = ReadFru(Tool, &Fru, Offset, 2, Area);
-    if (EFI_ERROR(Status)) return Status;
-    UINTN Size = Area[1] * 8u;
-    if (Size < 2) continue;
-    if (Offset + Size > Fru.Size) Size = Fru.Size - Offset;
-    Status = ReadFru(Tool, &Fru, Offset + 2, Size - 2, Area + 2);
-    if (EFI_ERROR(Status)) return Status;
-    BOOLEAN Whole = FruDecodeArea(Name.Area, Area, Size, PrintLine, Tool);
-    if (!Whole) {
-      ToolError(Tool, EFI_TEXT("ipmi: FRU %d: %s area ends within its fields\n"), (UINT32)Id,
-                Name.Name);
-    } else if (!FruChecksumOk(Area, Size)) {
-      ToolError(Tool, EFI_TEXT("ipmi: FRU %d: %s area checksum is wrong\n"), (UINT32)Id,
-                Name.Name);
+    Status = PrintArea(Tool, &Fru, Name, Offset);
+    if (Status == EFI_VOLUME_CORRUPTED) {
+      if (!EFI_ERROR(Result)) Result = Status;
+    } else if (EFI_ERROR(Status)) {
+      return Status;
     }
   }
-  return EFI_SUCCESS;
+  return Result;
 }
 
 EFI_STATUS PrintDescribed(IPMI_TOOL *Tool, const char *Name, UINT8 Id) {
@@ -163,11 +197,17 @@ EFI_STATUS FruPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   SdrWalkStart(&Walk, FALSE);
   UINT8 Record[SdrMaxRecordSize];
   for (;;) {
-    if (ToolAborted(Tool)) return ToolStopped(Tool, EFI_TEXT("fru print"));
+    if (ToolAborted(Tool)) {
+      Result = ToolStopped(Tool, EFI_TEXT("fru print"));
+      break;
+    }
     UINTN Size = 0;
     EFI_STATUS Status = SdrWalkNext(Tool, &Walk, Record, &Size);
     if (Status == EFI_NOT_FOUND) break;
-    if (EFI_ERROR(Status)) return EFI_ERROR(Result) ? Result : Status;
+    if (EFI_ERROR(Status)) {
+      if (!EFI_ERROR(Result)) Result = Status;
+      break;
+    }
     SDR_RECORD S;
     if (!SdrParse(Record, Size, &S) || S.Type != SdrTypeFruLocator || !S.Logical) continue;
     // Devices behind other controllers would need bridging; the BMC's
@@ -176,6 +216,7 @@ EFI_STATUS FruPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     Status = PrintDescribed(Tool, S.Name, S.Number);
     if (EFI_ERROR(Status) && !EFI_ERROR(Result)) Result = Status;
   }
+  SdrWalkEnd(Tool, &Walk);
   return Result;
 }
 

@@ -24,12 +24,15 @@ constexpr UINT8 SdrPiece = 32;
 constexpr UINT8 SdrMinPiece = 4;
 constexpr UINTN SdrRetries = 4;
 
-// ToolCheckResponse, without its report for a quiet walk.
-EFI_STATUS Check(IPMI_TOOL *Tool, const SDR_WALK *Walk, const CHAR16 *What,
-                 const IPMI_RESPONSE *R, UINT32 MinData) {
-  if (!Walk->Quiet) return ToolCheckResponse(Tool, What, R, MinData);
-  if (R->CompletionCode != 0) return EFI_DEVICE_ERROR;
-  return R->DataSize < MinData ? EFI_PROTOCOL_ERROR : EFI_SUCCESS;
+// ToolCheckResponse, but a quiet walk takes a completion code, without a
+// word, for the end of what the BMC will give.
+EFI_STATUS Check(IPMI_TOOL *Tool, SDR_WALK *Walk, const CHAR16 *What, const IPMI_RESPONSE *R,
+                 UINT32 MinData) {
+  if (Walk->Quiet && R->CompletionCode != 0) {
+    Walk->Refused = TRUE;
+    return EFI_DEVICE_ERROR;
+  }
+  return ToolCheckResponse(Tool, What, R, MinData);
 }
 
 EFI_STATUS Reserve(IPMI_TOOL *Tool, SDR_WALK *Walk) {
@@ -90,31 +93,43 @@ VOID SdrWalkStart(SDR_WALK *Walk, BOOLEAN Quiet) {
   Walk->Reservation = 0;
   Walk->Reserved = FALSE;
   Walk->Quiet = Quiet;
+  Walk->Refused = FALSE;
   Walk->Piece = SdrPiece;
   Walk->Records = 0;
+  Walk->Seen.Bits = nullptr;
 }
 
+VOID SdrWalkEnd(IPMI_TOOL *Tool, SDR_WALK *Walk) { ToolIdSetFree(Tool, &Walk->Seen); }
+
 EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Size) {
-  // FFFFh ends the repository; the bound stops a BMC whose records link in
-  // a loop.
-  if (Walk->Next == 0xFFFF || Walk->Records > 0xFFFF) return EFI_NOT_FOUND;
+  // FFFFh ends the repository.
+  if (Walk->Next == 0xFFFF || Walk->Refused) return EFI_NOT_FOUND;
   UINT16 Id = Walk->Next, Next = 0xFFFF;
+  EFI_STATUS Status = ToolIdSetMark(Tool, &Walk->Seen, ToolIdSdrRecord, Id);
+  if (EFI_ERROR(Status)) return Status;
   UINT8 Count = (UINT8)SdrHeaderSize;
-  EFI_STATUS Status = ReadPart(Tool, Walk, Id, 0, &Count, Record, &Next);
+  Status = ReadPart(Tool, Walk, Id, 0, &Count, Record, &Next);
   // A piece smaller than the header: read it whole in pieces too.
   for (UINTN Have = Count; !EFI_ERROR(Status) && Have < SdrHeaderSize; Have += Count) {
     Count = (UINT8)(SdrHeaderSize - Have);
     Status = ReadPart(Tool, Walk, Id, (UINT8)Have, &Count, Record + Have, &Next);
   }
   if (EFI_ERROR(Status)) {
+    if (Walk->Refused) return EFI_NOT_FOUND;
     if (Status == EFI_NOT_FOUND && Walk->Records != 0) {
       // A record that vanished after its predecessor named it.
-      if (!Walk->Quiet) {
-        ToolError(Tool, EFI_TEXT("ipmi: Get SDR: record %sh is gone\n"), ToolHex(Id, 4).Text);
-      }
+      ToolError(Tool, EFI_TEXT("ipmi: Get SDR: record %sh is gone: EFI_PROTOCOL_ERROR\n"),
+                ToolHex(Id, 4).Text);
       return EFI_PROTOCOL_ERROR;
     }
     return Status;
+  }
+  // 0000h stands for the first record: its own ID is read too, so that a
+  // link back to it is seen as the loop it is.
+  UINT16 Own = ToolWord(Record);
+  if (Id == 0x0000 && Own != Id) {
+    Status = ToolIdSetMark(Tool, &Walk->Seen, ToolIdSdrRecord, Own);
+    if (EFI_ERROR(Status)) return Status;
   }
   // Get SDR takes a one-byte offset: bytes past 255 cannot be asked for.
   UINTN Total = SdrHeaderSize + Record[4];
@@ -122,7 +137,10 @@ EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Si
   for (UINTN Have = SdrHeaderSize; Have < Total; Have += Count) {
     Count = (UINT8)(Total - Have > 0xFF ? 0xFF : Total - Have);
     Status = ReadPart(Tool, Walk, Id, (UINT8)Have, &Count, Record + Have, &Next);
-    if (EFI_ERROR(Status)) return Status == EFI_NOT_FOUND ? EFI_PROTOCOL_ERROR : Status;
+    if (EFI_ERROR(Status)) {
+      if (Walk->Refused) return EFI_NOT_FOUND;
+      return Status == EFI_NOT_FOUND ? EFI_PROTOCOL_ERROR : Status;
+    }
   }
   *Size = Total;
   Walk->Next = Next;
@@ -328,17 +346,24 @@ EFI_STATUS ForEachRecord(IPMI_TOOL *Tool, const CHAR16 *What, SDR_FILTER Filter,
   SDR_WALK Walk;
   SdrWalkStart(&Walk, FALSE);
   UINT8 Record[SdrMaxRecordSize];
-  for (;;) {
-    if (ToolAborted(Tool)) return ToolStopped(Tool, What);
+  EFI_STATUS Status = EFI_SUCCESS;
+  while (!EFI_ERROR(Status)) {
+    if (ToolAborted(Tool)) {
+      Status = ToolStopped(Tool, What);
+      break;
+    }
     UINTN Size = 0;
-    EFI_STATUS Status = SdrWalkNext(Tool, &Walk, Record, &Size);
-    if (Status == EFI_NOT_FOUND) return EFI_SUCCESS;
-    if (EFI_ERROR(Status)) return Status;
+    Status = SdrWalkNext(Tool, &Walk, Record, &Size);
+    if (Status == EFI_NOT_FOUND) {
+      Status = EFI_SUCCESS;
+      break;
+    }
     SDR_RECORD S;
-    if (!SdrParse(Record, Size, &S) || !Selected(Filter, S.Type)) continue;
+    if (EFI_ERROR(Status) || !SdrParse(Record, Size, &S) || !Selected(Filter, S.Type)) continue;
     Status = Line(Tool, &S, Extended);
-    if (EFI_ERROR(Status)) return Status;
   }
+  SdrWalkEnd(Tool, &Walk);
+  return Status;
 }
 
 EFI_STATUS SdrListing(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, BOOLEAN Extended) {

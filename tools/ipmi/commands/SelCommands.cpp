@@ -30,8 +30,10 @@ EFI_STATUS GetSelInfo(IPMI_TOOL *Tool, IPMI_RESPONSE *R) {
 constexpr UINTN MaxSensors = 1024;
 
 // Every sensor record of the repository into Sensors (from the pool). A
-// repository that cannot be read leaves fewer or none: the log is shown all
-// the same, with sensor numbers where names are missing, as ipmitool does.
+// repository the BMC refuses leaves fewer or none: the log is shown all the
+// same, with sensor numbers where names are missing, as ipmitool does. A
+// repository that fails otherwise (a loop, a short answer) is reported, and
+// its status returned once the log is shown.
 EFI_STATUS ReadSensorRecords(IPMI_TOOL *Tool, SDR_RECORD **Sensors, UINTN *Count) {
   *Count = 0;
   VOID *Pool = nullptr;
@@ -45,8 +47,14 @@ EFI_STATUS ReadSensorRecords(IPMI_TOOL *Tool, SDR_RECORD **Sensors, UINTN *Count
   SdrWalkStart(&Walk, TRUE);
   UINT8 Record[SdrMaxRecordSize];
   UINTN Size = 0;
-  while (*Count < MaxSensors && !EFI_ERROR(SdrWalkNext(Tool, &Walk, Record, &Size))) {
-    if (ToolAborted(Tool)) return ToolStopped(Tool, EFI_TEXT("sel elist"));
+  EFI_STATUS Status = EFI_SUCCESS;
+  while (*Count < MaxSensors) {
+    if (ToolAborted(Tool)) {
+      Status = ToolStopped(Tool, EFI_TEXT("sel elist"));
+      break;
+    }
+    Status = SdrWalkNext(Tool, &Walk, Record, &Size);
+    if (EFI_ERROR(Status)) break;
     SDR_RECORD *Sensor = &(*Sensors)[*Count];
     if (SdrParse(Record, Size, Sensor) &&
         (Sensor->Type == SdrTypeFull || Sensor->Type == SdrTypeCompact ||
@@ -54,12 +62,54 @@ EFI_STATUS ReadSensorRecords(IPMI_TOOL *Tool, SDR_RECORD **Sensors, UINTN *Count
       (*Count)++;
     }
   }
+  SdrWalkEnd(Tool, &Walk);
+  return Status == EFI_NOT_FOUND ? EFI_SUCCESS : Status;
+}
+
+}  // namespace
+
+VOID SelWalkStart(SEL_WALK *Walk) {
+  Walk->Next = 0x0000;
+  Walk->Entries = 0;
+  Walk->Seen.Bits = nullptr;
+}
+
+VOID SelWalkEnd(IPMI_TOOL *Tool, SEL_WALK *Walk) { ToolIdSetFree(Tool, &Walk->Seen); }
+
+EFI_STATUS SelWalkNext(IPMI_TOOL *Tool, SEL_WALK *Walk, UINT8 Record[SelRecordSize]) {
+  // Record 0000h is the first; FFFFh as the next ID ends the log.
+  if (Walk->Next == 0xFFFF) return EFI_NOT_FOUND;
+  UINT16 Id = Walk->Next;
+  EFI_STATUS Status = ToolIdSetMark(Tool, &Walk->Seen, ToolIdSelEntry, Id);
+  if (EFI_ERROR(Status)) return Status;
+  // Reservation ID 0 is allowed when reading whole records.
+  const UINT8 Request[6] = {0x00, 0x00, (UINT8)Id, (UINT8)(Id >> 8), 0x00, 0xFF};
+  const CHAR16 *What = EFI_TEXT("Get SEL Entry");
+  IPMI_RESPONSE R;
+  Status = ToolExchange(Tool, What, IpmiNetFnStorage, CmdGetSelEntry, Request, sizeof(Request), &R);
+  if (EFI_ERROR(Status)) return Status;
+  // The log emptied since the caller learnt it held entries.
+  if (R.CompletionCode == IpmiCompletionNotPresent && Walk->Entries == 0) return EFI_NOT_FOUND;
+  Status = ToolCheckResponse(Tool, What, &R, 2 + SelRecordSize);
+  if (EFI_ERROR(Status)) return Status;
+  // As with the SDRs, the first entry's own ID is read too.
+  UINT16 Own = ToolWord(R.Data + 2);
+  if (Id == 0x0000 && Own != Id) {
+    Status = ToolIdSetMark(Tool, &Walk->Seen, ToolIdSelEntry, Own);
+    if (EFI_ERROR(Status)) return Status;
+  }
+  CopyMem(Record, R.Data + 2, SelRecordSize);
+  Walk->Next = ToolWord(R.Data);
+  Walk->Entries++;
   return EFI_SUCCESS;
 }
+
+namespace {
 
 // ---- listing ----
 
 EFI_STATUS ListSel(IPMI_TOOL *Tool, BOOLEAN Extended) {
+  const CHAR16 *What = Extended ? EFI_TEXT("sel elist") : EFI_TEXT("sel list");
   IPMI_RESPONSE R;
   EFI_STATUS Status = GetSelInfo(Tool, &R);
   if (EFI_ERROR(Status)) return Status;
@@ -70,30 +120,26 @@ EFI_STATUS ListSel(IPMI_TOOL *Tool, BOOLEAN Extended) {
   }
   SDR_RECORD *Sensors = nullptr;
   UINTN SensorCount = 0;
-  if (Extended) Status = ReadSensorRecords(Tool, &Sensors, &SensorCount);
-  // Record 0000h is the first; FFFFh as the next ID ends the log. Bounded,
-  // so that a BMC whose records link in a loop cannot keep the walk going.
-  UINT16 RecordId = 0x0000;
-  for (UINT32 Read = 0; !EFI_ERROR(Status) && RecordId != 0xFFFF && Read <= 0xFFFF; Read++) {
+  EFI_STATUS Names = EFI_SUCCESS;
+  if (Extended) Names = ReadSensorRecords(Tool, &Sensors, &SensorCount);
+  if (Names == EFI_ABORTED || Names == EFI_OUT_OF_RESOURCES) Status = Names;
+  SEL_WALK Walk;
+  SelWalkStart(&Walk);
+  UINT8 Record[SelRecordSize];
+  while (!EFI_ERROR(Status)) {
     if (ToolAborted(Tool)) {
-      Status = ToolStopped(Tool, Extended ? EFI_TEXT("sel elist") : EFI_TEXT("sel list"));
+      Status = ToolStopped(Tool, What);
       break;
     }
-    // Reservation ID 0 is allowed when reading whole records.
-    const UINT8 Request[6] = {0x00, 0x00, (UINT8)RecordId, (UINT8)(RecordId >> 8), 0x00, 0xFF};
-    Status = ToolExchange(Tool, EFI_TEXT("Get SEL Entry"), IpmiNetFnStorage, CmdGetSelEntry,
-                          Request, sizeof(Request), &R);
+    Status = SelWalkNext(Tool, &Walk, Record);
     if (EFI_ERROR(Status)) break;
-    // The log emptied since Get SEL Info.
-    if (R.CompletionCode == IpmiCompletionNotPresent && Read == 0) {
-      ToolError(Tool, EFI_TEXT("SEL has no entries\n"));
-      break;
-    }
-    Status = ToolCheckResponse(Tool, EFI_TEXT("Get SEL Entry"), &R, 2 + SelRecordSize);
-    if (EFI_ERROR(Status)) break;
-    SelPrintRecord(Tool, R.Data + 2, Sensors, SensorCount);
-    RecordId = ToolWord(R.Data);
+    SelPrintRecord(Tool, Record, Sensors, SensorCount);
   }
+  if (Status == EFI_NOT_FOUND) {
+    if (Walk.Entries == 0) ToolError(Tool, EFI_TEXT("SEL has no entries\n"));
+    Status = Names;
+  }
+  SelWalkEnd(Tool, &Walk);
   if (Sensors != nullptr) Tool->SystemTable->BootServices->FreePool(Sensors);
   return Status;
 }

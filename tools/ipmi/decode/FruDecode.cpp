@@ -170,9 +170,9 @@ BOOLEAN FruDecodeArea(FRU_AREA Area, const UINT8 *Bytes, UINTN Size, FRU_LINE Li
   UINTN Offset = Layout->FirstField;
   for (UINTN Field = 0; Offset < Size; Field++) {
     UINT8 TypeLength = Bytes[Offset];
-    // The predefined fields are always there, so C1h among them is a
-    // one-character text (as ipmitool reads it); it ends the custom ones.
-    if (TypeLength == EndOfFields && Field >= Layout->Fixed) return TRUE;
+    // C1h ends the fields wherever it stands, the predefined ones too: it
+    // is no one-character text (which ipmitool makes of it there).
+    if (TypeLength == EndOfFields) return TRUE;
     UINTN Count = TypeLength & 0x3F;
     if (Offset + 1 + Count > Size) return FALSE;
     const char *Name = Field < Layout->Fixed ? Layout->Names[Field] : Layout->Extra;

@@ -23,6 +23,8 @@ typedef VOID (*FRU_LINE)(VOID *Context, const char *Name, const char *Text);
 
 // Decodes one info area (Size bytes, from its version byte on) into lines.
 // Fields that are empty, and the FRU File ID, give no line, as in ipmitool.
+// The end-of-fields mark C1h ends the area wherever it stands: predefined
+// fields after it are not there.
 // Returns FALSE when a field runs past the area or the end-of-fields mark is
 // missing (the lines before it are given).
 BOOLEAN FruDecodeArea(FRU_AREA Area, const UINT8 *Bytes, UINTN Size, FRU_LINE Line,

@@ -12,3 +12,22 @@ VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *Record, const SDR_RECORD *Sens
 
 // " <time>\n" of sel info's Last Add Time and Last Del Time.
 VOID SelPrintInfoTime(IPMI_TOOL *Tool, UINT32 Timestamp);
+
+// ---- the BMC's SEL (SelCommands.cpp) ----
+
+// Walks the log from its first entry with Get SEL Entry, whole records
+// under reservation ID 0.
+struct SEL_WALK {
+  UINT16 Next;      // FFFFh: the walk is over
+  UINT32 Entries;   // read so far
+  TOOL_ID_SET Seen; // the IDs read, which a log that loops repeats
+};
+
+VOID SelWalkStart(SEL_WALK *Walk);
+// The next entry's 16 bytes into Record. EFI_NOT_FOUND at the end, also
+// when the log is empty (Walk->Entries 0: the caller says so). Other
+// failures are reported: a completion code, a short answer, an entry ID
+// seen before (EFI_PROTOCOL_ERROR).
+EFI_STATUS SelWalkNext(IPMI_TOOL *Tool, SEL_WALK *Walk, UINT8 Record[SelRecordSize]);
+// Gives back what the walk took from the pool; every started walk ends so.
+VOID SelWalkEnd(IPMI_TOOL *Tool, SEL_WALK *Walk);

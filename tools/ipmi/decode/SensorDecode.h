@@ -4,9 +4,7 @@
 // bytes, apart from the repository walk at the end (SdrCommands.cpp).
 #pragma once
 
-#include "driver/EfiBase.h"
-
-struct IPMI_TOOL;
+#include "tools/ipmi/IpmiTool.h"
 
 // Record types (IPMI v2.0 table 43-1 ff.).
 constexpr UINT8 SdrTypeFull = 0x01;
@@ -108,12 +106,19 @@ struct SDR_WALK {
   UINT16 Reservation;
   BOOLEAN Reserved;
   BOOLEAN Quiet;   // completion codes end the walk without a word
+  BOOLEAN Refused; // a quiet walk met one
   UINT8 Piece;     // bytes per Get SDR, smaller after a refusal
-  UINT32 Records;  // read so far; bounds a repository that loops
+  UINT32 Records;  // read so far
+  TOOL_ID_SET Seen;  // the IDs read, which a repository that loops repeats
 };
 
 // Quiet for a walk that only adds to another listing (sensor names).
 VOID SdrWalkStart(SDR_WALK *Walk, BOOLEAN Quiet);
 // The next record, whole, into Record (SdrMaxRecordSize bytes) and its size
-// into *Size. EFI_NOT_FOUND at the end; other failures are reported.
+// into *Size. EFI_NOT_FOUND at the end; other failures are reported, even
+// by a quiet walk when they are the BMC's fault rather than its refusal:
+// EFI_PROTOCOL_ERROR for a record ID seen before (a loop) or a record that
+// vanished.
 EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Size);
+// Gives back what the walk took from the pool; every started walk ends so.
+VOID SdrWalkEnd(IPMI_TOOL *Tool, SDR_WALK *Walk);

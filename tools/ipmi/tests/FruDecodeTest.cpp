@@ -122,9 +122,9 @@ const AreaCase kAreas[] = {
      "Chassis Extra=Chassis extra 1\nChassis Extra=SIXBIT 12   \n"},
     {"chassis with empty fields and binary ones",
      FruAreaChassis,
-     Area({1, 0, 0x02}, {Text(""), Text("B"), {0x02, 0x01, 0xAB}, {0x42, 0x12, 0x34}}),
+     Area({1, 0, 0x02}, {Text(""), Text("B7"), {0x02, 0x01, 0xAB}, {0x42, 0x12, 0x34}}),
      true,
-     "Chassis Type=Unknown\nChassis Serial=B\nChassis Extra=01ab\nChassis Extra=1234\n"},
+     "Chassis Type=Unknown\nChassis Serial=B7\nChassis Extra=01ab\nChassis Extra=1234\n"},
     {"board: date, file ID not shown",
      FruAreaBoard,
      Area({1, 0, 0, 0x80, 0x9F, 0xD5},
@@ -136,9 +136,9 @@ const AreaCase kAreas[] = {
      "Board Extra=board extra\n"},
     {"board without a date or product name",
      FruAreaBoard,
-     Area({1, 0, 0, 0, 0, 0}, {Text("M"), Text(""), Text("S"), Text("P"), Text("")}),
+     Area({1, 0, 0, 0, 0, 0}, {Text("Mf"), Text(""), Text("Sn"), Text("Pn"), Text("")}),
      true,
-     "Board Mfg Date=Unspecified\nBoard Mfg=M\nBoard Serial=S\nBoard Part Number=P\n"},
+     "Board Mfg Date=Unspecified\nBoard Mfg=Mf\nBoard Serial=Sn\nBoard Part Number=Pn\n"},
     {"product with two custom fields",
      FruAreaProduct,
      Area({1, 0, 0}, {Text("Acme"), Text("Server 9000"), Text("PN-77"), Text("1.2"),
@@ -158,6 +158,24 @@ const AreaCase kAreas[] = {
     {"chassis without an end mark", FruAreaChassis, {1, 1, 0x17, 0xC2, 'x', 'y'},
      false, "Chassis Type=Rack Mount Chassis\nChassis Part Number=xy\n"},
     {"area shorter than its fixed bytes", FruAreaBoard, {1, 1, 0, 0, 0}, false, ""},
+    // C1h ends the fields where a predefined one stands: what follows is
+    // not shown (ipmitool shows a one-character field, then the bytes after
+    // it as the next fields).
+    {"end mark for the board product",
+     FruAreaBoard,
+     Area({1, 0, 0, 0, 0, 0}, {Text("Acme"), {0xC1, 0xC5, 'J', 'U', 'N', 'K', '!'}, Text("SER")}),
+     true,
+     "Board Mfg Date=Unspecified\nBoard Mfg=Acme\n"},
+    {"end mark first in the chassis area",
+     FruAreaChassis,
+     Area({1, 0, 0x17}, {{0xC1}, Text("PN"), Text("SER")}),
+     true,
+     "Chassis Type=Rack Mount Chassis\n"},
+    {"end mark for the product version",
+     FruAreaProduct,
+     Area({1, 0, 0}, {Text("Acme"), Text("Server"), Text("PN-7"), {0xC1}, Text("PSER")}),
+     true,
+     "Product Manufacturer=Acme\nProduct Name=Server\nProduct Part Number=PN-7\n"},
 };
 
 class FruAreas : public ::testing::TestWithParam<AreaCase> {};

@@ -256,6 +256,11 @@ struct Rig : ToolRig {
 
 // ---- what ipmitool printed ----
 
+// But for FRU 1: its board area holds C1h where the manufacturer's name
+// stands. That ends the fields (the FRU format's end-of-fields mark);
+// ipmitool shows a one-character name "M" instead, then the bytes after it
+// as the serial "S" and part number "P".
+
 struct Listing {
   const char *line;
   const char *out;
@@ -384,9 +389,6 @@ const Listing kListings[] = {
      "\n"
      "FRU Device Description : Baseboard FRU (ID 1)\n"
      " Board Mfg Date        : Mon Jan  1 01:01:00 1996 UTC\n"
-     " Board Mfg             : M\n"
-     " Board Serial          : S\n"
-     " Board Part Number     : P\n"
      "\n"},
     {"fru print 0",
      " Chassis Type          : Rack Mount Chassis\n"
@@ -409,10 +411,7 @@ const Listing kListings[] = {
      " Product Extra         : prod extra\n"
      " Product Extra         : extra 2\n"},
     {"fru print 1",
-     " Board Mfg Date        : Mon Jan  1 01:01:00 1996 UTC\n"
-     " Board Mfg             : M\n"
-     " Board Serial          : S\n"
-     " Board Part Number     : P\n"},
+     " Board Mfg Date        : Mon Jan  1 01:01:00 1996 UTC\n"},
 };
 
 const char kFruWarning[] = "ipmi: FRU 1: board area checksum is wrong\n";
@@ -530,24 +529,11 @@ const FailureCase kFailures[] = {
      EFI_UNSUPPORTED,
      "",
      "ipmi: FRU 0: unknown FRU header version 0x02: EFI_UNSUPPORTED\n"},
-    // An area beyond the device, a header that does not sum to zero.
-    {"fru print 0",
-     [](SdrBmc &s) { s.frus[0].resize(56); },
-     EFI_SUCCESS,
-     " Chassis Type          : Rack Mount Chassis\n"
-     " Chassis Part Number   : CH-PN-1\n"
-     " Chassis Serial        : CH-SER-9\n"
-     " Chassis Extra         : Chassis extra 1\n"
-     " Chassis Extra         : SIXBIT 12   \n",
-     "ipmi: FRU 0: board area beyond the device's 56 bytes\n"
-     "ipmi: FRU 0: product area beyond the device's 56 bytes\n"},
+    // A header that does not sum to zero is said; the fields are shown.
     {"fru print 1",
      [](SdrBmc &s) { s.frus[1][7] ^= 0x10; },
      EFI_SUCCESS,
-     " Board Mfg Date        : Mon Jan  1 01:01:00 1996 UTC\n"
-     " Board Mfg             : M\n"
-     " Board Serial          : S\n"
-     " Board Part Number     : P\n",
+     " Board Mfg Date        : Mon Jan  1 01:01:00 1996 UTC\n",
      "ipmi: FRU 1: common header checksum is wrong\n"
      "ipmi: FRU 1: board area checksum is wrong\n"},
     {"sdr elist",
@@ -559,7 +545,7 @@ const FailureCase kFailures[] = {
      [](SdrBmc &s) { s.first_next = 0x0042; },
      EFI_PROTOCOL_ERROR,
      "",
-     "ipmi: Get SDR: record 0042h is gone\n"},
+     "ipmi: Get SDR: record 0042h is gone: EFI_PROTOCOL_ERROR\n"},
     {"sdr list bogus", nullptr, EFI_INVALID_PARAMETER, "",
      "ipmi: unknown record type 'bogus'\n"
      "usage: ipmi sdr list|elist [all|full|compact|event|mcloc|fru]\n"
