@@ -165,6 +165,9 @@ EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTabl
   EFI_GUID SmbiosTableGuid = SMBIOS_TABLE_GUID;
   EFI_STATUS Status = LibGetSystemConfigurationTable(&SmbiosTableGuid, (VOID **)&SmbiosEntryPoint);
   BOOLEAN Have2x = Status != EFI_NOT_FOUND && SmbiosEntryPoint != nullptr;
+  // No entry point of an earlier table may outlive this search: a 3.x-only
+  // firmware would otherwise leave SmbiosGetEntryPoint a stale one to read.
+  if (!Have2x) SmbiosEntryPoint = nullptr;
   Smbios3EntryPoint = nullptr;
   if (Have2x && SmbiosEntryPointUsable(SmbiosEntryPoint)) {
     return Status;  // with both, the 2.x table stays the one read

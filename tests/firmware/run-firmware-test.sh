@@ -5,7 +5,7 @@
 #
 # usage: run-firmware-test.sh [--show] MODE TEST_APP.efi DRIVER.efi
 #   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | ipmi-sim | smbios |
-#            safety | bmc-away |
+#            safety | bmc-away | callers | kcs-3only |
 #            demo | bench (the application's mode table has the same names)
 #   --show   print the console even when the run passes
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
@@ -50,7 +50,8 @@ smbios_fields=(
 )
 use_sim=0
 case $mode in
-  kcs | kcs-attention | kcs-soak | demo | bench) machine=(--bmc qemu) ;;
+  kcs | kcs-attention | kcs-soak | callers | demo | bench) machine=(--bmc qemu) ;;
+  kcs-3only) machine=(--bmc qemu --port 0xca8 --machine smbios-entry-point-type=64) ;;
   kcs-ca8) machine=(--bmc qemu --port 0xca8) ;;
   smbios) machine=(--bmc qemu "${smbios_fields[@]}") ;;
   no-ipmi) machine=(--bmc none) ;;

@@ -689,8 +689,7 @@ VOID EnumIfInterruptInfo(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 // driver finds it: the first in the SMBIOS 2.x table, or in the 3.x table
 // where there is no 2.x one. FFFFh: none.
 UINT16 DriversRecord(const SMBIOS_VIEW *View) {
-  // Only a successful initialisation says a table is there (a failed one
-  // leaves the library's last 2.x table in place).
+  // Only a successful initialisation says a table is there.
   if (SmbiosInitialize(View->Tool->ImageHandle, View->Tool->SystemTable) != EFI_SUCCESS) {
     return 0xFFFF;
   }
