@@ -1,4 +1,5 @@
-// SMBIOS 2.x table access: the entry point from the EFI configuration table,
+// SMBIOS table access: the entry point from the EFI configuration table (the
+// 2.x one, or the 3.x one where firmware publishes no 2.x entry point),
 // structure lookup by type and/or handle, raw copies and decoded records.
 //
 // Records handed out by a lookup (with EFI_SUCCESS, or SMBIOS_ERROR_NOT_DECODED
@@ -34,6 +35,20 @@ typedef struct {
   UINT8 SmbiosBcdRevision;
 } SMBIOS_ENTRY_POINT;
 
+// The SMBIOS 3.0 (64-bit) entry point, "_SM3_".
+typedef struct {
+  UINT8 AnchorString[5];
+  UINT8 EntryPointChecksum;
+  UINT8 EntryPointLength;
+  UINT8 MajorVersion;
+  UINT8 MinorVersion;
+  UINT8 DocRev;
+  UINT8 EntryPointRevision;
+  UINT8 Reserved;
+  UINT32 StructureTableMaximumSize;
+  UINT64 StructureTableAddress;
+} SMBIOS3_ENTRY_POINT;
+
 #pragma pack(pop)
 
 SMBIOS_RECORD_SIZE(SMBIOS_ENTRY_POINT, 31);
@@ -42,16 +57,37 @@ SMBIOS_FIELD_AT(SMBIOS_ENTRY_POINT, StructureTableLength, 22);
 SMBIOS_FIELD_AT(SMBIOS_ENTRY_POINT, StructureTableAddress, 24);
 SMBIOS_FIELD_AT(SMBIOS_ENTRY_POINT, NumberOfSmbiosStructures, 28);
 
+SMBIOS_RECORD_SIZE(SMBIOS3_ENTRY_POINT, 24);
+SMBIOS_FIELD_AT(SMBIOS3_ENTRY_POINT, EntryPointLength, 6);
+SMBIOS_FIELD_AT(SMBIOS3_ENTRY_POINT, StructureTableMaximumSize, 12);
+SMBIOS_FIELD_AT(SMBIOS3_ENTRY_POINT, StructureTableAddress, 16);
+
 // The shortest entry point read: through Number of SMBIOS Structures. The 2.1
 // standard's own 0x1E (one short of the real 0x1F) is still accepted.
 constexpr UINT8 SmbiosMinimumEntryPointLength = 30;
 
+// The shortest 3.x entry point read: through Structure Table Address.
+constexpr UINT8 Smbios3MinimumEntryPointLength = sizeof(SMBIOS3_ENTRY_POINT);
+// A 3.x table has no structure count and may be larger than a 16-bit cursor
+// reaches: its walk ends after the End-of-Table structure (type 127), or at
+// this many bytes, whichever comes first (0xFFFF stays the cursor's "none").
+constexpr UINT16 Smbios3WalkLimit = 0xFFFE;
+
 extern EFI_BOOT_SERVICES *SmbiosBootServices;
 extern SMBIOS_ENTRY_POINT *SmbiosEntryPoint;
+// Set by SmbiosInitialize only when no usable 2.x entry point is published
+// and a usable 3.x one is; the lookups then walk its table.
+extern SMBIOS3_ENTRY_POINT *Smbios3EntryPoint;
 
 // ---- table access and lookup ----
+// Finds the table the lookups read: the 2.x entry point under
+// SMBIOS_TABLE_GUID when it is usable ("_SM_", long enough), else a usable
+// 3.x one ("_SM3_") under SMBIOS3_TABLE_GUID. Returns EFI_SUCCESS when either
+// is there (also for an unusable 2.x one without a 3.x one: the lookups then
+// give SMBIOS_ERROR_NOT_FOUND); SMBIOS_ERROR_NO_TABLE when neither GUID has
+// an entry.
 EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
-// The copy is the caller's to release. A foreign anchor or an entry point too
+// The 2.x entry point. The copy is the caller's to release. A foreign anchor or an entry point too
 // short for the fields read gives SMBIOS_ERROR_NOT_FOUND and no copy (NULL):
 // its length byte cannot be trusted to say how much may be read.
 EFI_STATUS SmbiosGetEntryPoint(SMBIOS_ENTRY_POINT **EntryPoint);

@@ -9,6 +9,22 @@
 // TRUE for an entry point this library reads: the "_SM_" anchor and a length
 // covering every field used. Reads bytes 0 to 5 of it at most.
 BOOLEAN SmbiosEntryPointUsable(const SMBIOS_ENTRY_POINT *EntryPoint);
+// The same for a 3.x entry point: "_SM3_" and a length covering the table
+// address. Reads bytes 0 to 6 of it at most.
+BOOLEAN Smbios3EntryPointUsable(const SMBIOS3_ENTRY_POINT *EntryPoint);
+
+// The structure table the lookups walk. Length bounds every read; Count
+// bounds the structures visited (2.x); EndsAtEndOfTable ends the walk after
+// type 127 (3.x, which counts no structures).
+struct SMBIOS_TABLE {
+  const UINT8 *Start;
+  UINT16 Length;
+  UINT16 Count;
+  BOOLEAN EndsAtEndOfTable;
+};
+// The table of the entry point in use, read in place. FALSE when there is
+// none usable.
+BOOLEAN SmbiosCurrentTable(SMBIOS_TABLE *Table);
 
 // How many bytes may be read from Structure on: to the end of the published
 // structure table when Structure lies in it. Anything else is a caller's own

@@ -1,26 +1,60 @@
-// SMBIOS table access: the 2.x entry point from the EFI configuration table
-// and the structure walk by type, by handle or both.
+// SMBIOS table access: the 2.x (or, without one, the 3.x) entry point from
+// the EFI configuration table and the structure walk by type, by handle or
+// both.
 #include "smbios/SmbiosInternal.h"
+#include "smbios/SmbiosLayouts.h"
 
 SMBIOS_ENTRY_POINT *SmbiosEntryPoint IMAGE_STATE = nullptr;
+SMBIOS3_ENTRY_POINT *Smbios3EntryPoint IMAGE_STATE = nullptr;
 
 namespace {
 
 constexpr UINT8 SmbiosAnchor[4] = {'_', 'S', 'M', '_'};
+constexpr UINT8 Smbios3Anchor[5] = {'_', 'S', 'M', '3', '_'};
+
+template <UINT32 N>
+BOOLEAN AnchorIs(const UINT8 *Bytes, const UINT8 (&Anchor)[N]) {
+  for (UINT32 Index = 0; Index < N; Index++) {
+    if (Bytes[Index] != Anchor[Index]) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+// The 2.x table's bounds come from a copy of its entry point, taken and
+// tested afresh for every lookup.
+EFI_STATUS TableOf2x(SMBIOS_TABLE *Table) {
+  SMBIOS_ENTRY_POINT *Copy = nullptr;
+  EFI_STATUS Status = SmbiosGetEntryPoint(&Copy);
+  if (EFI_ERROR(Status)) {
+    return Status;  // no copy is handed out with an error
+  }
+  Table->Start = (const UINT8 *)(UINTN)Copy->StructureTableAddress;
+  Table->Length = Copy->StructureTableLength;
+  Table->Count = Copy->NumberOfSmbiosStructures;
+  Table->EndsAtEndOfTable = FALSE;
+  SmbiosFreeRecord(Copy);
+  return EFI_SUCCESS;
+}
 
 EFI_STATUS Lookup(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size, UINT16 *Cursor,
                   BOOLEAN AlwaysRaw) {
   BOOLEAN ByType = Type != SmbiosAnyType;
   BOOLEAN ByHandle = Handle != SmbiosAnyHandle;
 
-  SMBIOS_ENTRY_POINT *Copy = nullptr;
-  EFI_STATUS Status = SmbiosGetEntryPoint(&Copy);
-  if (EFI_ERROR(Status)) {
-    return Status;  // no copy is handed out with an error
+  SMBIOS_TABLE Walked = {};
+  EFI_STATUS Status = EFI_SUCCESS;
+  if (Smbios3EntryPoint != nullptr) {
+    SmbiosCurrentTable(&Walked);
+  } else {
+    Status = TableOf2x(&Walked);
+    if (EFI_ERROR(Status)) {
+      return Status;
+    }
   }
-  const auto *Table = (const UINT8 *)(UINTN)Copy->StructureTableAddress;
+  const UINT8 *Table = Walked.Start;
   if (ByHandle && Cursor == nullptr) {
-    SmbiosFreeRecord(Copy);
     return SMBIOS_ERROR_NO_TABLE;
   }
   // A handle search always covers the whole table.
@@ -34,9 +68,8 @@ EFI_STATUS Lookup(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size, UINT1
     Raw = TRUE;
     Pending = SMBIOS_ERROR_NOT_DECODED;
   }
-  UINT16 Count = Copy->NumberOfSmbiosStructures;
-  UINT16 TableLength = Copy->StructureTableLength;
-  SmbiosFreeRecord(Copy);
+  UINT16 Count = Walked.Count;
+  UINT16 TableLength = Walked.Length;
 
   // A cursor beyond the table, a count larger than the table holds, or a
   // table length of 0 simply end the walk: the offset never passes the
@@ -55,6 +88,9 @@ EFI_STATUS Lookup(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size, UINT1
     UINT16 StructureHandle = (UINT16)(Structure[2] | (Structure[3] << 8));
     if ((ByType && StructureType != Type) || (ByHandle && StructureHandle != Handle)) {
       Offset = (UINT16)(Offset + Length);
+      if (Walked.EndsAtEndOfTable && StructureType == SmbiosTypeEndOfTable) {
+        break;  // what lies behind it up to the maximum size is no structure
+      }
       continue;
     }
     if (Raw) {
@@ -91,14 +127,36 @@ EFI_STATUS Lookup(UINT16 Type, UINT16 Handle, VOID **Record, UINT16 *Size, UINT1
 
 }  // namespace
 
+// The anchor first: something else under the GUID is read no further.
 BOOLEAN SmbiosEntryPointUsable(const SMBIOS_ENTRY_POINT *EntryPoint) {
-  // The anchor first: something else under the GUID is read no further.
-  for (UINT32 Index = 0; Index < sizeof(SmbiosAnchor); Index++) {
-    if (EntryPoint->AnchorString[Index] != SmbiosAnchor[Index]) {
-      return FALSE;
-    }
+  return AnchorIs(EntryPoint->AnchorString, SmbiosAnchor) &&
+         EntryPoint->EntryPointLength >= SmbiosMinimumEntryPointLength;
+}
+
+BOOLEAN Smbios3EntryPointUsable(const SMBIOS3_ENTRY_POINT *EntryPoint) {
+  return AnchorIs(EntryPoint->AnchorString, Smbios3Anchor) &&
+         EntryPoint->EntryPointLength >= Smbios3MinimumEntryPointLength;
+}
+
+BOOLEAN SmbiosCurrentTable(SMBIOS_TABLE *Table) {
+  if (Smbios3EntryPoint != nullptr) {
+    const SMBIOS3_ENTRY_POINT *EntryPoint = Smbios3EntryPoint;
+    UINT32 Maximum = EntryPoint->StructureTableMaximumSize;
+    Table->Start = (const UINT8 *)(UINTN)EntryPoint->StructureTableAddress;
+    Table->Length = Maximum < Smbios3WalkLimit ? (UINT16)Maximum : Smbios3WalkLimit;
+    Table->Count = 0xFFFF;
+    Table->EndsAtEndOfTable = TRUE;
+    return TRUE;
   }
-  return EntryPoint->EntryPointLength >= SmbiosMinimumEntryPointLength;
+  const SMBIOS_ENTRY_POINT *EntryPoint = SmbiosEntryPoint;
+  if (EntryPoint == nullptr || !SmbiosEntryPointUsable(EntryPoint)) {
+    return FALSE;
+  }
+  Table->Start = (const UINT8 *)(UINTN)EntryPoint->StructureTableAddress;
+  Table->Length = EntryPoint->StructureTableLength;
+  Table->Count = EntryPoint->NumberOfSmbiosStructures;
+  Table->EndsAtEndOfTable = FALSE;
+  return TRUE;
 }
 
 EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
@@ -106,10 +164,22 @@ EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTabl
   InitializeLib(ImageHandle, SystemTable);
   EFI_GUID SmbiosTableGuid = SMBIOS_TABLE_GUID;
   EFI_STATUS Status = LibGetSystemConfigurationTable(&SmbiosTableGuid, (VOID **)&SmbiosEntryPoint);
-  if (Status == EFI_NOT_FOUND || SmbiosEntryPoint == nullptr) {
-    return SMBIOS_ERROR_NO_TABLE;
+  BOOLEAN Have2x = Status != EFI_NOT_FOUND && SmbiosEntryPoint != nullptr;
+  // No entry point of an earlier table may outlive this search: a 3.x-only
+  // firmware would otherwise leave SmbiosGetEntryPoint a stale one to read.
+  if (!Have2x) SmbiosEntryPoint = nullptr;
+  Smbios3EntryPoint = nullptr;
+  if (Have2x && SmbiosEntryPointUsable(SmbiosEntryPoint)) {
+    return Status;  // with both, the 2.x table stays the one read
   }
-  return Status;
+  VOID *Found3 = nullptr;
+  EFI_GUID Smbios3TableGuid = SMBIOS3_TABLE_GUID;
+  if (LibGetSystemConfigurationTable(&Smbios3TableGuid, &Found3) == EFI_SUCCESS &&
+      Found3 != nullptr && Smbios3EntryPointUsable((SMBIOS3_ENTRY_POINT *)Found3)) {
+    Smbios3EntryPoint = (SMBIOS3_ENTRY_POINT *)Found3;
+    return EFI_SUCCESS;
+  }
+  return Have2x ? Status : SMBIOS_ERROR_NO_TABLE;
 }
 
 EFI_STATUS SmbiosGetEntryPoint(SMBIOS_ENTRY_POINT **EntryPoint) {

@@ -52,10 +52,10 @@ BOOLEAN SmbiosMeasure(const UINT8 *Structure, UINT16 Available, UINT16 *Length) 
 // Bounds come from the entry point in place, tested as the lookup tests its
 // copy, so the services stay within the table also when called directly.
 UINT16 SmbiosReadableBytes(const UINT8 *Structure) {
-  const SMBIOS_ENTRY_POINT *EntryPoint = SmbiosEntryPoint;
-  if (EntryPoint != nullptr && SmbiosEntryPointUsable(EntryPoint)) {
-    UINTN Start = EntryPoint->StructureTableAddress;
-    UINTN End = Start + EntryPoint->StructureTableLength;
+  SMBIOS_TABLE Table;
+  if (SmbiosCurrentTable(&Table)) {
+    UINTN Start = (UINTN)Table.Start;
+    UINTN End = Start + Table.Length;
     UINTN At = (UINTN)Structure;
     if (At >= Start && At < End) {
       return (UINT16)(End - At);

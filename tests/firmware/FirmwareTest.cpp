@@ -63,6 +63,11 @@ const TEST_MODE Modes[] = {
     // already see that base.
     {"safety", 0xCA8, &QemuBmcSim, TRUE, RunSafety},
     {"bmc-away", 0xCA2, &OpenIpmiSim, TRUE, RunBmcAway},
+    // Timer callbacks at TPL_CALLBACK and TPL_NOTIFY against the main loop.
+    {"callers", 0xCA2, &QemuBmcSim, TRUE, RunCallers},
+    // smbios-entry-point-type=64 and the 2.x entry point removed: type 38
+    // from the 3.x table gives the BMC's 0xCA8.
+    {"kcs-3only", 0xCA8, &QemuBmcSim, TRUE, RunSmbios3Only},
     // QEMU's BMC and -smbios fields; the harness compares with dmidecode.
     {"smbios", 0xCA2, &QemuBmcSim, TRUE, RunSmbios},
     {"demo", 0xCA2, &QemuBmcSim, TRUE, RunDemo},

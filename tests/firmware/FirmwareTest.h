@@ -193,5 +193,7 @@ VOID RunSafety(const TEST_MODE &Mode);
 // The KCS status port of a machine without a BMC reads 0xFF: no signal.
 VOID CheckNoSignalWithoutBmc(IPMI_TRANSPORT_PROTOCOL *Ipmi);
 VOID RunBmcAway(const TEST_MODE &Mode);
+VOID RunCallers(const TEST_MODE &Mode);
+VOID RunSmbios3Only(const TEST_MODE &Mode);
 
 }  // namespace fwtest

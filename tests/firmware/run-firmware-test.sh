@@ -5,8 +5,7 @@
 #
 # usage: run-firmware-test.sh [--show] MODE TEST_APP.efi DRIVER.efi
 #   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | bt | bt-soak |
-#            ipmi-sim | smbios |
-#            safety | bmc-away |
+#            ipmi-sim | smbios | safety | bmc-away | callers | kcs-3only |
 #            demo | bench (the application's mode table has the same names)
 #   --show   print the console even when the run passes
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
@@ -24,7 +23,7 @@ if [[ ${1:-} == --show ]]; then
   shift
 fi
 if [[ $# -ne 3 ]]; then
-  sed -n '6,17p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,16p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 mode=$1 app=$2 driver=$3
@@ -51,7 +50,8 @@ smbios_fields=(
 )
 use_sim=0
 case $mode in
-  kcs | kcs-attention | kcs-soak | demo | bench) machine=(--bmc qemu) ;;
+  kcs | kcs-attention | kcs-soak | callers | demo | bench) machine=(--bmc qemu) ;;
+  kcs-3only) machine=(--bmc qemu --port 0xca8 --machine smbios-entry-point-type=64) ;;
   kcs-ca8) machine=(--bmc qemu --port 0xca8) ;;
   bt | bt-soak) machine=(--bmc qemu --interface bt) ;;
   smbios) machine=(--bmc qemu "${smbios_fields[@]}") ;;

@@ -1,7 +1,8 @@
 // smbios: the SMBIOS table as dmidecode 3.4 shows it, with dmidecode's -t, -H
 // and -u. The 2.x table is read through the project's library; a table that
-// firmware publishes only with an SMBIOS 3 entry point is walked here, since
-// the library (and the driver with it) reads "_SM_" alone.
+// firmware publishes only with an SMBIOS 3 entry point is walked here, whole
+// (the library, and the driver with it, walks such a table only as far as a
+// 16-bit cursor reaches).
 #include "smbios/Smbios.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/smbios/SmbiosView.h"
@@ -195,7 +196,7 @@ EFI_STATUS Walk3(WALK *Walk, const SMBIOS3_STRUCTURE_TABLE *EntryPoint) {
   return EFI_SUCCESS;
 }
 
-const SMBIOS3_STRUCTURE_TABLE *Smbios3EntryPoint() {
+const SMBIOS3_STRUCTURE_TABLE *Published3xEntryPoint() {
   VOID *Found = nullptr;
   if (EFI_ERROR(LibGetSystemConfigurationTable(&SMBIOS3TableGuid, &Found)) || Found == nullptr) {
     return nullptr;
@@ -218,7 +219,7 @@ EFI_STATUS CommandSmbios(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   EFI_STATUS Found2 = SmbiosInitialize(Tool->ImageHandle, Tool->SystemTable);
   SMBIOS_ENTRY_POINT *EntryPoint2 = nullptr;
   if (Found2 == EFI_SUCCESS) Found2 = SmbiosGetEntryPoint(&EntryPoint2);
-  const SMBIOS3_STRUCTURE_TABLE *EntryPoint3 = Smbios3EntryPoint();
+  const SMBIOS3_STRUCTURE_TABLE *EntryPoint3 = Published3xEntryPoint();
 
   WALK Walk = {Tool, &Options, 0, 0};
   if (EntryPoint2 != nullptr) {

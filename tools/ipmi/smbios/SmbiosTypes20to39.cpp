@@ -686,10 +686,10 @@ VOID EnumIfInterruptInfo(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 }
 
 // The handle of the type 38 structure the driver reads, found the way the
-// driver finds it: the first in the SMBIOS 2.x table. FFFFh: none.
+// driver finds it: the first in the SMBIOS 2.x table, or in the 3.x table
+// where there is no 2.x one. FFFFh: none.
 UINT16 DriversRecord(const SMBIOS_VIEW *View) {
-  // Only a successful initialisation says the 2.x table is there (a failed
-  // one leaves the library's last table in place).
+  // Only a successful initialisation says a table is there.
   if (SmbiosInitialize(View->Tool->ImageHandle, View->Tool->SystemTable) != EFI_SUCCESS) {
     return 0xFFFF;
   }
@@ -749,7 +749,9 @@ VOID PrintDriverPort(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   if (Read == Handle) return;
   SmbiosLabel(View, "Driver Ignores Record");
   if (Read == 0xFFFF) {
-    SmbiosText(View, "the driver reads the SMBIOS 2.x table only");
+    // Shown, yet not found by the driver: only a 3.x table's structures
+    // beyond the 16-bit reach of the driver's walk are.
+    SmbiosText(View, "the driver reads the first 64 KiB of an SMBIOS 3.x table only");
   } else {
     SmbiosText(View, "the driver reads the first type 38 structure only, 0x");
     SmbiosHexDigits(View, Read, 4);

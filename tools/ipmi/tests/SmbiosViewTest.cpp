@@ -447,16 +447,18 @@ TEST(Smbios3, WithBothThe2xTableIsShownAndThe3xOneNamed) {
             "An SMBIOS 3.2.1 entry point is also present; this is the 2.x table.\n\n");
 }
 
-// The driver looks only for a 2.x table: a type 38 record of a 3.x-only table
-// is not its.
-TEST(Smbios3, TypeThirtyEightOfA3xOnlyTableIsNotTheDrivers) {
+// Without a 2.x table the driver reads the first type 38 record of the 3.x
+// one; a later one is not its.
+TEST(Smbios3, TypeThirtyEightOfA3xOnlyTableIsTheDrivers) {
   TableBuilder t;
-  t.Add(Structure(38, 0x26, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xCA3, 8), {0, 0}})));
+  t.Add(Structure(38, 0x26, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xCA9, 8), {0, 0}})));
+  t.Add(Structure(38, 0x27, Cat({{1, 0x20, 0x20, 0xFF}, Le(0xCA3, 8), {0, 0}})));
   t.Add(Structure(127, 0xFEFF, {}));
   ViewRun r = View({t, 0x0302}, {"-t", "38"});
   EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_NE(r.out.find("\tKCS Base Port: 0x0CA8\n\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\tKCS Base Port: 0x0CA2\n"
-                       "\tDriver Ignores Record: the driver reads the SMBIOS 2.x table only\n"),
+                       "\tDriver Ignores Record: the driver reads the first type 38 structure only, 0x0026\n"),
             std::string::npos)
       << r.out;
 }
