@@ -78,12 +78,13 @@ commands=(
   "sel-elist|on|read|ok|sel elist"
   "chassis-status|on|read|ok|chassis status"
   # ipmi_sim has no power restore policy, answers boot option parameters 1,
-  # 4 (without data) and 5, and refuses the others (CCh).
+  # 4 (without data) and 5, and refuses the others (CCh). QEMU's BMC answers
+  # every boot option parameter without data (named as a short answer).
   "chassis-policy-list|on|fails:c1|c1|chassis policy list"
   "chassis-policy|on|fails:c1|c1|chassis policy always-on"
-  "bootparam-get-5|on|read|c1|chassis bootparam get 5"
-  "bootparam-get-1|on|read|c1|chassis bootparam get 1"
-  "bootparam-get-0|on|fails:cc|c1|chassis bootparam get 0"
+  "bootparam-get-5|on|read|-|chassis bootparam get 5"
+  "bootparam-get-1|on|read|-|chassis bootparam get 1"
+  "bootparam-get-0|on|fails:cc|-|chassis bootparam get 0"
   "mc-info|on|read|ok|mc info"
   "mc-getenables|on|read|ok|mc getenables"
   "watchdog-get|on|read|ok|mc watchdog get"
@@ -131,7 +132,7 @@ commands=(
   "bootdev|on|set|c1|chassis bootdev pxe"
   # What a technician checks then; ipmitool reads it after the boot, from the
   # same state.
-  "bootparam-after-bootdev|on|action|c1|chassis bootparam get 5"
+  "bootparam-after-bootdev|on|action|-|chassis bootparam get 5"
   # ipmi_sim refuses the bit rate "serial" (CCh) and then stays in
   # set-in-progress, which only a commit write ends there.
   "sol-enabled|on|set|c1|sol set enabled false 1"
