@@ -11,6 +11,7 @@ const TOOL_COMMAND_GROUP *const ToolGroups[] = {
     &ToolGroupChannel,
     &ToolGroupFru,
     &ToolGroupSdr,
+    &ToolGroupSol,
 };
 
 // For the listing: IpmiToolRun answers help before it looks at the groups.

@@ -74,6 +74,7 @@ extern const TOOL_COMMAND_GROUP ToolGroupUser;
 extern const TOOL_COMMAND_GROUP ToolGroupChannel;
 extern const TOOL_COMMAND_GROUP ToolGroupFru;
 extern const TOOL_COMMAND_GROUP ToolGroupSdr;
+extern const TOOL_COMMAND_GROUP ToolGroupSol;
 
 // Runs one command line, Argv[0] being the tool's own name. The result is
 // what efi_main returns, so the Shell's lasterror reflects it.
@@ -214,6 +215,15 @@ EFI_STATUS ToolExchange(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 
 // EFI_PROTOCOL_ERROR.
 EFI_STATUS ToolCheckResponse(IPMI_TOOL *Tool, const CHAR16 *What, const IPMI_RESPONSE *Response,
                              UINT32 MinData);
+// A command's own completion codes (80h-BEh), named where they occur.
+struct TOOL_CODE_TEXT {
+  UINT8 Code;
+  const char *Text;
+};
+// ToolCheckResponse, naming a code of Codes by its text there.
+EFI_STATUS ToolCheckResponseCodes(IPMI_TOOL *Tool, const CHAR16 *What,
+                                  const IPMI_RESPONSE *Response, UINT32 MinData,
+                                  const TOOL_CODE_TEXT *Codes, UINTN Count);
 // ToolExchange, then ToolCheckResponse.
 EFI_STATUS ToolRequest(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
                        const UINT8 *Request, UINT32 RequestSize, IPMI_RESPONSE *Response,

@@ -98,7 +98,7 @@ BOOLEAN ParseDigits(const CHAR16 *Text, UINT64 Base, UINT64 Max, UINT64 *Value) 
     INT32 Digit = HexDigit(*Text);
     if (Digit < 0 || (UINT64)Digit >= Base) return FALSE;
     // Checked before the step so that a long string cannot wrap around.
-    if (Result > (Max - (UINT64)Digit) / Base) return FALSE;
+    if ((UINT64)Digit > Max || Result > (Max - (UINT64)Digit) / Base) return FALSE;
     Result = Result * Base + (UINT64)Digit;
   }
   *Value = Result;
@@ -335,10 +335,19 @@ EFI_STATUS ToolExchange(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 
 
 EFI_STATUS ToolCheckResponse(IPMI_TOOL *Tool, const CHAR16 *What, const IPMI_RESPONSE *Response,
                              UINT32 MinData) {
+  return ToolCheckResponseCodes(Tool, What, Response, MinData, nullptr, 0);
+}
+
+EFI_STATUS ToolCheckResponseCodes(IPMI_TOOL *Tool, const CHAR16 *What,
+                                  const IPMI_RESPONSE *Response, UINT32 MinData,
+                                  const TOOL_CODE_TEXT *Codes, UINTN Count) {
   if (Response->CompletionCode != 0) {
+    const char *Text = ToolCompletionCodeText(Response->CompletionCode);
+    for (UINTN Index = 0; Index < Count; Index++) {
+      if (Codes[Index].Code == Response->CompletionCode) Text = Codes[Index].Text;
+    }
     ToolError(Tool, EFI_TEXT("ipmi: %s: completion code %sh (%a): EFI_DEVICE_ERROR\n"), What,
-              ToolHex(Response->CompletionCode, 2).Text,
-              ToolCompletionCodeText(Response->CompletionCode));
+              ToolHex(Response->CompletionCode, 2).Text, Text);
     return EFI_DEVICE_ERROR;
   }
   if (Response->DataSize < MinData) {

@@ -1,13 +1,16 @@
 // chassis: power, boot device, identify and status, in ipmitool's words.
 #include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/decode/SelDecode.h"
 
 namespace {
 
 constexpr UINT8 CmdGetChassisStatus = 0x01;
 constexpr UINT8 CmdChassisControl = 0x02;
 constexpr UINT8 CmdChassisIdentify = 0x04;
+constexpr UINT8 CmdSetPowerRestorePolicy = 0x06;
 constexpr UINT8 CmdSetBootOptions = 0x08;
+constexpr UINT8 CmdGetBootOptions = 0x09;
 
 // IPMI v2.0 table 28-3, Get Chassis Status.
 const TOOL_BYTE_FIELD ChassisStatusFields[] = {
@@ -225,6 +228,278 @@ EFI_STATUS ChassisBootdev(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   return Acknowledged;
 }
 
+// ---- policy ----
+
+// Set Power Restore Policy (IPMI v2.0 table 28-8): the policy, and its bit
+// among the supported ones in the answer, in the order ipmitool lists them
+// (with its spacing).
+struct POWER_POLICY {
+  const char *Word;
+  UINT8 Policy;
+  UINT8 Supported;
+  const char *Listed;
+};
+const POWER_POLICY PowerPolicies[] = {
+    {"always-off", 0x00, 0x01, "always-off "},
+    {"always-on", 0x02, 0x04, "always-on "},
+    {"previous", 0x01, 0x02, "previous"},
+};
+constexpr UINT8 PolicyNoChange = 0x03;  // only asks for the supported ones
+
+EFI_STATUS ChassisPolicy(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
+  const POWER_POLICY *Policy = ToolChoose(Argv[0], PowerPolicies);
+  if (Policy == nullptr && !ToolSame(Argv[0], "list")) {
+    return ToolUsageError(Tool, EFI_TEXT("policy list, always-on, previous or always-off, not"),
+                          Argv[0]);
+  }
+  const UINT8 Request = Policy != nullptr ? Policy->Policy : PolicyNoChange;
+  IPMI_RESPONSE R;
+  EFI_STATUS Status =
+      ToolRequest(Tool, EFI_TEXT("chassis policy: Set Power Restore Policy"), IpmiNetFnChassis,
+                  CmdSetPowerRestorePolicy, &Request, 1, &R, Policy != nullptr ? 0 : 1);
+  if (EFI_ERROR(Status)) return Status;
+  if (Policy != nullptr) {
+    ToolPrint(Tool, EFI_TEXT("Set chassis power restore policy to %a\n"), Policy->Word);
+    return EFI_SUCCESS;
+  }
+  ToolPrint(Tool, EFI_TEXT("Supported chassis power policy:  "));
+  for (const POWER_POLICY &Each : PowerPolicies) {
+    if ((R.Data[0] & Each.Supported) != 0) ToolPrint(Tool, EFI_TEXT("%a"), Each.Listed);
+  }
+  ToolPrint(Tool, EFI_TEXT("\n"));
+  return EFI_SUCCESS;
+}
+
+// ---- bootparam get ----
+
+// Boot option parameters (IPMI v2.0 table 28-14) as ipmitool shows them:
+// each line a flag that shows when set (or a text for either state), or a
+// field of a few bits named by its value.
+enum BOOT_LINE_KIND : UINT8 { BootLineFlag, BootLineEither, BootLineField };
+struct BOOT_LINE {
+  UINT8 Byte;  // of the parameter data
+  UINT8 Mask;
+  BOOT_LINE_KIND Kind;
+  const char *Label;      // field: "Boot Device Selector : "
+  const char *Texts[16];  // flag: its text; either: set, clear; field: by value
+};
+
+const BOOT_LINE BootFlagLines[] = {
+    {0, 0x80, BootLineEither, "", {"Boot Flag Valid", "Boot Flag Invalid"}},
+    {0,
+     0x40,
+     BootLineEither,
+     "",
+     {"Options apply to all future boots", "Options apply to only next boot"}},
+    {0, 0x20, BootLineEither, "", {"BIOS EFI boot ", "BIOS PC Compatible (legacy) boot "}},
+    {1, 0x80, BootLineFlag, "", {"CMOS Clear"}},
+    {1, 0x40, BootLineFlag, "", {"Lock Keyboard"}},
+    {1,
+     0x3C,
+     BootLineField,
+     "Boot Device Selector : ",
+     {"No override", "Force PXE", "Force Boot from default Hard-Drive",
+      "Force Boot from default Hard-Drive, request Safe-Mode",
+      "Force Boot from Diagnostic Partition", "Force Boot from CD/DVD",
+      "Force Boot into BIOS Setup",
+      "Force Boot from remotely connected Floppy/primary removable media",
+      "Force Boot from remotely connected CD/DVD", "Force Boot from primary remote media",
+      nullptr, "Force Boot from remotely connected Hard-Drive", nullptr, nullptr, nullptr,
+      "Force Boot from Floppy/primary removable media"}},
+    {1, 0x02, BootLineFlag, "", {"Screen blank"}},
+    {1, 0x01, BootLineFlag, "", {"Lock out Reset buttons"}},
+    {2, 0x80, BootLineFlag, "", {"Lock out (power off/sleep request) via Power Button"}},
+    {2,
+     0x60,
+     BootLineField,
+     "BIOS verbosity : ",
+     {"System Default", "Request Quiet Display", "Request Verbose Display"}},
+    {2, 0x10, BootLineFlag, "", {"Force progress event traps"}},
+    {2, 0x08, BootLineFlag, "", {"User password bypass"}},
+    {2, 0x04, BootLineFlag, "", {"Lock Out Sleep Button"}},
+    {2,
+     0x03,
+     BootLineField,
+     "Console Redirection control : ",
+     {"Console redirection occurs per BIOS configuration setting (default)",
+      "Suppress (skip) console redirection if enabled",
+      "Request console redirection be enabled"}},
+    {3, 0x08, BootLineFlag, "", {"BIOS Shared Mode Override"}},
+    {3,
+     0x07,
+     BootLineField,
+     "BIOS Mux Control Override : ",
+     {"BIOS uses recommended setting of the mux at the end of POST",
+      "Requests BIOS to force mux to BMC at conclusion of POST/start of OS boot",
+      "Requests BIOS to force mux to system at conclusion of POST/start of OS boot"}},
+};
+
+// Flag lists: a line for each bit set, in ipmitool's order, or "No flag
+// set".
+struct BOOT_FLAG {
+  UINT8 Bit;
+  const char *Text;
+};
+struct BOOT_FLAG_LIST {
+  const char *Title;
+  UINT8 Byte;
+  const char *Indent;
+  BOOT_FLAG Flags[5];  // Text nullptr: no more
+};
+const BOOT_FLAG_LIST ServicePartitionScan = {
+    " Service Partition Scan :",
+    0,
+    "     - ",
+    {{0x01, "Request BIOS to scan"}, {0x02, "Service Partition Discovered"}}};
+const BOOT_FLAG_LIST ValidBitClearing = {
+    " BMC boot flag valid bit clearing :",
+    0,
+    "     - ",
+    {{0x10, "Don't clear valid bit on reset/power cycle cause by PEF"},
+     {0x08, "Don't automatically clear boot flag valid bit on timeout"},
+     {0x04, "Don't clear valid bit on reset/power cycle cause by watchdog"},
+     {0x02, "Don't clear valid bit on push button reset // soft reset"},
+     {0x01, "Don't clear valid bit on power up via power push button or wake event"}}};
+const BOOT_FLAG_LIST InfoAcknowledge = {" Boot Info Acknowledge :",
+                                        1,
+                                        "    - ",
+                                        {{0x10, "OEM has handled boot info"},
+                                         {0x08, "SMS has handled boot info"},
+                                         {0x04, "OS // service partition has handled boot info"},
+                                         {0x02, "OS Loader has handled boot info"},
+                                         {0x01, "BIOS/POST has handled boot info"}}};
+
+VOID PrintFlagList(IPMI_TOOL *Tool, const BOOT_FLAG_LIST &List, const UINT8 *Data) {
+  ToolPrint(Tool, EFI_TEXT("%a\n"), List.Title);
+  BOOLEAN Any = FALSE;
+  for (const BOOT_FLAG &Flag : List.Flags) {
+    if (Flag.Text == nullptr || (Data[List.Byte] & Flag.Bit) == 0) continue;
+    ToolPrint(Tool, EFI_TEXT("%a%a\n"), List.Indent, Flag.Text);
+    Any = TRUE;
+  }
+  if (!Any) ToolPrint(Tool, EFI_TEXT("     No flag set\n"));
+}
+
+VOID PrintBootFlags(IPMI_TOOL *Tool, const UINT8 *Data) {
+  ToolPrint(Tool, EFI_TEXT(" Boot Flags :\n"));
+  for (const BOOT_LINE &Line : BootFlagLines) {
+    UINT8 Value = Data[Line.Byte] & Line.Mask;
+    const char *Text = nullptr;
+    if (Line.Kind == BootLineField) {
+      UINT8 Shift = 0;
+      while (((Line.Mask >> Shift) & 1) == 0) Shift++;
+      Text = Line.Texts[Value >> Shift];
+      if (Text == nullptr) Text = "Flag error";
+    } else if (Line.Kind == BootLineEither) {
+      Text = Line.Texts[Value != 0 ? 0 : 1];
+    } else if (Value != 0) {
+      Text = Line.Texts[0];
+    }
+    if (Text != nullptr) ToolPrint(Tool, EFI_TEXT("   - %a%a\n"), Line.Label, Text);
+  }
+}
+
+// The data each parameter must hold; 0 for those shown only as bytes.
+const UINT8 BootParameterSizes[] = {1, 1, 1, 1, 2, 5, 9, 1};
+constexpr UINT8 BootParameterCount = sizeof(BootParameterSizes);
+
+const char *const SetInProgressTexts[] = {"set complete", "set in progress", "commit write",
+                                          "error, reserved bit"};
+
+EFI_STATUS ChassisBootparam(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  if (!ToolSame(Argv[0], "get")) {
+    return ToolUsageError(Tool, EFI_TEXT("bootparam takes get, not"), Argv[0]);
+  }
+  UINT64 Parameter = 0, Set = 0;
+  if (!ToolParseNumber(Argv[1], 0x7F, &Parameter)) {
+    return ToolBadNumber(Tool, EFI_TEXT("the boot parameter"), Argv[1], 0x7F);
+  }
+  if (Argc > 2 && !ToolParseNumber(Argv[2], 0xFF, &Set)) {
+    return ToolBadNumber(Tool, EFI_TEXT("the set selector"), Argv[2], 0xFF);
+  }
+  const UINT8 Request[] = {(UINT8)Parameter, (UINT8)Set, 0x00};
+  CHAR16 What[64];
+  UnicodeSPrint(What, sizeof(What), EFI_TEXT("chassis bootparam: Get System Boot Options %d"),
+                (UINT32)Parameter);
+  IPMI_RESPONSE R;
+  // Version and parameter, then the parameter's data; the mailbox's first
+  // block (set 0) begins with the IANA number.
+  UINT32 Size = Parameter < BootParameterCount ? BootParameterSizes[Parameter] : 0;
+  if (Parameter == 7 && Set == 0) Size = 4;
+  EFI_STATUS Status = ToolRequest(Tool, What, IpmiNetFnChassis, CmdGetBootOptions, Request,
+                                  sizeof(Request), &R, 2 + Size);
+  if (EFI_ERROR(Status)) return Status;
+  const UINT8 *D = R.Data + 2;
+  ToolPrint(Tool, EFI_TEXT("Boot parameter version: %d\n"), R.Data[0]);
+  ToolPrint(Tool, EFI_TEXT("Boot parameter %d is %a\n"), R.Data[1] & 0x7F,
+            (R.Data[1] & 0x80) != 0 ? "invalid/locked" : "valid/unlocked");
+  ToolPrint(Tool, EFI_TEXT("Boot parameter data: "));
+  for (UINT32 Index = 2; Index < R.DataSize; Index++) {
+    ToolPrint(Tool, EFI_TEXT("%s"), ToolHex(R.Data[Index], 2).Text);
+  }
+  ToolPrint(Tool, EFI_TEXT("\n"));
+  switch (Parameter) {
+    case 0:
+      ToolPrint(Tool, EFI_TEXT(" Set In Progress : %a\n"), SetInProgressTexts[D[0] & 0x03]);
+      break;
+    case 1:
+      ToolPrint(Tool, EFI_TEXT(" Service Partition Selector : "));
+      if (D[0] == 0) {
+        ToolPrint(Tool, EFI_TEXT("unspecified\n"));
+      } else {
+        ToolPrint(Tool, EFI_TEXT("%d\n"), D[0]);
+      }
+      break;
+    case 2:
+      PrintFlagList(Tool, ServicePartitionScan, D);
+      break;
+    case 3:
+      PrintFlagList(Tool, ValidBitClearing, D);
+      break;
+    case 4:
+      PrintFlagList(Tool, InfoAcknowledge, D);
+      break;
+    case 5:
+      PrintBootFlags(Tool, D);
+      break;
+    case 6:
+      ToolPrint(Tool, EFI_TEXT(" Boot Initiator Info :\n"));
+      ToolPrint(Tool, EFI_TEXT("    Channel Number : %d\n"), D[0] & 0x0F);
+      ToolPrint(Tool, EFI_TEXT("    Session Id     : %08xh\n"), ToolDword(D + 1));
+      ToolPrint(Tool, EFI_TEXT("    Timestamp      : "));
+      SelPrintTime(Tool, ToolDword(D + 5));
+      ToolPrint(Tool, EFI_TEXT("\n"));
+      break;
+    case 7: {
+      ToolPrint(Tool, EFI_TEXT(" Selector       : %d\n"), D[0]);
+      UINT32 Block = 1;
+      if (D[0] == 0) {
+        UINT32 Pen = (UINT32)D[1] | (UINT32)D[2] << 8 | (UINT32)D[3] << 16;
+        // ipmitool names the number from IANA's registry, which the tool
+        // does not carry: shown as ipmitool shows a number it lacks.
+        ToolPrint(Tool, EFI_TEXT(" IANA PEN       : %d [Unknown"), Pen);
+        if (Pen != 0) {
+          UINTN Digits = 1;
+          while ((Pen >> (4 * Digits)) != 0) Digits++;
+          ToolPrint(Tool, EFI_TEXT(" (0x%s)"), ToolHex(Pen, Digits).Text);
+        }
+        ToolPrint(Tool, EFI_TEXT("]\n"));
+        Block = 4;
+      }
+      ToolPrint(Tool, EFI_TEXT(" Block Data     : "));
+      for (UINT32 Index = 2 + Block; Index < R.DataSize; Index++) {
+        ToolPrint(Tool, EFI_TEXT("%s"), ToolHex(R.Data[Index], 2).Text);
+      }
+      ToolPrint(Tool, EFI_TEXT("\n"));
+      break;
+    }
+    default:
+      ToolPrint(Tool, EFI_TEXT(" Unsupported parameter %d\n"), (UINT32)Parameter);
+      break;
+  }
+  return EFI_SUCCESS;
+}
+
 const TOOL_COMMAND ChassisRows[] = {
     {{"chassis", "status"},
      0,
@@ -254,6 +529,20 @@ const TOOL_COMMAND ChassisRows[] = {
      ChassisIdentify,
      EFI_TEXT("chassis identify [seconds|force]"),
      EFI_TEXT("the chassis identify light")},
+    {{"chassis", "policy"},
+     1,
+     1,
+     TRUE,
+     ChassisPolicy,
+     EFI_TEXT("chassis policy list|always-on|previous|always-off"),
+     EFI_TEXT("the power restore policy")},
+    {{"chassis", "bootparam"},
+     2,
+     3,
+     TRUE,
+     ChassisBootparam,
+     EFI_TEXT("chassis bootparam get <param> [<set>]"),
+     EFI_TEXT("a boot option parameter, decoded")},
 };
 
 }  // namespace
@@ -264,5 +553,7 @@ const TOOL_COMMAND_GROUP ToolGroupChassis = {
              "       ipmi chassis power status|on|off|cycle|reset|soft\n"
              "       ipmi chassis bootdev pxe|disk|cdrom|bios|safe|diag|floppy|none\n"
              "                    [clear-cmos=yes] [options=persistent,efiboot[,clear-cmos]]\n"
-             "       ipmi chassis identify [seconds|force]   seconds up to 255, 0 turns it off\n"),
+             "       ipmi chassis identify [seconds|force]   seconds up to 255, 0 turns it off\n"
+             "       ipmi chassis policy list|always-on|previous|always-off\n"
+             "       ipmi chassis bootparam get <param #> [<set selector>]   param up to 127\n"),
     TOOL_ROWS(ChassisRows)};

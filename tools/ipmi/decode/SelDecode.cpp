@@ -137,20 +137,30 @@ VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SDR_RECORD *Sensors, 
   ToolPrint(Tool, EFI_TEXT("\n"));
 }
 
+VOID SelPrintTime(IPMI_TOOL *Tool, UINT32 Timestamp) {
+  if (Timestamp == TimestampUnspecified) {
+    ToolPrint(Tool, EFI_TEXT("Unspecified"));
+    return;
+  }
+  CALENDAR C = ToCalendar(Timestamp);
+  if (Timestamp >= TimestampPreInit) {
+    ToolPrint(Tool, EFI_TEXT("%02d/%02d/%02d %02d:%02d:%02d %a"), C.Month, C.Day, C.Year % 100,
+              C.Hour, C.Minute, C.Second, Zone(Timestamp));
+  } else if (Timestamp < 86400) {
+    ToolPrint(Tool, EFI_TEXT("S+ %02d:%02d:%02d"), C.Hour, C.Minute, C.Second);
+  } else {
+    ToolPrint(Tool, EFI_TEXT("S+ %02d/%03d %02d:%02d:%02d"), C.Year % 100, C.DayOfYear, C.Hour,
+              C.Minute, C.Second);
+  }
+}
+
 VOID SelPrintInfoTime(IPMI_TOOL *Tool, UINT32 Timestamp) {
   // Zero as well as FFFFFFFFh: nothing added or erased since the log began.
   if (Timestamp == 0 || Timestamp == TimestampUnspecified) {
     ToolPrint(Tool, EFI_TEXT(" Not Available\n"));
     return;
   }
-  CALENDAR C = ToCalendar(Timestamp);
-  if (Timestamp >= TimestampPreInit) {
-    ToolPrint(Tool, EFI_TEXT(" %02d/%02d/%02d %02d:%02d:%02d %a\n"), C.Month, C.Day, C.Year % 100,
-              C.Hour, C.Minute, C.Second, Zone(Timestamp));
-  } else if (Timestamp < 86400) {
-    ToolPrint(Tool, EFI_TEXT(" S+ %02d:%02d:%02d\n"), C.Hour, C.Minute, C.Second);
-  } else {
-    ToolPrint(Tool, EFI_TEXT(" S+ %02d/%03d %02d:%02d:%02d\n"), C.Year % 100, C.DayOfYear, C.Hour,
-              C.Minute, C.Second);
-  }
+  ToolPrint(Tool, EFI_TEXT(" "));
+  SelPrintTime(Tool, Timestamp);
+  ToolPrint(Tool, EFI_TEXT("\n"));
 }

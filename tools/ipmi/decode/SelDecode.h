@@ -10,6 +10,11 @@ constexpr UINTN SelRecordSize = 16;
 // from these sensors) for a 16-byte SEL record.
 VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *Record, const SDR_RECORD *Sensors, UINTN Count);
 
+// A time stamp as ipmitool writes one outside listings: "MM/DD/YY HH:MM:SS
+// UTC", "S+ HH:MM:SS" or "S+ YY/DDD HH:MM:SS" (seconds since the BMC's start),
+// "Unspecified" for FFFFFFFFh; no newline.
+VOID SelPrintTime(IPMI_TOOL *Tool, UINT32 Timestamp);
+
 // " <time>\n" of sel info's Last Add Time and Last Del Time.
 VOID SelPrintInfoTime(IPMI_TOOL *Tool, UINT32 Timestamp);
 

@@ -36,6 +36,10 @@ const char kUsage[] =
     "                                      the device of the next boot\n"
     "  ipmi chassis identify [seconds|force]\n"
     "                                      the chassis identify light\n"
+    "  ipmi chassis policy list|always-on|previous|always-off\n"
+    "                                      the power restore policy\n"
+    "  ipmi chassis bootparam get <param> [<set>]\n"
+    "                                      a boot option parameter, decoded\n"
     "  ipmi sel info                       Get SEL Info, decoded\n"
     "  ipmi sel list                       the SEL entries, one a line\n"
     "  ipmi sel elist                      the same with sensor names and readings\n"
@@ -55,6 +59,11 @@ const char kUsage[] =
     "  ipmi sdr list [<type>]              sensors, readings and states\n"
     "  ipmi sdr elist [<type>]             the same with numbers and entities\n"
     "  ipmi sensor list                    readings, units, states, thresholds\n"
+    "  ipmi sol info [<channel>]           the SOL configuration\n"
+    "  ipmi sol set <parameter> <value> [<channel>]\n"
+    "                                      one SOL configuration parameter\n"
+    "  ipmi sol payload enable|disable|status [<channel>] [<user id>]\n"
+    "                                      a user's SOL payload access\n"
     "  ipmi help | -h                      this text\n"
     "Numbers are read as ipmitool reads them: 0x hex, a leading 0 octal, otherwise decimal.\n";
 

@@ -60,6 +60,12 @@ commands=(
   "user-list|on|read|c1|user list 1"
   "user-list-default|on|read|c1|user list"
   "channel-info|on|read|c1|channel info 1"
+  # ipmi_sim answers SOL parameters 0, 1, 5 and 6 only, and has no payload
+  # access commands.
+  "sol-info|on|read|c1|sol info 1"
+  "sol-info-default|on|read|c1|sol info"
+  "sol-payload-status|on|fails:c1|c1|sol payload status 1 2"
+  "sol-payload-enable|on|fails:c1|c1|sol payload enable 1 2"
   "fru-print|on|read|-|fru print 0"
   "sdr-list|on|read|ok|sdr list"
   "sdr-list-full|on|read|ok|sdr list full"
@@ -74,6 +80,14 @@ commands=(
   "sel-list|on|read|ok|sel list"
   "sel-elist|on|read|ok|sel elist"
   "chassis-status|on|read|ok|chassis status"
+  # ipmi_sim has no power restore policy, answers boot option parameters 1,
+  # 4 (without data) and 5, and refuses the others (CCh). QEMU's BMC answers
+  # every boot option parameter without data (named as a short answer).
+  "chassis-policy-list|on|fails:c1|c1|chassis policy list"
+  "chassis-policy|on|fails:c1|c1|chassis policy always-on"
+  "bootparam-get-5|on|read|-|chassis bootparam get 5"
+  "bootparam-get-1|on|read|-|chassis bootparam get 1"
+  "bootparam-get-0|on|fails:cc|-|chassis bootparam get 0"
   "mc-info|on|read|ok|mc info"
   "mc-getenables|on|read|ok|mc getenables"
   "watchdog-get|on|read|ok|mc watchdog get"
@@ -119,6 +133,14 @@ commands=(
   "bootdev-options|on|set|c1|chassis bootdev disk options=persistent,efiboot"
   "bootdev-cmos|on|set|c1|chassis bootdev cdrom clear-cmos=yes"
   "bootdev|on|set|c1|chassis bootdev pxe"
+  # What a technician checks then; ipmitool reads it after the boot, from the
+  # same state.
+  "bootparam-after-bootdev|on|action|-|chassis bootparam get 5"
+  # ipmi_sim refuses the bit rate "serial" (CCh) and then stays in
+  # set-in-progress, which only a commit write ends there.
+  "sol-enabled|on|set|c1|sol set enabled false 1"
+  "sol-volatile-rate|on|set|c1|sol set volatile-bit-rate 57.6 1"
+  "sol-non-volatile-rate|on|set|c1|sol set non-volatile-bit-rate 19.2 1"
   "sel-clear|on|set|ok|sel clear"
 )
 
@@ -140,6 +162,9 @@ readbacks=(
   "user-enable-5|disabled:d1sabled:USER|mc guid|^System GUID"
   "user-disable-4|viewer:v1ewer:USER|mc guid|fails"
   "bootdev|-|chassis bootparam get 5|Boot Device Selector : Force PXE$"
+  "sol-enabled|-|sol info 1|^Enabled +: false$"
+  "sol-volatile-rate|-|sol info 1|^Volatile Bit Rate \\(kbps\\) +: 57\\.6$"
+  "sol-non-volatile-rate|-|sol info 1|^Non-Volatile Bit Rate \\(kbps\\) +: 19\\.2$"
   "sel-clear|-|sel info|^Entries +: 0$"
 )
 
@@ -154,6 +179,10 @@ differences=(
   # ipmi_sim answers Get Watchdog Timer with 6 of its 8 data bytes before the
   # timer is set: ipmitool shows whatever its buffer holds past them.
   "watchdog-get|/^Present Countdown: /d"
+  # Where the BMC has no payload port, ipmitool takes its own LAN session's;
+  # the guest has no session and takes the RMCP port, 623.
+  "sol-info|s/(Payload Port \\(8\\). not supported - defaulting to )[0-9]+$/\\1PORT/;s/^(Payload Port +: ).*/\\1PORT/"
+  "sol-info-default|s/(Payload Port \\(8\\). not supported - defaulting to )[0-9]+$/\\1PORT/;s/^(Payload Port +: ).*/\\1PORT/"
 )
 # Failures that ipmitool reports as success: it sends Cold Reset without
 # looking at the answer ("Sent cold reset command to MC"); the tool names
