@@ -58,6 +58,8 @@ const char kUsage[] =
     "  ipmi fru print [<id>]               FRU chassis, board and product areas\n"
     "  ipmi sdr list [<type>]              sensors, readings and states\n"
     "  ipmi sdr elist [<type>]             the same with numbers and entities\n"
+    "  ipmi sdr type [<type>|list]         the sensors of one type\n"
+    "  ipmi sdr entity [<id>[.<inst>]]     the records of one entity\n"
     "  ipmi sensor list                    readings, units, states, thresholds\n"
     "  ipmi sol info [<channel>]           the SOL configuration\n"
     "  ipmi sol set <parameter> <value> [<channel>]\n"
