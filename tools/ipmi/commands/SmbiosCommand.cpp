@@ -204,6 +204,7 @@ struct WALK {
   IPMI_TOOL *Tool;
   const SMBIOS_OPTIONS *Options;
   UINT16 Version;
+  BOOLEAN FromFile;
 };
 
 // Neither -q nor -s prints the lines before the structures.
@@ -214,7 +215,7 @@ BOOLEAN Preamble(const WALK *Walk) {
 VOID Show(WALK *Walk, const UINT8 *Structure, UINT16 Size) {
   if (!Selected(*Walk->Options, Structure)) return;
   SMBIOS_VIEW View = {Walk->Tool, Structure, Size, Structure[1], Walk->Version,
-                      Walk->Options->Quiet, FALSE};
+                      Walk->Options->Quiet, FALSE, Walk->FromFile};
   const STRING_KEYWORD *Keyword = Walk->Options->Keyword;
   if (Keyword == nullptr) {
     SmbiosShowStructure(&View, Walk->Options->Raw);
@@ -441,7 +442,7 @@ EFI_STATUS FromDump(IPMI_TOOL *Tool, const SMBIOS_OPTIONS &Options) {
                   Options.DumpFrom);
     Status = ToolFail(Tool, What, EFI_VOLUME_CORRUPTED);
   } else {
-    WALK Walk = {Tool, &Options, 0};
+    WALK Walk = {Tool, &Options, 0, TRUE};
     if (Preamble(&Walk)) {
       ToolPrint(Tool, EFI_TEXT("Reading SMBIOS/DMI data from file %s.\n"), Options.DumpFrom);
     }
@@ -469,7 +470,7 @@ EFI_STATUS CommandSmbios(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
 
   // Nothing selected is no failure: dmidecode then prints the preamble alone
   // and exits with 0.
-  WALK Walk = {Tool, &Options, 0};
+  WALK Walk = {Tool, &Options, 0, FALSE};
   if (Options.DumpTo != nullptr) {
     // The table the view shows: the 2.x one when there is one.
     TABLE Table;

@@ -49,6 +49,7 @@ struct SMBIOS_VIEW {
   UINT16 Version;     // the table's SMBIOS version, 0xMMmm (0x0302 is 3.2)
   BOOLEAN Quiet;      // dmidecode -q: no handles, no blocks of types 126, 127 and OEM
   BOOLEAN ValueOnly;  // dmidecode -s: labels are left out
+  BOOLEAN FromFile;   // --from-dump: not the firmware's table
 };
 
 enum SMBIOS_FIELD_KIND : UINT8 {

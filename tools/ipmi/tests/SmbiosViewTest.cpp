@@ -227,14 +227,17 @@ TEST_P(DmidecodeOptions, DumpFilesGoBothWaysWithDmidecode) {
   ViewRun fromFile = View({TableBuilder{}, 0x0207}, {"--from-dump", "fs0:\\table.bin"}, &files);
   ViewRun fromFirmware = View(table);
   EXPECT_EQ(fromFile.status, EFI_SUCCESS) << fromFile.err;
-  // A type 38 structure of a file is not the driver's, and the view says so.
+  // A type 38 structure of a file is none the driver reads: nothing is said
+  // of that.
   const std::string ignored =
       "\tDriver Ignores Record: the driver reads the SMBIOS 2.x table only\n";
   std::string fromFileOut = fromFile.out;
-  for (size_t at; (at = fromFileOut.find(ignored)) != std::string::npos;) {
-    fromFileOut.erase(at, ignored.size());
+  EXPECT_EQ(fromFileOut.find("Driver Ignores Record"), std::string::npos);
+  std::string firmwareOut = fromFirmware.out;
+  for (size_t at; (at = firmwareOut.find(ignored)) != std::string::npos;) {
+    firmwareOut.erase(at, ignored.size());
   }
-  EXPECT_EQ(fromFileOut, "Reading SMBIOS/DMI data from file fs0:\\table.bin.\n" + fromFirmware.out);
+  EXPECT_EQ(fromFileOut, "Reading SMBIOS/DMI data from file fs0:\\table.bin.\n" + firmwareOut);
 
   ViewRun saved = View(table, {"--dump-bin", "fs0:\\saved.bin"}, &files);
   EXPECT_EQ(saved.status, EFI_SUCCESS) << saved.err;
