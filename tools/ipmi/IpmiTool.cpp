@@ -58,6 +58,14 @@ EFI_STATUS IpmiToolRun(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   Tool->Usage = nullptr;
   Tool->Command = nullptr;
   Tool->Aborted = FALSE;
+  Tool->Csv = FALSE;
+  // Global options stand before the command, as with ipmitool.
+  while (Argc > 1 && ToolExactly(Argv[1], "-c")) {
+    Tool->Csv = TRUE;
+    Argv[1] = Argv[0];
+    Argv++;
+    Argc--;
+  }
   if (Argc < 2) {
     ToolError(Tool, EFI_TEXT("ipmi: no command given\n"));
     PrintUsage(Tool, TRUE);

@@ -31,6 +31,9 @@ struct IPMI_TOOL {
   const TOOL_COMMAND *Command;
   // A key was seen: stays set for the rest of the command.
   BOOLEAN Aborted;
+  // ipmitool's -c before the command: comma-separated output where a
+  // command has it (sdr, sensor list), the usual output elsewhere.
+  BOOLEAN Csv;
 };
 
 // ---- the command table ----

@@ -218,7 +218,7 @@ VOID Column(IPMI_TOOL *Tool, const char *Text, UINTN Width) {
 // ---- sdr list and elist ----
 
 enum SDR_FILTER : UINT8 { FilterSensors, FilterAll, FilterFull, FilterCompact, FilterEvent,
-                          FilterMc, FilterFru };
+                          FilterMc, FilterFru, FilterSensorType, FilterEntity };
 
 struct FILTER_NAME {
   const char *Word;
@@ -230,15 +230,32 @@ const FILTER_NAME FilterNames[] = {
     {"event", FilterEvent}, {"mcloc", FilterMc},  {"fru", FilterFru},
 };
 
-BOOLEAN Selected(SDR_FILTER Filter, UINT8 Type) {
-  switch (Filter) {
-    case FilterSensors: return Type == SdrTypeFull || Type == SdrTypeCompact;
-    case FilterFull: return Type == SdrTypeFull;
-    case FilterCompact: return Type == SdrTypeCompact;
-    case FilterEvent: return Type == SdrTypeEventOnly;
-    case FilterMc: return Type == SdrTypeMcLocator;
-    case FilterFru: return Type == SdrTypeFruLocator;
+// The records a listing shows: by record type, sensor type or entity.
+struct SELECTION {
+  SDR_FILTER Filter;
+  UINT8 SensorType;
+  UINT8 Entity;
+  BOOLEAN AnyInstance;
+  UINT8 Instance;
+};
+
+BOOLEAN IsSensorRecord(UINT8 Type) {
+  return Type == SdrTypeFull || Type == SdrTypeCompact || Type == SdrTypeEventOnly;
+}
+
+BOOLEAN Selected(const SELECTION &Selection, const SDR_RECORD &S) {
+  switch (Selection.Filter) {
+    case FilterSensors: return S.Type == SdrTypeFull || S.Type == SdrTypeCompact;
+    case FilterFull: return S.Type == SdrTypeFull;
+    case FilterCompact: return S.Type == SdrTypeCompact;
+    case FilterEvent: return S.Type == SdrTypeEventOnly;
+    case FilterMc: return S.Type == SdrTypeMcLocator;
+    case FilterFru: return S.Type == SdrTypeFruLocator;
     case FilterAll: return TRUE;
+    case FilterSensorType: return IsSensorRecord(S.Type) && S.SensorType == Selection.SensorType;
+    case FilterEntity:
+      return S.EntityId == Selection.Entity &&
+             (Selection.AnyInstance || S.EntityInstance == Selection.Instance);
   }
   return FALSE;
 }
@@ -338,11 +355,65 @@ EFI_STATUS PrintSdrLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended) 
   return EFI_SUCCESS;
 }
 
+// The same record as ipmitool -c prints it: name, then the reading and
+// units and state of a threshold sensor with a value, or the number, state,
+// entity and event text of the others (their text left out for locators).
+EFI_STATUS PrintSdrCsv(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended) {
+  char Text[256];
+  Text[0] = 0;
+  const char *Status = "ok";
+  BOOLEAN HasText = TRUE;
+  UINT8 Number = S->Number;
+  ToolPrint(Tool, EFI_TEXT("%a,"), S->Name);
+  if (S->Type == SdrTypeEventOnly) {
+    Copy(Text, sizeof(Text), "Event-Only");
+    Status = "ns";
+  } else if (S->Type == SdrTypeMcLocator || S->Type == SdrTypeFruLocator) {
+    HasText = FALSE;
+    Number = 0;
+    if (S->Type == SdrTypeFruLocator) Status = "ns";
+  } else {
+    READING Reading;
+    EFI_STATUS Result = GetReading(Tool, S, &Reading);
+    if (EFI_ERROR(Result)) return Result;
+    double Value = 0;
+    SDR_VALUE_KIND Kind = SdrConvert(S, Reading.Raw, &Value);
+    if (IsThreshold(S)) {
+      if (Reading.State != ReadingOk || Kind == SdrValueNonLinear) {
+        ToolPrint(Tool, EFI_TEXT(",,ns\n"));
+        return EFI_SUCCESS;
+      }
+      Status = Extended ? SdrThresholdStatusLong(Reading.States[0])
+                        : SdrThresholdStatus(Reading.States[0]);
+      if (Kind == SdrValueNumber) {
+        char Number[ReadingTextSize], Units[48];
+        SdrFormatFixed(Value, SdrIsWhole(Value) ? 0 : 3, Number, sizeof(Number));
+        ToolPrint(Tool, EFI_TEXT("%a,%a,%a\n"), Number, SdrUnitsText(S, Units, sizeof(Units)),
+                  Status);
+        return EFI_SUCCESS;
+      }
+    } else if (Reading.State != ReadingOk) {
+      Status = "ns";
+      Copy(Text, sizeof(Text), "No Reading");
+    } else {
+      DiscreteText(S, &Reading, Text, sizeof(Text));
+    }
+  }
+  char Hex[4];
+  TEXT_BUFFER T = TextStart(Hex, sizeof(Hex));
+  TextNumber(&T, Number, 16, 2, '0', TRUE);
+  ToolPrint(Tool, EFI_TEXT("%ah,%a,%d.%d"), Hex, Status, (UINT32)S->EntityId,
+            (UINT32)S->EntityInstance);
+  if (HasText) ToolPrint(Tool, EFI_TEXT(",%a"), Text);
+  ToolPrint(Tool, EFI_TEXT("\n"));
+  return EFI_SUCCESS;
+}
+
 typedef EFI_STATUS (*SDR_LINE)(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended);
 
-// Every record the filter selects, one line each, until a key press.
-EFI_STATUS ForEachRecord(IPMI_TOOL *Tool, const CHAR16 *What, SDR_FILTER Filter, SDR_LINE Line,
-                         BOOLEAN Extended) {
+// Every record selected, one line each, until a key press.
+EFI_STATUS ForEachRecord(IPMI_TOOL *Tool, const CHAR16 *What, const SELECTION &Selection,
+                         SDR_LINE Line, BOOLEAN Extended) {
   SDR_WALK Walk;
   SdrWalkStart(&Walk, FALSE);
   UINT8 Record[SdrMaxRecordSize];
@@ -359,7 +430,7 @@ EFI_STATUS ForEachRecord(IPMI_TOOL *Tool, const CHAR16 *What, SDR_FILTER Filter,
       break;
     }
     SDR_RECORD S;
-    if (EFI_ERROR(Status) || !SdrParse(Record, Size, &S) || !Selected(Filter, S.Type)) continue;
+    if (EFI_ERROR(Status) || !SdrParse(Record, Size, &S) || !Selected(Selection, S)) continue;
     Status = Line(Tool, &S, Extended);
   }
   SdrWalkEnd(Tool, &Walk);
@@ -367,19 +438,14 @@ EFI_STATUS ForEachRecord(IPMI_TOOL *Tool, const CHAR16 *What, SDR_FILTER Filter,
 }
 
 EFI_STATUS SdrListing(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, BOOLEAN Extended) {
-  SDR_FILTER Filter = FilterSensors;
+  SELECTION Selection = {FilterSensors, 0, 0, FALSE, 0};
   if (Argc > 0) {
-    BOOLEAN Known = FALSE;
-    for (const FILTER_NAME &Name : FilterNames) {
-      if (ToolSame(Argv[0], Name.Word)) {
-        Filter = Name.Filter;
-        Known = TRUE;
-      }
-    }
-    if (!Known) return ToolUsageError(Tool, EFI_TEXT("unknown record type"), Argv[0]);
+    const FILTER_NAME *Name = ToolChoose(Argv[0], FilterNames);
+    if (Name == nullptr) return ToolUsageError(Tool, EFI_TEXT("unknown record type"), Argv[0]);
+    Selection.Filter = Name->Filter;
   }
-  return ForEachRecord(Tool, Extended ? EFI_TEXT("sdr elist") : EFI_TEXT("sdr list"), Filter,
-                       PrintSdrLine, Extended);
+  return ForEachRecord(Tool, Extended ? EFI_TEXT("sdr elist") : EFI_TEXT("sdr list"), Selection,
+                       Tool->Csv ? PrintSdrCsv : PrintSdrLine, Extended);
 }
 
 EFI_STATUS SdrList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
@@ -388,6 +454,102 @@ EFI_STATUS SdrList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
 
 EFI_STATUS SdrElist(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   return SdrListing(Tool, Argc, Argv, TRUE);
+}
+
+// ---- sdr type and sdr entity ----
+
+// ipmitool's table of sensor types, two to a line.
+VOID PrintSensorTypes(IPMI_TOOL *Tool, BOOLEAN ToErr) {
+  auto Say = ToErr ? ToolError : ToolPrint;
+  Say(Tool, EFI_TEXT("Sensor Types:\n"));
+  for (UINT8 Type = 1; Type <= IpmiSensorTypeLast(); Type++) {
+    char Name[32];
+    TEXT_BUFFER T = TextStart(Name, sizeof(Name));
+    TextAdd(&T, IpmiSensorTypeText(Type));
+    while (T.Length < 25) TextChar(&T, ' ');
+    BOOLEAN First = (Type & 1) != 0;
+    Say(Tool, First ? EFI_TEXT("\t%a (0x%s)") : EFI_TEXT("   %a (0x%s)\n"), Name,
+        ToolHex(Type, 2).Text);
+  }
+  if ((IpmiSensorTypeLast() & 1) != 0) Say(Tool, EFI_TEXT("\n"));
+}
+
+// ipmitool's table of entity IDs, two to a line between blank lines.
+VOID PrintEntities(IPMI_TOOL *Tool) {
+  ToolPrint(Tool, EFI_TEXT("\nEntity IDs:\n\n"));
+  for (UINTN Index = 0; Index < IpmiEntityNameCount; Index++) {
+    char Name[40];
+    TEXT_BUFFER T = TextStart(Name, sizeof(Name));
+    TextAdd(&T, IpmiEntityNames[Index].Name);
+    BOOLEAN First = (Index & 1) == 0;
+    while (T.Length < 32) TextChar(&T, ' ');
+    if (First) TextAdd(&T, "  ");
+    ToolPrint(Tool, EFI_TEXT("%6d  %a"), (UINT32)IpmiEntityNames[Index].Id, Name);
+    if (!First) ToolPrint(Tool, EFI_TEXT("\n"));
+  }
+  if ((IpmiEntityNameCount & 1) != 0) ToolPrint(Tool, EFI_TEXT("\n"));
+  ToolPrint(Tool, EFI_TEXT("\n"));
+}
+
+// A sensor type by number (as the tool reads numbers) or by ipmitool's name
+// of it, any case; without one, the table.
+EFI_STATUS SdrType(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  if (Argc == 0 || ToolSame(Argv[0], "list")) {
+    PrintSensorTypes(Tool, FALSE);
+    return EFI_SUCCESS;
+  }
+  SELECTION Selection = {FilterSensorType, 0, 0, FALSE, 0};
+  UINT64 Type = 0;
+  if (Argv[0][0] >= '0' && Argv[0][0] <= '9') {
+    if (!ToolParseNumber(Argv[0], 0xFF, &Type)) {
+      return ToolBadNumber(Tool, EFI_TEXT("the sensor type"), Argv[0], 0xFF);
+    }
+  } else {
+    for (Type = 1; Type <= IpmiSensorTypeLast(); Type++) {
+      if (ToolSame(Argv[0], IpmiSensorTypeText((UINT8)Type))) break;
+    }
+    if (Type > IpmiSensorTypeLast()) {
+      ToolError(Tool, EFI_TEXT("ipmi: sensor type '%s' not found\n"), Argv[0]);
+      PrintSensorTypes(Tool, TRUE);
+      return EFI_NOT_FOUND;
+    }
+  }
+  Selection.SensorType = (UINT8)Type;
+  return ForEachRecord(Tool, EFI_TEXT("sdr type"), Selection,
+                       Tool->Csv ? PrintSdrCsv : PrintSdrLine, TRUE);
+}
+
+// <id>[.<instance>], each a number up to 255; without one, the table.
+EFI_STATUS SdrEntity(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  if (Argc == 0) {
+    PrintEntities(Tool);
+    return EFI_SUCCESS;
+  }
+  SELECTION Selection = {FilterEntity, 0, 0, TRUE, 0};
+  CHAR16 Id[8];
+  UINTN Length = 0;
+  const CHAR16 *Dot = Argv[0];
+  while (*Dot != 0 && *Dot != '.') Dot++;
+  Length = (UINTN)(Dot - Argv[0]);
+  UINT64 Entity = 0, Instance = 0;
+  BOOLEAN Good = Length > 0 && Length < sizeof(Id) / sizeof(Id[0]);
+  if (Good) {
+    CopyMem(Id, Argv[0], Length * sizeof(CHAR16));
+    Id[Length] = 0;
+    Good = ToolParseNumber(Id, 0xFF, &Entity);
+  }
+  if (Good && *Dot == '.') {
+    Good = ToolParseNumber(Dot + 1, 0xFF, &Instance);
+    Selection.AnyInstance = FALSE;
+  }
+  if (!Good) {
+    return ToolUsageError(Tool, EFI_TEXT("the entity is <id>[.<instance>], numbers up to 255, not"),
+                          Argv[0]);
+  }
+  Selection.Entity = (UINT8)Entity;
+  Selection.Instance = (UINT8)Instance;
+  return ForEachRecord(Tool, EFI_TEXT("sdr entity"), Selection,
+                       Tool->Csv ? PrintSdrCsv : PrintSdrLine, TRUE);
 }
 
 // ---- sensor list ----
@@ -442,8 +604,15 @@ EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN) {
       }
     }
   } else if (Reading.State == ReadingOk) {
-    HexText(Value, sizeof(Value), Reading.States[0], 1);
+    // ipmitool -c shows the reading byte here, the listing the first states.
+    HexText(Value, sizeof(Value), Tool->Csv ? Reading.Raw : Reading.States[0], 1);
     HexText(State, sizeof(State), (UINT32)Reading.States[0] << 8 | Reading.States[1], 4);
+  }
+  if (Tool->Csv) {
+    ToolPrint(Tool, EFI_TEXT("%a,%a,%a,%a"), S->Name, Value, Units, State);
+    for (const auto &Threshold : Thresholds) ToolPrint(Tool, EFI_TEXT(",%a"), Threshold);
+    ToolPrint(Tool, EFI_TEXT("\n"));
+    return EFI_SUCCESS;
   }
   Column(Tool, S->Name, 16);
   ToolPrint(Tool, EFI_TEXT(" | "));
@@ -461,7 +630,8 @@ EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN) {
 }
 
 EFI_STATUS SensorList(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
-  return ForEachRecord(Tool, EFI_TEXT("sensor list"), FilterSensors, PrintSensorLine, FALSE);
+  const SELECTION Sensors = {FilterSensors, 0, 0, FALSE, 0};
+  return ForEachRecord(Tool, EFI_TEXT("sensor list"), Sensors, PrintSensorLine, FALSE);
 }
 
 const TOOL_COMMAND SdrRows[] = {
@@ -479,6 +649,20 @@ const TOOL_COMMAND SdrRows[] = {
      SdrElist,
      EFI_TEXT("sdr elist [<type>]"),
      EFI_TEXT("the same with numbers and entities")},
+    {{"sdr", "type"},
+     0,
+     1,
+     TRUE,
+     SdrType,
+     EFI_TEXT("sdr type [<type>|list]"),
+     EFI_TEXT("the sensors of one type")},
+    {{"sdr", "entity"},
+     0,
+     1,
+     TRUE,
+     SdrEntity,
+     EFI_TEXT("sdr entity [<id>[.<inst>]]"),
+     EFI_TEXT("the records of one entity")},
     {{"sensor", "list"},
      0,
      0,
@@ -492,6 +676,10 @@ const TOOL_COMMAND SdrRows[] = {
 
 const TOOL_COMMAND_GROUP ToolGroupSdr = {
     "sdr",
-    EFI_TEXT("usage: ipmi sdr list|elist [all|full|compact|event|mcloc|fru]\n"
-             "       ipmi sensor list\n"),
+    EFI_TEXT("usage: ipmi [-c] sdr list|elist [all|full|compact|event|mcloc|fru]\n"
+             "       ipmi [-c] sdr type [<sensor type>|list]\n"
+             "       ipmi [-c] sdr entity [<id>[.<instance>]]\n"
+             "       ipmi [-c] sensor list\n"
+             "  -c: comma-separated, as ipmitool -c; a sensor type is a number or its name\n"
+             "  (\"sdr type list\"); without an entity, sdr entity lists their IDs\n"),
     TOOL_ROWS(SdrRows)};

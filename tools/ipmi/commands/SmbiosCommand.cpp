@@ -1,10 +1,11 @@
-// smbios: the SMBIOS table as dmidecode 3.4 shows it, with dmidecode's -t, -H
-// and -u. The 2.x table is read through the project's library; a table that
-// firmware publishes only with an SMBIOS 3 entry point is walked here, whole
-// (the library, and the driver with it, walks such a table only as far as a
-// 16-bit cursor reaches).
+// smbios: the SMBIOS table as dmidecode 3.4 shows it, with dmidecode's -t, -H,
+// -u, -q, -s, --dump-bin and --from-dump. The 2.x table is read through the
+// project's library; a table that firmware publishes only with an SMBIOS 3
+// entry point is walked here, whole (the library, and the driver with it,
+// walks such a table only as far as a 16-bit cursor reaches).
 #include "smbios/Smbios.h"
 #include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/ToolFile.h"
 #include "tools/ipmi/smbios/SmbiosView.h"
 
 namespace {
@@ -28,15 +29,56 @@ const TYPE_KEYWORD TypeKeywords[] = {
     {"slot", {9}, 1},
 };
 
+// dmidecode's -s keywords: the field each prints, from its type's table.
+struct STRING_KEYWORD {
+  const char *Word;
+  UINT8 Type;
+  const char *Label;
+};
+
+const STRING_KEYWORD StringKeywords[] = {
+    {"bios-vendor", 0, "Vendor"},
+    {"bios-version", 0, "Version"},
+    {"bios-release-date", 0, "Release Date"},
+    {"bios-revision", 0, "BIOS Revision"},
+    {"firmware-revision", 0, "Firmware Revision"},
+    {"system-manufacturer", 1, "Manufacturer"},
+    {"system-product-name", 1, "Product Name"},
+    {"system-version", 1, "Version"},
+    {"system-serial-number", 1, "Serial Number"},
+    {"system-uuid", 1, "UUID"},
+    {"system-sku-number", 1, "SKU Number"},
+    {"system-family", 1, "Family"},
+    {"baseboard-manufacturer", 2, "Manufacturer"},
+    {"baseboard-product-name", 2, "Product Name"},
+    {"baseboard-version", 2, "Version"},
+    {"baseboard-serial-number", 2, "Serial Number"},
+    {"baseboard-asset-tag", 2, "Asset Tag"},
+    {"chassis-manufacturer", 3, "Manufacturer"},
+    {"chassis-type", 3, "Type"},
+    {"chassis-version", 3, "Version"},
+    {"chassis-serial-number", 3, "Serial Number"},
+    {"chassis-asset-tag", 3, "Asset Tag"},
+    {"processor-family", 4, "Family"},
+    {"processor-manufacturer", 4, "Manufacturer"},
+    {"processor-version", 4, "Version"},
+    {"processor-frequency", 4, "Current Speed"},
+};
+
 struct SMBIOS_OPTIONS {
   UINT8 Types[32];  // a bit per type; all clear: every type
   BOOLEAN ByType;
   BOOLEAN ByHandle;
   UINT16 Handle;
   BOOLEAN Raw;
+  BOOLEAN Quiet;
+  const STRING_KEYWORD *Keyword;  // -s
+  const CHAR16 *DumpTo;           // --dump-bin
+  const CHAR16 *DumpFrom;         // --from-dump
 };
 
 BOOLEAN Selected(const SMBIOS_OPTIONS &Options, const UINT8 *Structure) {
+  if (Options.Keyword != nullptr) return Structure[0] == Options.Keyword->Type;
   if (Options.ByType && (Options.Types[Structure[0] >> 3] >> (Structure[0] & 7) & 1) == 0) {
     return FALSE;
   }
@@ -79,8 +121,21 @@ BOOLEAN SelectTypes(SMBIOS_OPTIONS *Options, const CHAR16 *Text) {
   return TRUE;
 }
 
+// dmidecode's answer to a missing or unknown -s keyword: the list.
+EFI_STATUS BadKeyword(IPMI_TOOL *Tool, const CHAR16 *Keyword) {
+  if (Keyword == nullptr) {
+    ToolError(Tool, EFI_TEXT("ipmi: smbios: string keyword expected\n"));
+  } else {
+    ToolError(Tool, EFI_TEXT("ipmi: smbios: invalid string keyword '%s'\n"), Keyword);
+  }
+  ToolError(Tool, EFI_TEXT("Valid string keywords are:\n"));
+  for (const STRING_KEYWORD &Row : StringKeywords) ToolError(Tool, EFI_TEXT("  %a\n"), Row.Word);
+  return EFI_INVALID_PARAMETER;
+}
+
 // dmidecode refuses -t with -H; here both may be given and both must match,
-// as the tool's earlier `-t 38 -H 0x27` did.
+// as the tool's earlier `-t 38 -H 0x27` did. -s, --dump-bin and a selection
+// exclude each other, as with dmidecode.
 EFI_STATUS ParseOptions(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, SMBIOS_OPTIONS *Options) {
   *Options = {};
   for (UINTN Index = 0; Index < Argc; Index++) {
@@ -89,25 +144,58 @@ EFI_STATUS ParseOptions(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, SMBIOS_OPTIO
       Options->Raw = TRUE;
       continue;
     }
+    if (ToolExactly(Option, "-q") || ToolExactly(Option, "--quiet")) {
+      Options->Quiet = TRUE;
+      continue;
+    }
     BOOLEAN IsType = ToolExactly(Option, "-t") || ToolExactly(Option, "--type");
-    if (!IsType && !ToolExactly(Option, "-H") && !ToolExactly(Option, "--handle")) {
+    BOOLEAN IsHandle = ToolExactly(Option, "-H") || ToolExactly(Option, "--handle");
+    BOOLEAN IsString = ToolExactly(Option, "-s") || ToolExactly(Option, "--string");
+    BOOLEAN IsDumpTo = ToolExactly(Option, "--dump-bin");
+    BOOLEAN IsDumpFrom = ToolExactly(Option, "--from-dump");
+    if (!IsType && !IsHandle && !IsString && !IsDumpTo && !IsDumpFrom) {
       return ToolUsageError(Tool, EFI_TEXT("unknown option"), Option);
     }
-    if (++Index >= Argc) return ToolUsageError(Tool, EFI_TEXT("missing value after"), Option);
+    if (++Index >= Argc) {
+      if (IsString) return BadKeyword(Tool, nullptr);
+      return ToolUsageError(Tool, EFI_TEXT("missing value after"), Option);
+    }
     const CHAR16 *Value = Argv[Index];
     if (IsType) {
       if (!SelectTypes(Options, Value)) {
         return ToolUsageError(Tool, EFI_TEXT("no type number up to 255 or type keyword:"), Value);
       }
-      continue;
+    } else if (IsHandle) {
+      // As with dmidecode, the last -H counts.
+      UINT64 Handle = 0;
+      if (!ToolParseNumber(Value, 0xFFFF, &Handle)) {
+        return ToolUsageError(Tool, EFI_TEXT("the handle is a number up to 0xffff, not"), Value);
+      }
+      Options->ByHandle = TRUE;
+      Options->Handle = (UINT16)Handle;
+    } else if (IsString) {
+      if (Options->Keyword != nullptr) {
+        return ToolUsageError(Tool, EFI_TEXT("only one string keyword can be given:"), Value);
+      }
+      for (const STRING_KEYWORD &Row : StringKeywords) {
+        if (ToolSame(Value, Row.Word)) Options->Keyword = &Row;
+      }
+      if (Options->Keyword == nullptr) return BadKeyword(Tool, Value);
+    } else if (IsDumpTo) {
+      Options->DumpTo = Value;
+    } else {
+      Options->DumpFrom = Value;
     }
-    // As with dmidecode, the last -H counts.
-    UINT64 Handle = 0;
-    if (!ToolParseNumber(Value, 0xFFFF, &Handle)) {
-      return ToolUsageError(Tool, EFI_TEXT("the handle is a number up to 0xffff, not"), Value);
-    }
-    Options->ByHandle = TRUE;
-    Options->Handle = (UINT16)Handle;
+  }
+  UINTN Modes = (Options->Keyword != nullptr) + (Options->DumpTo != nullptr) +
+                (Options->ByType || Options->ByHandle);
+  if (Modes > 1) {
+    return ToolUsageError(Tool, EFI_TEXT("options -s, -t or -H, and --dump-bin exclude each other"),
+                          nullptr);
+  }
+  if (Options->DumpTo != nullptr && Options->DumpFrom != nullptr) {
+    return ToolUsageError(Tool, EFI_TEXT("options --from-dump and --dump-bin exclude each other"),
+                          nullptr);
   }
   return EFI_SUCCESS;
 }
@@ -116,40 +204,61 @@ struct WALK {
   IPMI_TOOL *Tool;
   const SMBIOS_OPTIONS *Options;
   UINT16 Version;
-  UINTN Shown;
+  BOOLEAN FromFile;
 };
+
+// Neither -q nor -s prints the lines before the structures.
+BOOLEAN Preamble(const WALK *Walk) {
+  return !Walk->Options->Quiet && Walk->Options->Keyword == nullptr;
+}
 
 VOID Show(WALK *Walk, const UINT8 *Structure, UINT16 Size) {
   if (!Selected(*Walk->Options, Structure)) return;
-  SMBIOS_VIEW View = {Walk->Tool, Structure, Size, Structure[1], Walk->Version};
-  SmbiosShowStructure(&View, Walk->Options->Raw);
-  Walk->Shown++;
+  SMBIOS_VIEW View = {Walk->Tool, Structure, Size, Structure[1], Walk->Version,
+                      Walk->Options->Quiet, FALSE, Walk->FromFile};
+  const STRING_KEYWORD *Keyword = Walk->Options->Keyword;
+  if (Keyword == nullptr) {
+    SmbiosShowStructure(&View, Walk->Options->Raw);
+    return;
+  }
+  // The field's value alone, once per structure that holds it.
+  View.ValueOnly = TRUE;
+  const SMBIOS_FIELD *Field = SmbiosFindField(Keyword->Type, Keyword->Label);
+  if (Field != nullptr) SmbiosShowField(&View, Field);
 }
 
-VOID PrintVersion(IPMI_TOOL *Tool, UINT8 Major, UINT8 Minor, const UINT8 *DocRev) {
-  ToolPrint(Tool, EFI_TEXT("SMBIOS %d.%d"), (UINT32)Major, (UINT32)Minor);
-  if (DocRev != nullptr) ToolPrint(Tool, EFI_TEXT(".%d"), (UINT32)*DocRev);
-  ToolPrint(Tool, EFI_TEXT(" present.\n"));
+VOID PrintVersion(WALK *Walk, UINT8 Major, UINT8 Minor, const UINT8 *DocRev) {
+  Walk->Version = (UINT16)(Major << 8 | Minor);
+  if (!Preamble(Walk)) return;
+  ToolPrint(Walk->Tool, EFI_TEXT("SMBIOS %d.%d"), (UINT32)Major, (UINT32)Minor);
+  if (DocRev != nullptr) ToolPrint(Walk->Tool, EFI_TEXT(".%d"), (UINT32)*DocRev);
+  ToolPrint(Walk->Tool, EFI_TEXT(" present.\n"));
+}
+
+VOID PrintCount(WALK *Walk, UINT16 Count, UINT16 Length) {
+  if (Preamble(Walk) && !Walk->Options->ByType) {
+    ToolPrint(Walk->Tool, EFI_TEXT("%d structures occupying %d bytes.\n"), (UINT32)Count,
+              (UINT32)Length);
+  }
+}
+
+VOID EndPreamble(WALK *Walk) {
+  if (Preamble(Walk)) ToolPrint(Walk->Tool, EFI_TEXT("\n"));
 }
 
 // The 2.x table, structure by structure through the library.
 EFI_STATUS Walk2(WALK *Walk, const SMBIOS_ENTRY_POINT *EntryPoint,
                  const SMBIOS3_STRUCTURE_TABLE *Also) {
-  Walk->Version = (UINT16)(EntryPoint->MajorVersion << 8 | EntryPoint->MinorVersion);
-  PrintVersion(Walk->Tool, EntryPoint->MajorVersion, EntryPoint->MinorVersion, nullptr);
-  if (Also != nullptr) {
+  PrintVersion(Walk, EntryPoint->MajorVersion, EntryPoint->MinorVersion, nullptr);
+  if (Also != nullptr && Preamble(Walk)) {
     // Not a dmidecode line: dmidecode reads one entry point, this view the
     // one the driver reads too.
     ToolPrint(Walk->Tool,
               EFI_TEXT("An SMBIOS %d.%d.%d entry point is also present; this is the 2.x table.\n"),
               (UINT32)Also->MajorVersion, (UINT32)Also->MinorVersion, (UINT32)Also->DocRev);
   }
-  if (!Walk->Options->ByType) {
-    ToolPrint(Walk->Tool, EFI_TEXT("%d structures occupying %d bytes.\n"),
-              (UINT32)EntryPoint->NumberOfSmbiosStructures,
-              (UINT32)EntryPoint->StructureTableLength);
-  }
-  ToolPrint(Walk->Tool, EFI_TEXT("\n"));
+  PrintCount(Walk, EntryPoint->NumberOfSmbiosStructures, EntryPoint->StructureTableLength);
+  EndPreamble(Walk);
 
   // The cursor only moves forward; the bound guards against a table that
   // would lead it in circles all the same.
@@ -169,31 +278,25 @@ EFI_STATUS Walk2(WALK *Walk, const SMBIOS_ENTRY_POINT *EntryPoint,
   return EFI_SUCCESS;
 }
 
-// A table published only with an SMBIOS 3 entry point: the structures from
-// the table address up to its maximum size, ending after type 127 (the 3.x
-// table has no structure count).
-EFI_STATUS Walk3(WALK *Walk, const SMBIOS3_STRUCTURE_TABLE *EntryPoint) {
-  Walk->Version = (UINT16)(EntryPoint->MajorVersion << 8 | EntryPoint->MinorVersion);
-  PrintVersion(Walk->Tool, EntryPoint->MajorVersion, EntryPoint->MinorVersion,
-               &EntryPoint->DocRev);
-  ToolPrint(Walk->Tool, EFI_TEXT("\n"));
-  const auto *Table = (const UINT8 *)(UINTN)EntryPoint->TableAddress;
-  UINT32 Limit = EntryPoint->TableMaximumSize;
+// Structures laid out in memory from Table: at most Count of them (0: no
+// count), none reaching past Limit, the last one type 127 when EndAt127 (a
+// 3.x table has no count). Strings and their double NUL must lie within
+// Limit, or the structure cannot be measured: the walk ends before it.
+// Returns the bytes the structures take. Walk nullptr: measure only.
+UINT32 WalkTable(WALK *Walk, const UINT8 *Table, UINT32 Limit, UINT16 Count, BOOLEAN EndAt127) {
   UINT32 Offset = 0;
-  while (Offset + 4 <= Limit) {
+  for (UINTN Seen = 0; (Count == 0 || Seen < Count) && Offset + 4 <= Limit; Seen++) {
     const UINT8 *Structure = Table + Offset;
     if (Structure[1] < 4) break;
-    // Strings and their double NUL must lie within the table, or the
-    // structure cannot be measured: the walk ends before it.
     UINT32 End = Offset + Structure[1];
     while (End + 1 < Limit && (Table[End] != 0 || Table[End + 1] != 0)) End++;
     if (End + 1 >= Limit) break;
     UINT16 Size = (UINT16)(End + 2 - Offset);
-    Show(Walk, Structure, Size);
-    if (Structure[0] == 127) break;
+    if (Walk != nullptr) Show(Walk, Structure, Size);
     Offset += Size;
+    if (EndAt127 && Structure[0] == 127) break;
   }
-  return EFI_SUCCESS;
+  return Offset;
 }
 
 const SMBIOS3_STRUCTURE_TABLE *Published3xEntryPoint() {
@@ -209,38 +312,194 @@ const SMBIOS3_STRUCTURE_TABLE *Published3xEntryPoint() {
   return EntryPoint;
 }
 
+// ---- dmidecode's dump files: the entry point at 0, the table at 32 ----
+
+constexpr UINT32 DumpTableOffset = 32;
+constexpr UINTN Smbios3EntryPointSize = 24;
+
+// An entry point and the structures it leads to, in memory.
+struct TABLE {
+  const UINT8 *EntryPoint;
+  UINTN EntryPointSize;
+  BOOLEAN Smbios3;
+  const UINT8 *Structures;
+  UINT32 Size;  // 2.x: the table's length; 3.x: the bytes up to type 127
+};
+
+UINT8 Sum(const UINT8 *Bytes, UINTN Size) {
+  UINT8 Total = 0;
+  for (UINTN Index = 0; Index < Size; Index++) Total = (UINT8)(Total + Bytes[Index]);
+  return Total;
+}
+
+BOOLEAN HasAnchor(const UINT8 *Bytes, UINTN Size, const char *Anchor) {
+  for (UINTN Index = 0; Anchor[Index] != 0; Index++) {
+    if (Index >= Size || Bytes[Index] != (UINT8)Anchor[Index]) return FALSE;
+  }
+  return TRUE;
+}
+
+VOID PutLe(UINT8 *At, UINT64 Value, UINTN Width) {
+  for (UINTN Index = 0; Index < Width; Index++, Value >>= 8) At[Index] = (UINT8)Value;
+}
+
+// The file's entry point, checked as dmidecode checks it (anchor, length,
+// checksums), and a table that lies within the file. FALSE: not a dump.
+BOOLEAN ParseDump(const UINT8 *File, UINTN Size, TABLE *Out) {
+  *Out = {};
+  UINT64 Address = 0, Length = 0;
+  if (HasAnchor(File, Size, "_SM3_")) {
+    if (Size < Smbios3EntryPointSize || File[6] < Smbios3EntryPointSize || File[6] > Size ||
+        Sum(File, File[6]) != 0) {
+      return FALSE;
+    }
+    Out->Smbios3 = TRUE;
+    Length = ToolDword(File + 12);
+    Address = ToolDword(File + 16) | (UINT64)ToolDword(File + 20) << 32;
+  } else if (HasAnchor(File, Size, "_SM_")) {
+    if (Size < sizeof(SMBIOS_ENTRY_POINT) || File[5] < SmbiosMinimumEntryPointLength ||
+        File[5] > Size || Sum(File, File[5]) != 0 || !HasAnchor(File + 16, 5, "_DMI_") ||
+        Sum(File + 16, 15) != 0) {
+      return FALSE;
+    }
+    Length = ToolWord(File + 22);
+    Address = ToolDword(File + 24);
+  } else {
+    return FALSE;
+  }
+  if (Address > Size || Length > Size - Address) {
+    // A 3.x maximum may reach past the end of what was saved.
+    if (!Out->Smbios3 || Address > Size) return FALSE;
+    Length = Size - Address;
+  }
+  Out->EntryPoint = File;
+  Out->EntryPointSize = Out->Smbios3 ? File[6] : File[5];
+  Out->Structures = File + Address;
+  Out->Size = (UINT32)Length;
+  return TRUE;
+}
+
+// The walk of a table read from a file: 2.x by its count, 3.x to type 127.
+VOID WalkDump(WALK *Walk, const TABLE &Table) {
+  const UINT8 *Ep = Table.EntryPoint;
+  if (Table.Smbios3) {
+    PrintVersion(Walk, Ep[7], Ep[8], Ep + 9);
+    EndPreamble(Walk);
+    WalkTable(Walk, Table.Structures, Table.Size, 0, TRUE);
+    return;
+  }
+  PrintVersion(Walk, Ep[6], Ep[7], nullptr);
+  UINT16 Count = ToolWord(Ep + 28);
+  PrintCount(Walk, Count, ToolWord(Ep + 22));
+  EndPreamble(Walk);
+  WalkTable(Walk, Table.Structures, Table.Size, Count, FALSE);
+}
+
+// The entry point (its address now the file offset 32, its checksums made
+// good again), zeros up to 32, then the structures: what dmidecode
+// --from-dump reads.
+EFI_STATUS SaveDump(IPMI_TOOL *Tool, const TABLE &Table, const CHAR16 *Path, BOOLEAN Quiet) {
+  UINTN Size = DumpTableOffset + Table.Size;
+  UINT8 *File = nullptr;
+  if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, Size, (VOID **)&File)) || File == nullptr) {
+    return ToolFail(Tool, EFI_TEXT("smbios: --dump-bin"), EFI_OUT_OF_RESOURCES);
+  }
+  ZeroMem(File, Size);
+  UINTN EntrySize = Table.EntryPointSize < DumpTableOffset ? Table.EntryPointSize : DumpTableOffset;
+  CopyMem(File, (VOID *)Table.EntryPoint, EntrySize);
+  CopyMem(File + DumpTableOffset, (VOID *)Table.Structures, Table.Size);
+  if (Table.Smbios3) {
+    PutLe(File + 12, Table.Size, 4);
+    PutLe(File + 16, DumpTableOffset, 8);
+    File[5] = 0;
+    File[5] = (UINT8)(0 - Sum(File, EntrySize));
+  } else {
+    PutLe(File + 24, DumpTableOffset, 4);
+    File[21] = 0;
+    File[21] = (UINT8)(0 - Sum(File + 16, 15));
+    File[4] = 0;
+    File[4] = (UINT8)(0 - Sum(File, EntrySize));
+  }
+  if (!Quiet) {
+    ToolPrint(Tool, EFI_TEXT("# Writing %d bytes to %s.\n"), (UINT32)Table.Size, Path);
+    ToolPrint(Tool, EFI_TEXT("# Writing %d bytes to %s.\n"), (UINT32)EntrySize, Path);
+  }
+  EFI_STATUS Status = ToolWriteFile(Tool, Path, File, Size);
+  BS->FreePool(File);
+  return EFI_ERROR(Status) ? ToolFail(Tool, Path, Status) : EFI_SUCCESS;
+}
+
+// --from-dump: the file's table instead of the firmware's.
+EFI_STATUS FromDump(IPMI_TOOL *Tool, const SMBIOS_OPTIONS &Options) {
+  VOID *Data = nullptr;
+  UINTN Size = 0;
+  EFI_STATUS Status = ToolReadFile(Tool, Options.DumpFrom, &Data, &Size);
+  if (EFI_ERROR(Status)) return ToolFail(Tool, Options.DumpFrom, Status);
+  TABLE Table;
+  if (!ParseDump((const UINT8 *)Data, Size, &Table)) {
+    CHAR16 What[160];
+    UnicodeSPrint(What, sizeof(What), EFI_TEXT("smbios: %s holds no SMBIOS entry point"),
+                  Options.DumpFrom);
+    Status = ToolFail(Tool, What, EFI_VOLUME_CORRUPTED);
+  } else {
+    WALK Walk = {Tool, &Options, 0, TRUE};
+    if (Preamble(&Walk)) {
+      ToolPrint(Tool, EFI_TEXT("Reading SMBIOS/DMI data from file %s.\n"), Options.DumpFrom);
+    }
+    WalkDump(&Walk, Table);
+  }
+  if (Data != nullptr) BS->FreePool(Data);
+  return Status;
+}
+
 }  // namespace
 
 EFI_STATUS CommandSmbios(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   SMBIOS_OPTIONS Options;
   EFI_STATUS Status = ParseOptions(Tool, Argc, Argv, &Options);
   if (EFI_ERROR(Status)) return Status;
-  // It also initialises the EFI library for the 3.x search.
+  // It also initialises the EFI library, for the 3.x search and the pool.
   EFI_STATUS Found2 = SmbiosInitialize(Tool->ImageHandle, Tool->SystemTable);
+  if (Options.DumpFrom != nullptr) return FromDump(Tool, Options);
   SMBIOS_ENTRY_POINT *EntryPoint2 = nullptr;
   if (Found2 == EFI_SUCCESS) Found2 = SmbiosGetEntryPoint(&EntryPoint2);
   const SMBIOS3_STRUCTURE_TABLE *EntryPoint3 = Published3xEntryPoint();
-
-  WALK Walk = {Tool, &Options, 0, 0};
-  if (EntryPoint2 != nullptr) {
-    Status = Walk2(&Walk, EntryPoint2, EntryPoint3);
-    SmbiosFreeRecord(EntryPoint2);
-  } else if (EntryPoint3 != nullptr) {
-    Status = Walk3(&Walk, EntryPoint3);
-  } else {
+  if (EntryPoint2 == nullptr && EntryPoint3 == nullptr) {
     return ToolFail(Tool, EFI_TEXT("smbios: SmbiosInitialize"), Found2);
   }
-  if (EFI_ERROR(Status) || Walk.Shown != 0) return Status;
 
-  // Nothing matched: dmidecode says nothing more; the tool's status says so.
-  CHAR16 What[64];
-  if (Options.ByHandle) {
-    UnicodeSPrint(What, sizeof(What), EFI_TEXT("smbios: no structure with handle 0x%04x"),
-                  (UINT32)Options.Handle);
+  // Nothing selected is no failure: dmidecode then prints the preamble alone
+  // and exits with 0.
+  WALK Walk = {Tool, &Options, 0, FALSE};
+  if (Options.DumpTo != nullptr) {
+    // The table the view shows: the 2.x one when there is one.
+    TABLE Table;
+    if (EntryPoint2 != nullptr) {
+      Table = {(const UINT8 *)EntryPoint2, EntryPoint2->EntryPointLength, FALSE,
+               (const UINT8 *)(UINTN)EntryPoint2->StructureTableAddress,
+               EntryPoint2->StructureTableLength};
+      PrintVersion(&Walk, EntryPoint2->MajorVersion, EntryPoint2->MinorVersion, nullptr);
+      PrintCount(&Walk, EntryPoint2->NumberOfSmbiosStructures, EntryPoint2->StructureTableLength);
+    } else {
+      const auto *Structures = (const UINT8 *)(UINTN)EntryPoint3->TableAddress;
+      Table = {(const UINT8 *)EntryPoint3, Smbios3EntryPointSize, TRUE, Structures,
+               WalkTable(nullptr, Structures, EntryPoint3->TableMaximumSize, 0, TRUE)};
+      PrintVersion(&Walk, EntryPoint3->MajorVersion, EntryPoint3->MinorVersion,
+                   &EntryPoint3->DocRev);
+    }
+    EndPreamble(&Walk);
+    Status = SaveDump(Tool, Table, Options.DumpTo, Options.Quiet);
+  } else if (EntryPoint2 != nullptr) {
+    Status = Walk2(&Walk, EntryPoint2, EntryPoint3);
   } else {
-    UnicodeSPrint(What, sizeof(What), EFI_TEXT("smbios: no structure of the types asked for"));
+    PrintVersion(&Walk, EntryPoint3->MajorVersion, EntryPoint3->MinorVersion,
+                 &EntryPoint3->DocRev);
+    EndPreamble(&Walk);
+    WalkTable(&Walk, (const UINT8 *)(UINTN)EntryPoint3->TableAddress,
+              EntryPoint3->TableMaximumSize, 0, TRUE);
   }
-  return ToolFail(Tool, What, SMBIOS_ERROR_NOT_FOUND);
+  if (EntryPoint2 != nullptr) SmbiosFreeRecord(EntryPoint2);
+  return Status;
 }
 
 namespace {
@@ -257,7 +516,12 @@ const TOOL_COMMAND SmbiosRows[] = {
 
 const TOOL_COMMAND_GROUP ToolGroupSmbios = {
     "smbios", EFI_TEXT(
-                  "usage: ipmi smbios [-t type] [-H handle] [-u]\n"
+                  "usage: ipmi smbios [-t type] [-H handle] [-u] [-q]\n"
+                  "       ipmi smbios -s keyword\n"
+                  "       ipmi smbios --dump-bin file | --from-dump file [options]\n"
                   "  as dmidecode: -t takes numbers (commas between) or bios, system, baseboard,\n"
                   "  chassis, processor, memory, cache, connector, slot, and adds up when\n"
-                  "  repeated; the last -H counts; -u dumps the bytes\n"), TOOL_ROWS(SmbiosRows)};
+                  "  repeated; the last -H counts; -u dumps the bytes; -q leaves out handles\n"
+                  "  and what is not decoded; -s prints one field (system-serial-number ...);\n"
+                  "  --dump-bin saves the table as dmidecode --from-dump reads it, and\n"
+                  "  --from-dump shows a saved table instead of the firmware's\n"), TOOL_ROWS(SmbiosRows)};

@@ -434,12 +434,15 @@ VOID PrintSignature(SMBIOS_VIEW *View, UINT64 Type, UINT64 Family, UINT64 Model,
 
 // "ID: 8 bytes", then for x86 processors the CPUID signature and flags.
 VOID PrintId(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
-  SmbiosLabel(View, Field->Label);
-  for (UINT8 Index = 0; Index < 8; Index++) {
-    if (Index != 0) SmbiosText(View, " ");
-    SmbiosHexDigits(View, SmbiosRead(View, (UINT8)(Field->Offset + Index), 1), 2);
+  // The raw words, which dmidecode -q leaves out; their decoding stays.
+  if (!View->Quiet) {
+    SmbiosLabel(View, Field->Label);
+    for (UINT8 Index = 0; Index < 8; Index++) {
+      if (Index != 0) SmbiosText(View, " ");
+      SmbiosHexDigits(View, SmbiosRead(View, (UINT8)(Field->Offset + Index), 1), 2);
+    }
+    SmbiosEndLine(View);
   }
-  SmbiosEndLine(View);
   UINT64 Value = Family(View);
   UINT64 Eax = SmbiosRead(View, Field->Offset, 4), Edx = SmbiosRead(View, Field->Offset + 4, 4);
   if (Value == 0x05) {

@@ -744,6 +744,8 @@ VOID PrintDriverPort(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
     }
   }
   SmbiosEndLine(View);
+  // A table read from a file is no table the driver reads.
+  if (View->FromFile) return;
   UINT16 Read = DriversRecord(View);
   UINT16 Handle = (UINT16)SmbiosRead(View, 0x02, 2);
   if (Read == Handle) return;

@@ -241,6 +241,7 @@ VOID SmbiosHexDigits(SMBIOS_VIEW *View, UINT64 Value, UINTN Digits) {
 }
 
 VOID SmbiosLabel(SMBIOS_VIEW *View, const char *Label) {
+  if (View->ValueOnly) return;
   SmbiosText(View, "\t");
   SmbiosText(View, Label);
   SmbiosText(View, ": ");
@@ -298,8 +299,42 @@ BOOLEAN SmbiosHasField(const SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   return (Field->Flags & SmbiosGateVersion) == 0 || View->Version >= Field->Version;
 }
 
+namespace {
+
+BOOLEAN EndsWith(const char *Text, const char *End) {
+  UINTN Size = 0, EndSize = 0;
+  while (Text[Size] != 0) Size++;
+  while (End[EndSize] != 0) EndSize++;
+  if (EndSize > Size) return FALSE;
+  for (UINTN Index = 0; Index < EndSize; Index++) {
+    if (Text[Size - EndSize + Index] != End[Index]) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOLEAN Same(const char *A, const char *B) {
+  while (*A != 0 && *A == *B) A++, B++;
+  return *A == *B;
+}
+
+// dmidecode -q leaves out references to other structures.
+BOOLEAN HiddenWhenQuiet(const SMBIOS_FIELD *Field) {
+  return Field->Kind == SmbiosKindHandle || EndsWith(Field->Label, " Handle");
+}
+
+}  // namespace
+
+const SMBIOS_FIELD *SmbiosFindField(UINT8 Type, const char *Label) {
+  const SMBIOS_TYPE_VIEW *Table = SmbiosFindTypeView(Type);
+  for (UINTN Index = 0; Table != nullptr && Index < Table->FieldCount; Index++) {
+    if (Same(Table->Fields[Index].Label, Label)) return &Table->Fields[Index];
+  }
+  return nullptr;
+}
+
 VOID SmbiosShowField(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   if (!SmbiosHasField(View, Field)) return;
+  if (View->Quiet && HiddenWhenQuiet(Field)) return;
   if (Field->Kind == SmbiosKindCustom) {
     // Without a formatter the field is shown by another one's.
     if (Field->Format != nullptr) Field->Format(View, Field);
@@ -353,13 +388,16 @@ VOID SmbiosShowField(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 }
 
 VOID SmbiosShowStructure(SMBIOS_VIEW *View, BOOLEAN Raw) {
-  SmbiosText(View, "Handle 0x");
-  SmbiosHexDigits(View, Widen(View->Data + 2, 2), 4);
-  SmbiosText(View, ", DMI type ");
-  SmbiosDecimal(View, View->Data[0]);
-  SmbiosText(View, ", ");
-  SmbiosDecimal(View, View->Length);
-  SmbiosText(View, " bytes\n");
+  if (View->Quiet && View->Data[0] >= 126) return;
+  if (!View->Quiet) {
+    SmbiosText(View, "Handle 0x");
+    SmbiosHexDigits(View, Widen(View->Data + 2, 2), 4);
+    SmbiosText(View, ", DMI type ");
+    SmbiosDecimal(View, View->Data[0]);
+    SmbiosText(View, ", ");
+    SmbiosDecimal(View, View->Length);
+    SmbiosText(View, " bytes\n");
+  }
   if (Raw) {
     ShowBytes(View, TRUE);
   } else {

@@ -47,6 +47,9 @@ struct SMBIOS_VIEW {
   UINT16 Size;        // all of it
   UINT8 Length;       // the formatted area (Data[1])
   UINT16 Version;     // the table's SMBIOS version, 0xMMmm (0x0302 is 3.2)
+  BOOLEAN Quiet;      // dmidecode -q: no handles, no blocks of types 126, 127 and OEM
+  BOOLEAN ValueOnly;  // dmidecode -s: labels are left out
+  BOOLEAN FromFile;   // --from-dump: not the firmware's table
 };
 
 enum SMBIOS_FIELD_KIND : UINT8 {
@@ -151,7 +154,11 @@ const char *SmbiosTypeTitle(UINT8 Type);
 // ---- the engine ----
 
 // "Handle 0x0000, DMI type 0, 26 bytes" and the block; Raw: dmidecode -u.
+// Quiet views print neither the handle line nor the blocks dmidecode -q
+// leaves out.
 VOID SmbiosShowStructure(SMBIOS_VIEW *View, BOOLEAN Raw);
+// The field of Type's table that Label names, or nullptr.
+const SMBIOS_FIELD *SmbiosFindField(UINT8 Type, const char *Label);
 // One field from its table entry, if the structure holds it.
 VOID SmbiosShowField(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field);
 BOOLEAN SmbiosHasField(const SMBIOS_VIEW *View, const SMBIOS_FIELD *Field);
@@ -173,7 +180,7 @@ VOID SmbiosText(SMBIOS_VIEW *View, const char *Text);
 VOID SmbiosChars(SMBIOS_VIEW *View, const UINT8 *Text, UINTN Size);  // non-printable as '.'
 VOID SmbiosDecimal(SMBIOS_VIEW *View, UINT64 Value);
 VOID SmbiosHexDigits(SMBIOS_VIEW *View, UINT64 Value, UINTN Digits);  // upper case, no 0x
-VOID SmbiosLabel(SMBIOS_VIEW *View, const char *Label);  // "\tLabel: "
+VOID SmbiosLabel(SMBIOS_VIEW *View, const char *Label);  // "\tLabel: ", nothing when ValueOnly
 VOID SmbiosSubLabel(SMBIOS_VIEW *View, const char *Label);  // "\tLabel:\n", a list follows
 VOID SmbiosEndLine(SMBIOS_VIEW *View);
 // The string as dmidecode prints it: "Not Specified" for 0, "<BAD INDEX>".

@@ -11,6 +11,17 @@ const char *ToolCompletionCodeText(UINT8 Code);
 // the table (OEM types), as ipmitool names them.
 const char *IpmiSensorTypeText(UINT8 SensorType);
 
+// The highest sensor type IpmiSensorTypeText names (2Ch, FRU State).
+UINT8 IpmiSensorTypeLast();
+
+// Entity IDs (table 43-13) as ipmitool lists them, in its order.
+struct IPMI_ENTITY_NAME {
+  UINT8 Id;
+  const char *Name;
+};
+extern const IPMI_ENTITY_NAME IpmiEntityNames[];
+extern const UINTN IpmiEntityNameCount;
+
 // The class of an event/reading type code (table 42-1).
 const char *IpmiEventReadingTypeText(UINT8 EventType);
 

@@ -58,6 +58,8 @@ const char kUsage[] =
     "  ipmi fru print [<id>]               FRU chassis, board and product areas\n"
     "  ipmi sdr list [<type>]              sensors, readings and states\n"
     "  ipmi sdr elist [<type>]             the same with numbers and entities\n"
+    "  ipmi sdr type [<type>|list]         the sensors of one type\n"
+    "  ipmi sdr entity [<id>[.<inst>]]     the records of one entity\n"
     "  ipmi sensor list                    readings, units, states, thresholds\n"
     "  ipmi sol info [<channel>]           the SOL configuration\n"
     "  ipmi sol set <parameter> <value> [<channel>]\n"
@@ -78,10 +80,15 @@ const char kRawUsage[] =
     "  0x hex, a leading 0 octal, otherwise decimal (\"raw 10 64\" is 0x0a 0x40)\n";
 
 const char kSmbiosUsage[] =
-    "usage: ipmi smbios [-t type] [-H handle] [-u]\n"
+    "usage: ipmi smbios [-t type] [-H handle] [-u] [-q]\n"
+    "       ipmi smbios -s keyword\n"
+    "       ipmi smbios --dump-bin file | --from-dump file [options]\n"
     "  as dmidecode: -t takes numbers (commas between) or bios, system, baseboard,\n"
     "  chassis, processor, memory, cache, connector, slot, and adds up when\n"
-    "  repeated; the last -H counts; -u dumps the bytes\n";
+    "  repeated; the last -H counts; -u dumps the bytes; -q leaves out handles\n"
+    "  and what is not decoded; -s prints one field (system-serial-number ...);\n"
+    "  --dump-bin saves the table as dmidecode --from-dump reads it, and\n"
+    "  --from-dump shows a saved table instead of the firmware's\n";
 
 // ipmi_sim's answers (mc_add 0x20 0 no-device-sdrs 0x23 9 8 0x9f 0x1291 0xf02).
 const Bytes kSimDeviceId = {0x00, 0x00, 0x03, 0x09, 0x08, 0x02, 0x9f, 0x91,
@@ -571,12 +578,13 @@ const SmbiosCase kSmbiosCases[] = {
      "OEM-specific Type\n\n",
      ""},
     {"smbios -t 38 -H 0x27", EFI_SUCCESS, kPreamble + ("\n" + kHandle0027), ""},
-    {"smbios -t 5", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + "\n",
-     "ipmi: smbios: no structure of the types asked for: SMBIOS_ERROR_NOT_FOUND\n"},
-    {"smbios -H 1234", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + kCount + "\n",
-     "ipmi: smbios: no structure with handle 0x04D2: SMBIOS_ERROR_NOT_FOUND\n"},
-    {"smbios -t 1 -H 0x26", SMBIOS_ERROR_NOT_FOUND, std::string(kPreamble) + "\n",
-     "ipmi: smbios: no structure with handle 0x0026: SMBIOS_ERROR_NOT_FOUND\n"},
+    // Nothing selected: the preamble alone, and success, as with dmidecode.
+    {"smbios -t 5", EFI_SUCCESS, std::string(kPreamble) + "\n", ""},
+    {"smbios -t 99", EFI_SUCCESS, std::string(kPreamble) + "\n", ""},
+    {"smbios -H 1234", EFI_SUCCESS, std::string(kPreamble) + kCount + "\n", ""},
+    {"smbios -t 1 -H 0x26", EFI_SUCCESS, std::string(kPreamble) + "\n", ""},
+    {"smbios -q -t 38 -H 0x27", EFI_SUCCESS, "IPMI Device Information\n\n", ""},
+    {"smbios -s system-serial-number", EFI_SUCCESS, "Not Specified\n", ""},
 };
 
 class SmbiosCommand : public ::testing::TestWithParam<SmbiosCase> {};

@@ -412,7 +412,242 @@ const Listing kListings[] = {
      " Product Extra         : extra 2\n"},
     {"fru print 1",
      " Board Mfg Date        : Mon Jan  1 01:01:00 1996 UTC\n"},
+    // ipmitool -c, sdr type and sdr entity for the same records.
+    {"-c sdr list",
+     "CPU Temp,45,degrees C,ok\n"
+     "12V,12.180,Volts,ok\n"
+     "Fan 1,3000,RPM,ok\n"
+     "Ambient,-26,degrees C,nr\n"
+     "PS1 Status,05h,ok,10.1,Presence detected\n"
+     "CPU Multi,06h,ok,7.1,Thermal Trip, Presence detected\n"
+     "Hi bits,07h,ok,7.1,Spare, Critical Overtemperature\n"
+     "Compact Thr,08h,ok,3.1,\n"
+     "NoAnalog,09h,ok,3.1,\n"
+     "NoScan Thr,,,ns\n"
+     "NoScan Disc,0Bh,ns,3.1,No Reading\n"
+     "Missing Disc,0Ch,ns,3.1,No Reading\n"
+     "Missing Thr,,,ns\n"
+     "Lin ln,0,degrees C,ok\n"
+     "Nonlinear,,,ns\n"
+     "At UCR,85,degrees C,cr\n"
+     "No thresholds,50,degrees C,ok\n"},
+    {"-c sdr elist",
+     "CPU Temp,45,degrees C,ok\n"
+     "12V,12.180,Volts,ok\n"
+     "Fan 1,3000,RPM,ok\n"
+     "Ambient,-26,degrees C,lnr\n"
+     "PS1 Status,05h,ok,10.1,Presence detected\n"
+     "CPU Multi,06h,ok,7.1,Thermal Trip, Presence detected\n"
+     "Hi bits,07h,ok,7.1,Spare, Critical Overtemperature\n"
+     "Compact Thr,08h,ok,3.1,\n"
+     "NoAnalog,09h,ok,3.1,\n"
+     "NoScan Thr,,,ns\n"
+     "NoScan Disc,0Bh,ns,3.1,No Reading\n"
+     "Missing Disc,0Ch,ns,3.1,No Reading\n"
+     "Missing Thr,,,ns\n"
+     "Lin ln,0,degrees C,ok\n"
+     "Nonlinear,,,ns\n"
+     "At UCR,85,degrees C,ucr\n"
+     "No thresholds,50,degrees C,ok\n"},
+    {"-c sdr list all",
+     "BMC,00h,ok,6.1\n"
+     "CPU Temp,45,degrees C,ok\n"
+     "12V,12.180,Volts,ok\n"
+     "Fan 1,3000,RPM,ok\n"
+     "Ambient,-26,degrees C,nr\n"
+     "PS1 Status,05h,ok,10.1,Presence detected\n"
+     "CPU Multi,06h,ok,7.1,Thermal Trip, Presence detected\n"
+     "Hi bits,07h,ok,7.1,Spare, Critical Overtemperature\n"
+     "Compact Thr,08h,ok,3.1,\n"
+     "NoAnalog,09h,ok,3.1,\n"
+     "NoScan Thr,,,ns\n"
+     "NoScan Disc,0Bh,ns,3.1,No Reading\n"
+     "Missing Disc,0Ch,ns,3.1,No Reading\n"
+     "Missing Thr,,,ns\n"
+     "Lin ln,0,degrees C,ok\n"
+     "Nonlinear,,,ns\n"
+     "At UCR,85,degrees C,cr\n"
+     "No thresholds,50,degrees C,ok\n"
+     "Baseboard FRU,00h,ns,7.1\n"
+     "Phys FRU,00h,ns,10.2\n"
+     "Event Only,30h,ns,7.1,Event-Only\n"},
+    {"-c sdr elist all",
+     "BMC,00h,ok,6.1\n"
+     "CPU Temp,45,degrees C,ok\n"
+     "12V,12.180,Volts,ok\n"
+     "Fan 1,3000,RPM,ok\n"
+     "Ambient,-26,degrees C,lnr\n"
+     "PS1 Status,05h,ok,10.1,Presence detected\n"
+     "CPU Multi,06h,ok,7.1,Thermal Trip, Presence detected\n"
+     "Hi bits,07h,ok,7.1,Spare, Critical Overtemperature\n"
+     "Compact Thr,08h,ok,3.1,\n"
+     "NoAnalog,09h,ok,3.1,\n"
+     "NoScan Thr,,,ns\n"
+     "NoScan Disc,0Bh,ns,3.1,No Reading\n"
+     "Missing Disc,0Ch,ns,3.1,No Reading\n"
+     "Missing Thr,,,ns\n"
+     "Lin ln,0,degrees C,ok\n"
+     "Nonlinear,,,ns\n"
+     "At UCR,85,degrees C,ucr\n"
+     "No thresholds,50,degrees C,ok\n"
+     "Baseboard FRU,00h,ns,7.1\n"
+     "Phys FRU,00h,ns,10.2\n"
+     "Event Only,30h,ns,7.1,Event-Only\n"},
+    {"-c sensor list",
+     "CPU Temp,45.000,degrees C,ok,5.000,10.000,15.000,85.000,90.000,95.000\n"
+     "12V,12.180,Volts,ok,10.200,10.800,11.400,12.600,13.200,13.800\n"
+     "Fan 1,3000.000,RPM,ok,250.000,500.000,1000.000,na,na,na\n"
+     "Ambient,-26.000,degrees C,nr,-26.000,-20.000,-15.000,70.000,80.000,90.000\n"
+     "PS1 Status,0x0,discrete,0x0100,na,na,na,na,na,na\n"
+     "CPU Multi,0x0,discrete,0x8200,na,na,na,na,na,na\n"
+     "Hi bits,0x0,discrete,0x0005,na,na,na,na,na,na\n"
+     "Compact Thr,0x21,,ok,na,na,na,na,na,na\n"
+     "NoAnalog,0x5,,ok,0x1,0x2,0x3,0x7,0x8,0x9\n"
+     "NoScan Thr,na,,na,10.000,20.000,30.000,70.000,80.000,90.000\n"
+     "NoScan Disc,na,discrete,na,na,na,na,na,na,na\n"
+     "Missing Disc,na,discrete,na,na,na,na,na,na,na\n"
+     "Missing Thr,na,,na,na,na,na,na,na,na\n"
+     "Lin ln,0.000,degrees C,ok,-1.609,-1.204,-0.916,0.588,0.642,0.693\n"
+     "Nonlinear,na,,na,20.000,30.000,40.000,180.000,190.000,200.000\n"
+     "At UCR,85.000,degrees C,cr,10.000,20.000,30.000,70.000,80.000,90.000\n"
+     "No thresholds,50.000,degrees C,ok,na,na,na,na,na,na\n"},
+    {"-c sdr list fru",
+     "Baseboard FRU,00h,ns,7.1\n"
+     "Phys FRU,00h,ns,10.2\n"},
+    {"-c sdr elist compact",
+     "PS1 Status,05h,ok,10.1,Presence detected\n"
+     "CPU Multi,06h,ok,7.1,Thermal Trip, Presence detected\n"
+     "Hi bits,07h,ok,7.1,Spare, Critical Overtemperature\n"
+     "Compact Thr,08h,ok,3.1,\n"
+     "NoScan Disc,0Bh,ns,3.1,No Reading\n"
+     "Missing Disc,0Ch,ns,3.1,No Reading\n"},
+    {"sdr type Temperature",
+     "CPU Temp         | 01h | ok  |  3.1 | 45 degrees C\n"
+     "Ambient          | 04h | lnr |  3.1 | -26 degrees C\n"
+     "Compact Thr      | 08h | ok  |  3.1 | \n"
+     "NoAnalog         | 09h | ok  |  3.1 | \n"
+     "NoScan Thr       | 0Ah | ns  |  3.1 | Disabled\n"
+     "Missing Thr      | 0Dh | ns  |  3.1 | No Reading\n"
+     "Lin ln           | 0Eh | ok  |  3.1 | 0 degrees C\n"
+     "Nonlinear        | 0Fh | ns  |  3.1 | No Reading\n"
+     "At UCR           | 10h | ucr |  3.1 | 85 degrees C\n"
+     "No thresholds    | 11h | ok  |  3.1 | 50 degrees C\n"},
+    {"sdr type 0x07",
+     "CPU Multi        | 06h | ok  |  7.1 | Thermal Trip, Presence detected\n"
+     "NoScan Disc      | 0Bh | ns  |  3.1 | Disabled\n"
+     "Missing Disc     | 0Ch | ns  |  3.1 | No Reading\n"
+     "Event Only       | 30h | ns  |  7.1 | Event-Only\n"},
+    {"sdr type fan",
+     "Fan 1            | 03h | ok  | 29.1 | 3000 RPM\n"},
+    {"sdr type 0x0c",
+     "Hi bits          | 07h | ok  |  7.1 | Spare, Critical Overtemperature\n"},
+    {"sdr type list",
+     "Sensor Types:\n"
+     "\tTemperature               (0x01)   Voltage                   (0x02)\n"
+     "\tCurrent                   (0x03)   Fan                       (0x04)\n"
+     "\tPhysical Security         (0x05)   Platform Security         (0x06)\n"
+     "\tProcessor                 (0x07)   Power Supply              (0x08)\n"
+     "\tPower Unit                (0x09)   Cooling Device            (0x0a)\n"
+     "\tOther                     (0x0b)   Memory                    (0x0c)\n"
+     "\tDrive Slot / Bay          (0x0d)   POST Memory Resize        (0x0e)\n"
+     "\tSystem Firmwares          (0x0f)   Event Logging Disabled    (0x10)\n"
+     "\tWatchdog1                 (0x11)   System Event              (0x12)\n"
+     "\tCritical Interrupt        (0x13)   Button                    (0x14)\n"
+     "\tModule / Board            (0x15)   Microcontroller           (0x16)\n"
+     "\tAdd-in Card               (0x17)   Chassis                   (0x18)\n"
+     "\tChip Set                  (0x19)   Other FRU                 (0x1a)\n"
+     "\tCable / Interconnect      (0x1b)   Terminator                (0x1c)\n"
+     "\tSystem Boot Initiated     (0x1d)   Boot Error                (0x1e)\n"
+     "\tOS Boot                   (0x1f)   OS Critical Stop          (0x20)\n"
+     "\tSlot / Connector          (0x21)   System ACPI Power State   (0x22)\n"
+     "\tWatchdog2                 (0x23)   Platform Alert            (0x24)\n"
+     "\tEntity Presence           (0x25)   Monitor ASIC              (0x26)\n"
+     "\tLAN                       (0x27)   Management Subsys Health  (0x28)\n"
+     "\tBattery                   (0x29)   Session Audit             (0x2a)\n"
+     "\tVersion Change            (0x2b)   FRU State                 (0x2c)\n"},
+    {"sdr entity 7",
+     "CPU Multi        | 06h | ok  |  7.1 | Thermal Trip, Presence detected\n"
+     "Hi bits          | 07h | ok  |  7.1 | Spare, Critical Overtemperature\n"
+     "Baseboard FRU    | 00h | ns  |  7.1 | Logical FRU @01h\n"
+     "Event Only       | 30h | ns  |  7.1 | Event-Only\n"},
+    {"sdr entity 10.2",
+     "Phys FRU         | 00h | ns  | 10.2 | Physical FRU @A0h\n"},
+    {"sdr entity 3.1",
+     "CPU Temp         | 01h | ok  |  3.1 | 45 degrees C\n"
+     "12V              | 02h | ok  |  3.1 | 12.18 Volts\n"
+     "Ambient          | 04h | lnr |  3.1 | -26 degrees C\n"
+     "Compact Thr      | 08h | ok  |  3.1 | \n"
+     "NoAnalog         | 09h | ok  |  3.1 | \n"
+     "NoScan Thr       | 0Ah | ns  |  3.1 | Disabled\n"
+     "NoScan Disc      | 0Bh | ns  |  3.1 | Disabled\n"
+     "Missing Disc     | 0Ch | ns  |  3.1 | No Reading\n"
+     "Missing Thr      | 0Dh | ns  |  3.1 | No Reading\n"
+     "Lin ln           | 0Eh | ok  |  3.1 | 0 degrees C\n"
+     "Nonlinear        | 0Fh | ns  |  3.1 | No Reading\n"
+     "At UCR           | 10h | ucr |  3.1 | 85 degrees C\n"
+     "No thresholds    | 11h | ok  |  3.1 | 50 degrees C\n"},
+    {"sdr entity 6",
+     "BMC              | 00h | ok  |  6.1 | Dynamic MC @ 20h\n"},
+    {"sdr entity",
+     "\n"
+     "Entity IDs:\n"
+     "\n"
+     "     0  Unspecified                            1  Other                           \n"
+     "     2  Unknown                                3  Processor                       \n"
+     "     4  Disk or Disk Bay                       5  Peripheral Bay                  \n"
+     "     6  System Management Module               7  System Board                    \n"
+     "     8  Memory Module                          9  Processor Module                \n"
+     "    10  Power Supply                          11  Add-in Card                     \n"
+     "    12  Front Panel Board                     13  Back Panel Board                \n"
+     "    14  Power System Board                    15  Drive Backplane                 \n"
+     "    16  System Internal Expansion Board       17  Other System Board              \n"
+     "    18  Processor Board                       19  Power Unit                      \n"
+     "    20  Power Module                          21  Power Management                \n"
+     "    22  Chassis Back Panel Board              23  System Chassis                  \n"
+     "    24  Sub-Chassis                           25  Other Chassis Board             \n"
+     "    26  Disk Drive Bay                        27  Peripheral Bay                  \n"
+     "    28  Device Bay                            29  Fan Device                      \n"
+     "    30  Cooling Unit                          31  Cable/Interconnect              \n"
+     "    32  Memory Device                         33  System Management Software      \n"
+     "    34  BIOS                                  35  Operating System                \n"
+     "    36  System Bus                            37  Group                           \n"
+     "    38  Remote Management Device              39  External Environment            \n"
+     "    40  Battery                               41  Processing Blade                \n"
+     "    42  Connectivity Switch                   43  Processor/Memory Module         \n"
+     "    44  I/O Module                            45  Processor/IO Module             \n"
+     "    46  Management Controller Firmware        47  IPMI Channel                    \n"
+     "    48  PCI Bus                               49  PCI Express Bus                 \n"
+     "    50  SCSI Bus (parallel)                   51  SATA/SAS Bus                    \n"
+     "    52  Processor/Front-Side Bus              53  Real Time Clock(RTC)            \n"
+     "    54  Reserved                              55  Air Inlet                       \n"
+     "    56  Reserved                              57  Reserved                        \n"
+     "    58  Reserved                              59  Reserved                        \n"
+     "    60  Reserved                              61  Reserved                        \n"
+     "    62  Reserved                              63  Reserved                        \n"
+     "    64  Air Inlet                             65  Processor                       \n"
+     "    66  Baseboard/Main System Board          160  PICMG Front Board               \n"
+     "   192  PICMG Rear Transition Module         193  PICMG AdvancedMC Module         \n"
+     "   240  PICMG Shelf Management Controller     241  PICMG Filtration Unit           \n"
+     "   242  PICMG Shelf FRU Information          243  PICMG Alarm Panel               \n"
+     "\n"},
+    {"-c sdr type 0x02",
+     "12V,12.180,Volts,ok\n"},
+    {"sdr type 0x2c", ""},
+    {"-c sdr entity 7",
+     "CPU Multi,06h,ok,7.1,Thermal Trip, Presence detected\n"
+     "Hi bits,07h,ok,7.1,Spare, Critical Overtemperature\n"
+     "Baseboard FRU,00h,ns,7.1\n"
+     "Event Only,30h,ns,7.1,Event-Only\n"},
 };
+
+#define SDR_USAGE \
+    "usage: ipmi [-c] sdr list|elist [all|full|compact|event|mcloc|fru]\n" \
+    "       ipmi [-c] sdr type [<sensor type>|list]\n" \
+    "       ipmi [-c] sdr entity [<id>[.<instance>]]\n" \
+    "       ipmi [-c] sensor list\n" \
+    "  -c: comma-separated, as ipmitool -c; a sensor type is a number or its name\n" \
+    "  (\"sdr type list\"); without an entity, sdr entity lists their IDs\n"
+const char kSdrUsage[] = SDR_USAGE;
 
 const char kFruWarning[] = "ipmi: FRU 1: board area checksum is wrong\n";
 
@@ -547,10 +782,17 @@ const FailureCase kFailures[] = {
      "",
      "ipmi: Get SDR: record 0042h is gone: EFI_PROTOCOL_ERROR\n"},
     {"sdr list bogus", nullptr, EFI_INVALID_PARAMETER, "",
-     "ipmi: unknown record type 'bogus'\n"
-     "usage: ipmi sdr list|elist [all|full|compact|event|mcloc|fru]\n"
-     "       ipmi sensor list\n"},
+     "ipmi: unknown record type 'bogus'\n" SDR_USAGE},
     {"fru print 0x1ff", nullptr, EFI_INVALID_PARAMETER, "", nullptr},
+    // What ipmitool answers with its table, or reads as best it can, is
+    // refused before any exchange.
+    {"sdr type 0x1ff", nullptr, EFI_INVALID_PARAMETER, "", nullptr},
+    {"sdr entity 3x", nullptr, EFI_INVALID_PARAMETER, "", nullptr},
+    {"sdr entity 3.", nullptr, EFI_INVALID_PARAMETER, "", nullptr},
+    {"sdr entity .1", nullptr, EFI_INVALID_PARAMETER, "", nullptr},
+    {"sdr entity 256", nullptr, EFI_INVALID_PARAMETER, "", nullptr},
+    {"sdr entity 3.1.2", nullptr, EFI_INVALID_PARAMETER, "", nullptr},
+    {"sdr type Temp", nullptr, EFI_NOT_FOUND, "", nullptr},
 };
 
 class Failures : public ::testing::TestWithParam<FailureCase> {};
@@ -572,6 +814,37 @@ TEST_P(Failures, AreNamedAndEndTheCommand) {
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
 
 INSTANTIATE_TEST_SUITE_P(Bmc, Failures, ::testing::ValuesIn(kFailures), CaseName<FailureCase>);
+
+// A bad type or entity costs no exchange; an unknown type name is answered
+// with the table of names, as ipmitool answers it, but as a failure.
+TEST(SdrSelection, BadArgumentsAreRefusedBeforeAnyExchange) {
+  const struct {
+    const char *line, *err;
+  } cases[] = {
+      {"sdr type 0x1ff", "ipmi: the sensor type must be a number up to 255 (0xff), not '0x1ff'\n"},
+      {"sdr type 1x", "ipmi: the sensor type must be a number up to 255 (0xff), not '1x'\n"},
+      {"sdr entity 3x", "ipmi: the entity is <id>[.<instance>], numbers up to 255, not '3x'\n"},
+      {"sdr entity 3.0x100",
+       "ipmi: the entity is <id>[.<instance>], numbers up to 255, not '3.0x100'\n"},
+  };
+  for (const auto &c : cases) {
+    Rig rig;
+    Result r = rig.Run(c.line);
+    EXPECT_EQ(r.status, EFI_INVALID_PARAMETER) << c.line;
+    EXPECT_EQ(r.err, std::string(c.err) + kSdrUsage) << c.line;
+    EXPECT_TRUE(rig.bmc().Requests().empty()) << c.line;
+  }
+  Rig rig;
+  Result r = rig.Run("sdr type Temp");
+  EXPECT_EQ(r.status, EFI_NOT_FOUND);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ipmi: sensor type 'Temp' not found\n" + Expected("sdr type list"));
+  EXPECT_TRUE(rig.bmc().Requests().empty());
+  // Numbers as the tool reads them everywhere: 7 and 07 are 0x07.
+  EXPECT_EQ(rig.Run("sdr type 7").out, Expected("sdr type 0x07"));
+  EXPECT_EQ(rig.Run("sdr type 07").out, Expected("sdr type 0x07"));
+  EXPECT_EQ(rig.Run("sdr entity 0x0a.2").out, Expected("sdr entity 10.2"));
+}
 
 // A key pressed during a listing ends it after the current line.
 TEST(LongListings, EndAtAKeyPress) {

@@ -27,6 +27,7 @@ using smbios_test::Bytes;
 using smbios_test::Structure;
 using smbios_test::TableBuilder;
 
+using tool_test::MemoryFiles;
 using tool_test::Sink;
 
 struct ViewRun {
@@ -34,9 +35,11 @@ struct ViewRun {
   std::string out, err;
 };
 
-// `ipmi smbios ARGS` on a fresh platform whose firmware publishes `publish`.
+// `ipmi smbios ARGS` on a fresh platform whose firmware publishes `publish`;
+// `files` is the Shell volume.
 template <typename Publish>
-ViewRun RunView(const std::vector<std::string> &args, Publish publish) {
+ViewRun RunView(const std::vector<std::string> &args, Publish publish,
+                MemoryFiles *files = nullptr) {
   model::Platform platform(false);
   auto keep = publish();
   Sink out, err;
@@ -44,6 +47,7 @@ ViewRun RunView(const std::vector<std::string> &args, Publish publish) {
   tool.SystemTable = platform.fw.SystemTable();
   tool.Out = &out.iface;
   tool.Err = &err.iface;
+  if (files != nullptr) tool.Files = &files->iface;
   std::vector<std::u16string> words = {u"ipmi", u"smbios"};
   for (const std::string &a : args) words.emplace_back(a.begin(), a.end());
   std::vector<CHAR16 *> argv;
@@ -59,7 +63,8 @@ struct Table {
   uint16_t version;  // 0xMMmm
 };
 
-ViewRun View(const Table &t, const std::vector<std::string> &args = {}) {
+ViewRun View(const Table &t, const std::vector<std::string> &args = {},
+             MemoryFiles *files = nullptr) {
   return RunView(args, [&] {
     std::shared_ptr<void> keep;
     if (t.version >= 0x0300) {
@@ -72,7 +77,7 @@ ViewRun View(const Table &t, const std::vector<std::string> &args = {}) {
       keep = std::make_shared<smbios_test::PublishedTable>(t.built, f);
     }
     return keep;
-  });
+  }, files);
 }
 
 std::string Dmidecode(const Table &t, const std::vector<std::string> &args, int *status) {
@@ -141,13 +146,121 @@ TEST_P(RealTable, ReadsAsDmidecodeReadsIt) {
   CompareWithDmidecode(GetParam(), FromDumpFile(std::string(SMBIOS_DUMPS_DIR "/") + GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dumps, RealTable,
-                         ::testing::Values("PE2600.bin", "PE8450.bin", "PE1655_blade1.bin",
-                                           "Precision_390.bin", "latitude_D610.bin"),
-                         [](const auto &info) {
-                           std::string name = info.param;
-                           return name.substr(0, name.find('.'));
-                         });
+const char *const kDumpNames[] = {"PE2600.bin", "PE8450.bin", "PE1655_blade1.bin",
+                                  "Precision_390.bin", "latitude_D610.bin"};
+
+std::string DumpCaseName(const ::testing::TestParamInfo<const char *> &info) {
+  std::string name = info.param;
+  return name.substr(0, name.find('.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, RealTable, ::testing::ValuesIn(kDumpNames), DumpCaseName);
+
+// ---- dmidecode's -s, -q, --dump-bin and --from-dump on the real tables ----
+
+const char *const kStringKeywords[] = {
+    "bios-vendor",          "bios-version",          "bios-release-date",
+    "bios-revision",        "firmware-revision",     "system-manufacturer",
+    "system-product-name",  "system-version",        "system-serial-number",
+    "system-uuid",          "system-sku-number",     "system-family",
+    "baseboard-manufacturer", "baseboard-product-name", "baseboard-version",
+    "baseboard-serial-number", "baseboard-asset-tag", "chassis-manufacturer",
+    "chassis-type",         "chassis-version",       "chassis-serial-number",
+    "chassis-asset-tag",    "processor-family",      "processor-manufacturer",
+    "processor-version",    "processor-frequency",
+};
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class DmidecodeOptions : public ::testing::TestWithParam<const char *> {
+ protected:
+  Table table = FromDumpFile(std::string(SMBIOS_DUMPS_DIR "/") + GetParam());
+};
+
+// Each keyword prints what dmidecode prints: the value of every structure
+// that holds the field, nothing for one that does not.
+TEST_P(DmidecodeOptions, StringKeywordsPrintWhatDmidecodePrints) {
+  for (const char *keyword : kStringKeywords) {
+    int status = 0;
+    std::string expected = Dmidecode(table, {"-s", keyword}, &status);
+    EXPECT_EQ(status, 0) << keyword;
+    ViewRun r = View(table, {"-s", keyword});
+    EXPECT_EQ(r.status, EFI_SUCCESS) << keyword << ": " << r.err;
+    EXPECT_EQ(r.out, expected) << keyword;
+    EXPECT_EQ(r.err, "") << keyword;
+  }
+}
+
+// -q leaves out the preamble, handles, references to other structures and
+// the blocks of types 126, 127 and OEM types, as dmidecode -q does.
+TEST_P(DmidecodeOptions, QuietLeavesOutWhatDmidecodeLeavesOut) {
+  int status = 0;
+  std::string expected = Dmidecode(table, {"-q"}, &status);
+  ViewRun r = View(table, {"-q"});
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  // Blocks of types the view does not decode yet are its raw ones; the
+  // others must be dmidecode's, line for line. Without handle lines the
+  // comparison cannot tell the blocks' types: the view's own lines count
+  // wherever they stand.
+  std::vector<Deliberate> deliberate = DeliberateLines();
+  for (Deliberate d : smbios_compare::kViewOwnLines) {
+    d.type = smbios_compare::AnyType;
+    deliberate.push_back(d);
+  }
+  Figures f = smbios_compare::Compare(expected, r.out, deliberate, Pending);
+  EXPECT_EQ(f.wrong, 0) << f.report;
+  EXPECT_EQ(r.out.find("Handle 0x"), std::string::npos);
+  EXPECT_EQ(r.out.find("OEM-specific Type"), std::string::npos);
+  EXPECT_EQ(r.out.find("End Of Table"), std::string::npos);
+}
+
+// --from-dump reads dmidecode's own dump file; --dump-bin writes one that
+// dmidecode reads as it reads the table the firmware published.
+TEST_P(DmidecodeOptions, DumpFilesGoBothWaysWithDmidecode) {
+  std::string path = std::string(SMBIOS_DUMPS_DIR "/") + GetParam();
+  std::string file = ReadAll(path);
+  MemoryFiles files;
+  files.files[u"fs0:\\table.bin"] = Bytes(file.begin(), file.end());
+  ViewRun fromFile = View({TableBuilder{}, 0x0207}, {"--from-dump", "fs0:\\table.bin"}, &files);
+  ViewRun fromFirmware = View(table);
+  EXPECT_EQ(fromFile.status, EFI_SUCCESS) << fromFile.err;
+  // A type 38 structure of a file is none the driver reads: nothing is said
+  // of that.
+  const std::string ignored =
+      "\tDriver Ignores Record: the driver reads the SMBIOS 2.x table only\n";
+  std::string fromFileOut = fromFile.out;
+  EXPECT_EQ(fromFileOut.find("Driver Ignores Record"), std::string::npos);
+  std::string firmwareOut = fromFirmware.out;
+  for (size_t at; (at = firmwareOut.find(ignored)) != std::string::npos;) {
+    firmwareOut.erase(at, ignored.size());
+  }
+  EXPECT_EQ(fromFileOut, "Reading SMBIOS/DMI data from file fs0:\\table.bin.\n" + firmwareOut);
+
+  ViewRun saved = View(table, {"--dump-bin", "fs0:\\saved.bin"}, &files);
+  EXPECT_EQ(saved.status, EFI_SUCCESS) << saved.err;
+  ASSERT_EQ(files.files.count(u"fs0:\\saved.bin"), 1u);
+  int status = 0;
+  std::string ours = smbios_compare::RunDmidecode(files.files[u"fs0:\\saved.bin"], {}, &status);
+  EXPECT_EQ(status, 0);
+  std::string theirs = Dmidecode(table, {}, &status);
+  // All but the line naming the file.
+  auto body = [](const std::string &text) { return text.substr(text.find("SMBIOS ")); };
+  EXPECT_EQ(body(ours), body(theirs));
+  std::string header = fromFirmware.out.substr(0, fromFirmware.out.find("\n\n") + 2);
+  size_t size = files.files[u"fs0:\\saved.bin"].size();
+  EXPECT_EQ(saved.out, header + "# Writing " + std::to_string(size - 32) +
+                           " bytes to fs0:\\saved.bin.\n# Writing 31 bytes to fs0:\\saved.bin.\n");
+  // The saved file reads back as the firmware's table.
+  ViewRun again = View({TableBuilder{}, 0x0207}, {"--from-dump", "fs0:\\saved.bin", "-t", "1"},
+                       &files);
+  EXPECT_EQ(again.out, "Reading SMBIOS/DMI data from file fs0:\\saved.bin.\n" +
+                           View(table, {"-t", "1"}).out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, DmidecodeOptions, ::testing::ValuesIn(kDumpNames), DumpCaseName);
 
 // ---- every registered type at each version's length ----
 
@@ -392,6 +505,10 @@ const OptionCase kOptionCases[] = {
     {{"-u"}},
     {{"-u", "-t", "127"}},
     {{"-t", "126"}},
+    {{"-t", "99"}},  // a type the table lacks: the preamble alone, and success
+    {{"-H", "0x7777"}},
+    {{"-q", "-t", "4"}},
+    {{"-q", "-s", "system-serial-number"}},
 };
 
 class Options : public ::testing::TestWithParam<OptionCase> {};
@@ -410,7 +527,11 @@ TEST(OptionErrors, RefuseWhatDmidecodeRefuses) {
   Table t = FromDumpFile(SMBIOS_DUMPS_DIR "/PE2600.bin");
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {"-t", "foo"}, {"-t", "256"}, {"-t", "038"}, {"-t", ",1"}, {"-t", "1x"},
-           {"-H", "0x10000"}, {"-H", "1x"}, {"-H", "-1"}, {"-H", "0x"}, {"-t"}, {"-H"}}) {
+           {"-H", "0x10000"}, {"-H", "1x"}, {"-H", "-1"}, {"-H", "0x"}, {"-t"}, {"-H"},
+           {"-s"}, {"-s", "bogus"}, {"-s", "bios-vendor", "-t", "1"},
+           {"-s", "bios-vendor", "-s", "bios-version"}, {"-H", "1", "-s", "bios-vendor"},
+           {"--dump-bin", "x", "-t", "1"}, {"--dump-bin", "x", "--from-dump", "y"},
+           {"--dump-bin"}, {"--from-dump"}}) {
     int status = 0;
     Dmidecode(t, args, &status);
     EXPECT_NE(status, 0) << args[0];
@@ -418,6 +539,54 @@ TEST(OptionErrors, RefuseWhatDmidecodeRefuses) {
     EXPECT_EQ(r.status, EFI_INVALID_PARAMETER) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     EXPECT_EQ(r.out, "");
   }
+}
+
+// A bad keyword is answered with the list of good ones, as dmidecode answers.
+TEST(OptionErrors, ABadKeywordListsTheGoodOnes) {
+  for (const char *bad : {"bogus", "system"}) {
+    ViewRun r = View(FromDumpFile(SMBIOS_DUMPS_DIR "/PE2600.bin"), {"-s", bad});
+    EXPECT_EQ(r.status, EFI_INVALID_PARAMETER);
+    std::string expected = std::string("ipmi: smbios: invalid string keyword '") + bad +
+                           "'\nValid string keywords are:\n";
+    for (const char *keyword : kStringKeywords) expected += std::string("  ") + keyword + "\n";
+    EXPECT_EQ(r.err, expected);
+  }
+}
+
+// A file that is no dump, or none at all, fails and shows nothing.
+TEST(DumpFiles, WhatIsNoDumpIsRefused) {
+  std::string file = ReadAll(SMBIOS_DUMPS_DIR "/PE2600.bin");
+  Bytes good(file.begin(), file.end());
+  struct {
+    const char *name;
+    std::function<void(Bytes &)> spoil;
+    EFI_STATUS status;
+  } cases[] = {
+      {"missing", nullptr, EFI_NOT_FOUND},
+      {"checksum", [](Bytes &b) { b[4] ^= 1; }, EFI_VOLUME_CORRUPTED},
+      {"intermediate checksum", [](Bytes &b) { b[0x15] ^= 1, b[4] ^= 1; }, EFI_VOLUME_CORRUPTED},
+      {"anchor", [](Bytes &b) { b[1] = 'X'; }, EFI_VOLUME_CORRUPTED},
+      {"cut short", [](Bytes &b) { b.resize(200); }, EFI_VOLUME_CORRUPTED},
+      {"empty", [](Bytes &b) { b.clear(); }, EFI_VOLUME_CORRUPTED},
+  };
+  for (const auto &c : cases) {
+    MemoryFiles files;
+    if (c.spoil) {
+      Bytes bad = good;
+      c.spoil(bad);
+      files.files[u"t.bin"] = bad;
+    }
+    ViewRun r = View({TableBuilder{}, 0x0207}, {"--from-dump", "t.bin"}, &files);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_NE(r.err, "") << c.name;
+  }
+  // A volume that refuses the write fails with its status.
+  MemoryFiles files;
+  files.refuse[u"ro.bin"] = EFI_WRITE_PROTECTED;
+  ViewRun r = View(FromDumpFile(SMBIOS_DUMPS_DIR "/PE2600.bin"), {"--dump-bin", "ro.bin"}, &files);
+  EXPECT_EQ(r.status, EFI_WRITE_PROTECTED);
+  EXPECT_EQ(r.err, "ipmi: ro.bin: EFI_WRITE_PROTECTED\n");
 }
 
 // ---- SMBIOS 3 ----
@@ -435,6 +604,24 @@ TableBuilder Smbios3Table() {
 
 TEST(Smbios3, OnlyA3xEntryPointIsWalkedAsDmidecodeWalksIt) {
   CompareWithDmidecode("SMBIOS 3.2 only", {Smbios3Table(), 0x0302});
+}
+
+// A 3.x-only table is saved behind its own entry point, up to its end.
+TEST(Smbios3, ATableOfA3xEntryPointIsSavedAsDmidecodeReadsIt) {
+  Table t{Smbios3Table(), 0x0302};
+  MemoryFiles files;
+  ViewRun saved = View(t, {"--dump-bin", "s3.bin"}, &files);
+  EXPECT_EQ(saved.status, EFI_SUCCESS) << saved.err;
+  const Bytes &file = files.files[u"s3.bin"];
+  ASSERT_GT(file.size(), 32u);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 5), "_SM3_");
+  int status = 0;
+  std::string ours = smbios_compare::RunDmidecode(file, {}, &status);
+  EXPECT_EQ(status, 0);
+  std::string theirs = Dmidecode(t, {}, &status);
+  EXPECT_EQ(ours.substr(ours.find("SMBIOS ")), theirs.substr(theirs.find("SMBIOS ")));
+  ViewRun back = View({TableBuilder{}, 0x0207}, {"--from-dump", "s3.bin"}, &files);
+  EXPECT_EQ(back.out, "Reading SMBIOS/DMI data from file s3.bin.\n" + View(t).out);
 }
 
 TEST(Smbios3, WithBothThe2xTableIsShownAndThe3xOneNamed) {
