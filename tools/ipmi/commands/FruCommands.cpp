@@ -58,11 +58,12 @@ EFI_STATUS ReadFru(IPMI_TOOL *Tool, FRU_DEVICE *Fru, UINT32 Offset, UINTN Count,
       continue;
     }
     Status = ToolCheckResponse(Tool, What, &R, 2);
+    // The count byte, then as many units as it says.
+    if (!EFI_ERROR(Status)) Status = ToolCheckResponse(Tool, What, &R, 1 + R.Data[0] * Unit);
     if (EFI_ERROR(Status)) return Status;
     // Word access starting at an odd offset is not possible; the byte
     // offsets the areas use are multiples of 8.
     UINT32 Got = R.Data[0] * Unit;
-    if (Got > R.DataSize - 1) Got = R.DataSize - 1;
     if (Got > Piece) Got = Piece;
     if (Got == 0) {
       ToolError(Tool, EFI_TEXT("ipmi: %s: no data returned: EFI_PROTOCOL_ERROR\n"), What);

@@ -41,8 +41,10 @@ constexpr UINT8 SetInProgress = 1;
 constexpr UINT8 CommitWrite = 2;
 
 constexpr UINTN Width = 24;
-// ipmitool shows 15 cipher suite privilege slots whatever the count.
+// ipmitool shows 15 cipher suite privilege slots whatever the count; the
+// parameter holds 16, two a byte, after a reserved byte.
 constexpr UINTN CipherSlots = 15;
+constexpr UINT8 CipherPrivilegeBytes = 8;
 
 enum LAN_FORMAT : UINT8 {
   FormatSetInProgress,
@@ -90,7 +92,8 @@ const LAN_FIELD PrintFields[] = {
     {ParamVlanId, 2, FormatVlanId, "802.1q VLAN ID"},
     {ParamVlanPriority, 1, FormatVlanPriority, "802.1q VLAN Priority"},
     {ParamCipherSuites, 1, FormatCipherSuites, "RMCP+ Cipher Suites"},
-    {ParamCipherPrivileges, 1, FormatCipherPrivileges, "Cipher Suite Priv Max"},
+    {ParamCipherPrivileges, 1 + CipherPrivilegeBytes, FormatCipherPrivileges,
+     "Cipher Suite Priv Max"},
     {ParamBadPassword, 6, FormatBadPassword, "Bad Password Threshold"},
 };
 
@@ -129,8 +132,8 @@ EFI_STATUS GetParam(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel, UINT8 Pa
   EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, CmdGetLanConfig, Request,
                                    sizeof(Request), &Out->Response);
   if (EFI_ERROR(Status)) return Status;
-  Out->Present = Out->Response.CompletionCode == 0 && Out->Response.DataSize >= 1;
-  Out->Size = Out->Present ? Out->Response.DataSize - 1 : 0;
+  Out->Present = Out->Response.CompletionCode == 0;
+  Out->Size = Out->Present && Out->Response.DataSize >= 1 ? Out->Response.DataSize - 1 : 0;
   Out->Data = Out->Response.Data + 1;
   return EFI_SUCCESS;
 }
@@ -151,7 +154,22 @@ VOID PrintAuthTypes(IPMI_TOOL *Tool, UINT8 Bits) {
   }
 }
 
-// One parameter's line (or lines), its data already checked for Size bytes.
+// Byte 0 of the cipher suite entries is reserved; the count, where the BMC
+// gives one, says how many of the sixteen entries are in use.
+UINT32 CipherSuiteCount(const LAN_PARAM &Param, const LAN_PARAM &CipherCount) {
+  if (CipherCount.Present && CipherCount.Size >= 1) return CipherCount.Data[0] & 0x1F;
+  return Param.Size - 1;
+}
+
+// The parameter data bytes a line needs: its field's, and for the cipher
+// suites as many as the count names.
+UINT32 NeededSize(const LAN_FIELD &Field, const LAN_PARAM &Param, const LAN_PARAM &CipherCount) {
+  if (Field.Format != FormatCipherSuites || !Param.Present || Param.Size < 1) return Field.Size;
+  return 1 + CipherSuiteCount(Param, CipherCount);
+}
+
+// One parameter's line (or lines), its data already checked for
+// NeededSize bytes.
 VOID PrintField(IPMI_TOOL *Tool, const LAN_FIELD &Field, const LAN_PARAM &Param,
                 const LAN_PARAM &CipherCount) {
   const UINT8 *D = Param.Data;
@@ -214,12 +232,7 @@ VOID PrintField(IPMI_TOOL *Tool, const LAN_FIELD &Field, const LAN_PARAM &Param,
       ToolPrint(Tool, EFI_TEXT("%d"), D[0] & 0x07);
       break;
     case FormatCipherSuites: {
-      // Byte 0 is reserved; the count, where the BMC gives one, says how
-      // many of the sixteen entries are in use.
-      UINT32 Count = Param.Size - 1;
-      if (CipherCount.Present && CipherCount.Size >= 1 && (CipherCount.Data[0] & 0x1F) < Count) {
-        Count = CipherCount.Data[0] & 0x1F;
-      }
+      UINT32 Count = CipherSuiteCount(Param, CipherCount);
       for (UINT32 Index = 0; Index < Count; Index++) {
         ToolPrint(Tool, EFI_TEXT("%a%d"), Index == 0 ? "" : ",", D[1 + Index]);
       }
@@ -228,8 +241,7 @@ VOID PrintField(IPMI_TOOL *Tool, const LAN_FIELD &Field, const LAN_PARAM &Param,
     case FormatCipherPrivileges:
       // Two slots a byte after the reserved one, the lower nibble first.
       for (UINTN Slot = 0; Slot < CipherSlots; Slot++) {
-        UINTN Byte = 1 + Slot / 2;
-        UINT8 Level = Byte < Param.Size ? (UINT8)((D[Byte] >> (4 * (Slot % 2))) & 0x0F) : 0;
+        UINT8 Level = (UINT8)((D[1 + Slot / 2] >> (4 * (Slot % 2))) & 0x0F);
         ToolPrint(Tool, EFI_TEXT("%c"), (CHAR16)(Level < 6 ? PrivilegeLetters[Level] : 'X'));
       }
       for (const char *Legend : PrivilegeLegend) {
@@ -264,12 +276,14 @@ EFI_STATUS FirstLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel) 
     if (EFI_ERROR(Status)) return Status;
     // A BMC without the command at all (QEMU's) is no missing channel: name
     // its completion code.
-    if (Response.CompletionCode == IpmiCompletionInvalidCommand) {
-      CHAR16 Asked[64];
-      UnicodeSPrint(Asked, sizeof(Asked), EFI_TEXT("%s: Get Channel Info"), What);
-      return ToolCheckResponse(Tool, Asked, &Response, 2);
+    if (Response.CompletionCode != 0 &&
+        Response.CompletionCode != IpmiCompletionInvalidCommand) {
+      continue;
     }
-    if (Response.CompletionCode != 0 || Response.DataSize < 2) continue;
+    CHAR16 Asked[64];
+    UnicodeSPrint(Asked, sizeof(Asked), EFI_TEXT("%s: Get Channel Info"), What);
+    Status = ToolCheckResponse(Tool, Asked, &Response, 2);
+    if (EFI_ERROR(Status)) return Status;
     UINT8 Medium = Response.Data[1] & 0x7F;
     if (Medium == ToolMediumLan || Medium == ToolMediumOtherLan) {
       *Channel = Candidate;
@@ -308,19 +322,29 @@ EFI_STATUS LanPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   LAN_PARAM CipherCount;
   Status = GetParam(Tool, What, Channel, ParamCipherCount, &CipherCount);
   if (EFI_ERROR(Status)) return Status;
+  // A parameter answered without the bytes its line needs is named, the
+  // other lines still shown; the first such is the result.
+  EFI_STATUS Result = EFI_SUCCESS;
   for (const LAN_FIELD &Field : PrintFields) {
     if (ToolAborted(Tool)) return ToolStopped(Tool, What);
     LAN_PARAM Param;
     Status = GetParam(Tool, What, Channel, Field.Param, &Param);
     if (EFI_ERROR(Status)) return Status;
-    if (Param.Present && Param.Size >= Field.Size) {
+    UINT32 Needed = NeededSize(Field, Param, CipherCount);
+    if (Param.Present && Param.Size >= Needed) {
       PrintField(Tool, Field, Param, CipherCount);
+    } else if (Param.Present) {
+      CHAR16 Short[64];
+      UnicodeSPrint(Short, sizeof(Short), EFI_TEXT("%s: %a (parameter %d)"), What, Field.Name,
+                    (UINT32)Field.Param);
+      Status = ToolCheckResponse(Tool, Short, &Param.Response, 1 + Needed);
+      if (!EFI_ERROR(Result)) Result = Status;
     } else if (Field.Format == FormatBadPassword) {
       ToolField(Tool, Field.Name, Width);
       ToolPrint(Tool, EFI_TEXT(" Not Available\n"));
     }
   }
-  return EFI_SUCCESS;
+  return Result;
 }
 
 // ---- lan set ----

@@ -193,36 +193,42 @@ VOID PrintCountdown(IPMI_TOOL *Tool, const char *Name, UINT16 Tenths) {
   ToolPrint(Tool, EFI_TEXT("%a%d.%d sec\n"), Name, (UINT32)(Tenths / 10), (UINT32)(Tenths % 10));
 }
 
+// A short answer (ipmi_sim's leaves out the present countdown) shows the
+// lines its bytes make, then is named: no line shows a byte not received.
 EFI_STATUS WatchdogGet(IPMI_TOOL *Tool) {
   IPMI_RESPONSE R;
-  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get Watchdog Timer"), IpmiNetFnApp,
-                                  CmdGetWatchdog, nullptr, 0, &R, 0);
+  const CHAR16 *What = EFI_TEXT("Get Watchdog Timer");
+  EFI_STATUS Status =
+      ToolRequest(Tool, What, IpmiNetFnApp, CmdGetWatchdog, nullptr, 0, &R, 0);
   if (EFI_ERROR(Status)) return Status;
-  // Bytes a short answer leaves out read as zero.
-  UINT8 D[WatchdogSize] = {};
-  for (UINT32 Index = 0; Index < R.DataSize && Index < WatchdogSize; Index++)
-    D[Index] = R.Data[Index];
-  ToolPrint(Tool, EFI_TEXT("Watchdog Timer Use:     %a (0x%s)\n"), TimerUses[D[0] & 7],
-            ToolHex(D[0], 2).Text);
-  ToolPrint(Tool, EFI_TEXT("Watchdog Timer Is:      %a\n"),
-            (D[0] & 0x40) != 0 ? "Started/Running" : "Stopped");
-  ToolPrint(Tool, EFI_TEXT("Watchdog Timer Logging: %a\n"), (D[0] & 0x80) != 0 ? "Off" : "On");
-  ToolPrint(Tool, EFI_TEXT("Watchdog Timer Action:  %a (0x%s)\n"), TimerActions[D[1] & 7],
-            ToolHex(D[1], 2).Text);
-  ToolPrint(Tool, EFI_TEXT("Pre-timeout interrupt:  %a\n"), PreTimeoutInterrupts[(D[1] >> 4) & 7]);
-  ToolPrint(Tool, EFI_TEXT("Pre-timeout interval:   %d seconds\n"), (UINT32)D[2]);
-  if (D[3] == 0) {
+  const UINT8 *D = R.Data;
+  UINT32 Have = R.DataSize;
+  if (Have >= 1) {
+    ToolPrint(Tool, EFI_TEXT("Watchdog Timer Use:     %a (0x%s)\n"), TimerUses[D[0] & 7],
+              ToolHex(D[0], 2).Text);
+    ToolPrint(Tool, EFI_TEXT("Watchdog Timer Is:      %a\n"),
+              (D[0] & 0x40) != 0 ? "Started/Running" : "Stopped");
+    ToolPrint(Tool, EFI_TEXT("Watchdog Timer Logging: %a\n"), (D[0] & 0x80) != 0 ? "Off" : "On");
+  }
+  if (Have >= 2) {
+    ToolPrint(Tool, EFI_TEXT("Watchdog Timer Action:  %a (0x%s)\n"), TimerActions[D[1] & 7],
+              ToolHex(D[1], 2).Text);
+    ToolPrint(Tool, EFI_TEXT("Pre-timeout interrupt:  %a\n"),
+              PreTimeoutInterrupts[(D[1] >> 4) & 7]);
+  }
+  if (Have >= 3) ToolPrint(Tool, EFI_TEXT("Pre-timeout interval:   %d seconds\n"), (UINT32)D[2]);
+  if (Have >= 4 && D[3] == 0) {
     ToolPrint(Tool, EFI_TEXT("Timer Expiration Flags: None (0x00)\n"));
-  } else {
+  } else if (Have >= 4) {
     ToolPrint(Tool, EFI_TEXT("Timer Expiration Flags: (0x%s)\n"), ToolHex(D[3], 2).Text);
     for (UINTN Bit = 0; Bit < 8; Bit++) {
       if ((D[3] >> Bit) & 1)
         ToolPrint(Tool, EFI_TEXT("                        * %a\n"), TimerUses[Bit]);
     }
   }
-  PrintCountdown(Tool, "Initial Countdown:      ", ToolWord(D + 4));
-  PrintCountdown(Tool, "Present Countdown:      ", ToolWord(D + 6));
-  return EFI_SUCCESS;
+  if (Have >= 6) PrintCountdown(Tool, "Initial Countdown:      ", ToolWord(D + 4));
+  if (Have >= 8) PrintCountdown(Tool, "Present Countdown:      ", ToolWord(D + 6));
+  return ToolCheckResponse(Tool, What, &R, WatchdogSize);
 }
 
 EFI_STATUS WatchdogOff(IPMI_TOOL *Tool) {

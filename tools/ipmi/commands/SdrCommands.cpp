@@ -160,24 +160,44 @@ struct READING {
   UINT8 States[2];  // threshold states or discrete offsets 0-7, 8-14
 };
 
+// "Get Sensor Reading (sensor 01h)": which sensor's answer a failure names.
+struct SENSOR_WHAT {
+  CHAR16 Text[48];
+};
+
+SENSOR_WHAT SensorWhat(const char *Request, UINT8 Number) {
+  SENSOR_WHAT What;
+  UnicodeSPrint(What.Text, sizeof(What.Text), EFI_TEXT("%a (sensor %sh)"), Request,
+                ToolHex(Number, 2).Text);
+  return What;
+}
+
 // A completion code or a reading the BMC calls unavailable is no reading,
-// as with ipmitool; only a failed exchange ends the listing.
+// as with ipmitool; a failed exchange or an answer without the bytes a
+// reading needs (the states byte, when it is one) ends the listing.
 EFI_STATUS GetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, READING *Reading) {
   ZeroMem(Reading, sizeof(*Reading));
   Reading->State = ReadingNone;
   IPMI_RESPONSE R;
-  EFI_STATUS Status = ToolExchange(Tool, EFI_TEXT("Get Sensor Reading"), IpmiNetFnSensor,
-                                   CmdGetSensorReading, &S->Number, 1, &R);
+  SENSOR_WHAT What = SensorWhat("Get Sensor Reading", S->Number);
+  EFI_STATUS Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, CmdGetSensorReading,
+                                   &S->Number, 1, &R);
   if (EFI_ERROR(Status)) return Status;
-  if (R.CompletionCode != 0 || R.DataSize < 2) return EFI_SUCCESS;
+  if (R.CompletionCode != 0) return EFI_SUCCESS;
+  Status = ToolCheckResponse(Tool, What.Text, &R, 2);
+  if (EFI_ERROR(Status)) return Status;
   Reading->Raw = R.Data[0];
-  if (R.DataSize > 2) Reading->States[0] = R.Data[2];
-  if (R.DataSize > 3) Reading->States[1] = R.Data[3] & 0x7F;
   if ((R.Data[1] & 0x40) == 0) {
     Reading->State = ReadingDisabled;  // scanning disabled
-  } else if ((R.Data[1] & 0x20) == 0) {
-    Reading->State = ReadingOk;
+    return EFI_SUCCESS;
   }
+  if ((R.Data[1] & 0x20) != 0) return EFI_SUCCESS;  // reading unavailable
+  Status = ToolCheckResponse(Tool, What.Text, &R, 3);
+  if (EFI_ERROR(Status)) return Status;
+  Reading->State = ReadingOk;
+  Reading->States[0] = R.Data[2];
+  // Offsets 8-14 are optional: a discrete sensor may have none.
+  if (R.DataSize > 3) Reading->States[1] = R.Data[3] & 0x7F;
   return EFI_SUCCESS;
 }
 
@@ -588,10 +608,15 @@ EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN) {
     // Only full records carry what converts thresholds.
     if (S->Type == SdrTypeFull) {
       IPMI_RESPONSE R;
-      Status = ToolExchange(Tool, EFI_TEXT("Get Sensor Thresholds"), IpmiNetFnSensor,
-                            CmdGetSensorThresholds, &S->Number, 1, &R);
+      SENSOR_WHAT What = SensorWhat("Get Sensor Thresholds", S->Number);
+      Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, CmdGetSensorThresholds, &S->Number,
+                            1, &R);
+      // A completion code: no thresholds, as with ipmitool.
+      if (!EFI_ERROR(Status) && R.CompletionCode == 0) {
+        Status = ToolCheckResponse(Tool, What.Text, &R, 7);
+      }
       if (EFI_ERROR(Status)) return Status;
-      if (R.CompletionCode == 0 && R.DataSize >= 7) {
+      if (R.CompletionCode == 0) {
         // The response holds lnc, lcr, lnr, unc, ucr, unr; ipmitool shows
         // lnr, lcr, lnc, unc, ucr, unr.
         static const UINT8 Order[6] = {2, 1, 0, 3, 4, 5};

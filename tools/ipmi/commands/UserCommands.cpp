@@ -81,10 +81,14 @@ EFI_STATUS UserList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     }
 
     // A user without a name (the anonymous one) may be answered with a
-    // completion code: an empty name, as ipmitool shows it.
+    // completion code: an empty name, as ipmitool shows it. A name is all
+    // of its 16 bytes, zeros after the text.
     IPMI_RESPONSE NameResponse;
-    Status = ToolExchange(Tool, EFI_TEXT("user list: Get User Name"), IpmiNetFnApp,
-                          CmdGetUserName, &Id, 1, &NameResponse);
+    const CHAR16 *NameWhat = EFI_TEXT("user list: Get User Name");
+    Status = ToolExchange(Tool, NameWhat, IpmiNetFnApp, CmdGetUserName, &Id, 1, &NameResponse);
+    if (!EFI_ERROR(Status) && NameResponse.CompletionCode == 0) {
+      Status = ToolCheckResponse(Tool, NameWhat, &NameResponse, NameSize);
+    }
     if (EFI_ERROR(Status)) return Status;
     CHAR16 Name[NameSize + 1];
     UINTN Length = 0;

@@ -61,6 +61,11 @@ std::vector<Linked> Chain(std::vector<std::pair<uint16_t, uint16_t>> links, Byte
 
 Bytes EventFor(uint16_t) { return Event(); }
 
+Bytes Cat(Bytes a, const Bytes &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // Two-byte fields of an answer.
 void Word(Bytes &b, uint16_t w) {
   b.push_back(static_cast<uint8_t>(w));
@@ -68,6 +73,8 @@ void Word(Bytes &b, uint16_t w) {
 }
 
 struct BadBmc {
+  // Answered first, as tool_test::Serve answers (completion code, data).
+  tool_test::Answers answers;
   std::vector<Linked> sdrs, sels;
   std::map<uint8_t, Bytes> frus;
   std::map<uint8_t, uint16_t> fru_sizes;  // what Get FRU Inventory Area Info says, if not the size
@@ -81,6 +88,12 @@ struct BadBmc {
   }
 
   Bytes Body(uint8_t netfn, uint8_t cmd, const Bytes &d) const {
+    for (const tool_test::Answer &a : answers) {
+      if (a.netfn == netfn && a.cmd == cmd && d.size() >= a.prefix.size() &&
+          std::equal(a.prefix.begin(), a.prefix.end(), d.begin())) {
+        return a.response;
+      }
+    }
     if (netfn == 0x0A && cmd == 0x22) return {0x00, 0x01, 0x00};
     if (netfn == 0x0A && cmd == 0x23 && d.size() == 6) {
       const Linked *l = Find(sdrs, d[2] | d[3] << 8);
@@ -380,5 +393,153 @@ std::string FruCaseName(const ::testing::TestParamInfo<FruCase> &info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadBmc, FruLayouts, ::testing::ValuesIn(kFruCases), FruCaseName);
+
+// ---- answers shorter than what they must hold ----
+
+// Each names its request and its length and fails, showing nothing made of
+// bytes that did not come.
+struct ShortCase {
+  const char *line;
+  void (*set)(BadBmc &);
+  std::string out, err;
+};
+
+std::string Short(const char *what, int got, int expected) {
+  return std::string("ipmi: ") + what + ": " + std::to_string(got) + " response data bytes, " +
+         std::to_string(expected) + " expected: EFI_PROTOCOL_ERROR\n";
+}
+
+// A full threshold sensor record, number 1, "Temp", 1 degree C a count.
+Bytes Threshold(uint16_t) {
+  return {0x51, 0x01, 0x2f, 0x20, 0x00, 0x01, 0x03, 0x01, 0x7f, 0x68, 0x01, 0x01, 0x95,
+          0x7a, 0x95, 0x7a, 0x3f, 0x3f, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0x00, 0x5f, 0x5a, 0x55, 0x05, 0x0a,
+          0x0f, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc4, 'T',  'e',  'm',  'p'};
+}
+
+const tool_test::Answer kLanChannel = {0x06, 0x42, {0x01}, {0x00, 0x01, 0x04, 0x01, 0x81, 0xf2,
+                                                            0x1b, 0x00, 0x00, 0x00}};
+
+const ShortCase kShort[] = {
+    {"mc info", [](BadBmc &b) { b.answers = {{0x06, 0x01, {}, {0x00, 0x20, 0x01, 0x02, 0x03,
+                                                              0x02, 0xbf, 0x57, 0x01, 0x00, 0x12}}}; },
+     "", Short("Get Device ID", 10, 11)},
+    {"mc guid", [](BadBmc &b) { b.answers = {{0x06, 0x37, {}, Cat({0x00}, Bytes(15, 0xab))}}; },
+     "", Short("Get System GUID", 15, 16)},
+    {"mc getenables", [](BadBmc &b) { b.answers = {{0x06, 0x2f, {}, {0x00}}}; }, "",
+     Short("Get BMC Global Enables", 0, 1)},
+    {"chassis status", [](BadBmc &b) { b.answers = {{0x00, 0x01, {}, {0x00, 0x01, 0x00}}}; }, "",
+     Short("Get Chassis Status", 2, 3)},
+    {"chassis power status", [](BadBmc &b) { b.answers = {{0x00, 0x01, {}, {0x00}}}; }, "",
+     Short("Get Chassis Status", 0, 1)},
+    {"sel info",
+     [](BadBmc &b) { b.answers = {{0x0a, 0x40, {}, Cat({0x00, 0x51, 0x01}, Bytes(10, 0))}}; }, "",
+     Short("Get SEL Info", 12, 14)},
+    // The second entry is cut: the first is shown.
+    {"sel list",
+     [](BadBmc &b) {
+       b.sels = Chain({{1, 2}, {2, 0xFFFF}}, EventFor);
+       b.answers = {{0x0a, 0x43, {0x00, 0x00, 0x02, 0x00}, {0x00, 0xff, 0xff, 0x02, 0x00, 0x02}}};
+     },
+     kEvent1, Short("Get SEL Entry", 5, 18)},
+    {"sdr list",
+     [](BadBmc &b) {
+       b.sdrs = Chain({{1, 0xFFFF}}, Compact);
+       b.answers = {{0x0a, 0x23, {0x01, 0x00, 0x00, 0x00, 0x00}, {0x00, 0xff, 0xff, 0x01, 0x00}}};
+     },
+     "", Short("Get SDR", 4, 7)},
+    {"sdr list",
+     [](BadBmc &b) { b.answers = {{0x0a, 0x22, {}, {0x00, 0x01}}}; b.sdrs = Chain({{1, 0xFFFF}}, Compact); },
+     "", Short("Reserve SDR Repository", 1, 2)},
+    // A reading whose states byte is missing: no "ok" made of it.
+    {"sdr list",
+     [](BadBmc &b) {
+       b.sdrs = Chain({{1, 2}, {2, 0xFFFF}}, Compact);
+       b.answers = {{0x04, 0x2d, {0x02}, {0x00, 0x00, 0xc0}}};
+     },
+     kRec1, Short("Get Sensor Reading (sensor 02h)", 2, 3)},
+    {"sensor list",
+     [](BadBmc &b) {
+       b.sdrs = Chain({{1, 0xFFFF}}, Threshold);
+       b.answers = {{0x04, 0x2d, {0x01}, {0x00}}};
+     },
+     "", Short("Get Sensor Reading (sensor 01h)", 0, 2)},
+    {"sensor list",
+     [](BadBmc &b) {
+       b.sdrs = Chain({{1, 0xFFFF}}, Threshold);
+       b.answers = {{0x04, 0x2d, {0x01}, {0x00, 0x2d, 0xc0, 0x00}},
+                    {0x04, 0x27, {0x01}, {0x00, 0x3f, 0x05, 0x0a, 0x0f}}};
+     },
+     "", Short("Get Sensor Thresholds (sensor 01h)", 4, 7)},
+    {"fru print 0",
+     [](BadBmc &b) {
+       b.frus[0] = Fru();
+       b.answers = {{0x0a, 0x10, {0x00}, {0x00, 0x40, 0x00}}};
+     },
+     "", Short("Get FRU Inventory Area Info", 2, 3)},
+    // Read FRU Data's count names more bytes than came.
+    {"fru print 0",
+     [](BadBmc &b) {
+       b.frus[0] = Fru();
+       b.answers = {{0x0a, 0x11, {0x00, 0x00, 0x00}, {0x00, 0x08, 0x01, 0x00, 0x01}}};
+     },
+     "", Short("Read FRU Data", 4, 9)},
+    {"user list 1",
+     [](BadBmc &b) { b.answers = {{0x06, 0x44, {}, {0x00, 0x0a, 0x02, 0x01}}}; }, "",
+     Short("user list: Get User Access", 3, 4)},
+    {"user list 1",
+     [](BadBmc &b) {
+       b.answers = {{0x06, 0x44, {}, {0x00, 0x01, 0x01, 0x01, 0x64}},
+                    {0x06, 0x46, {}, {0x00, 'a', 'd', 'm', 'i', 'n'}}};
+     },
+     "ID  Name\t     Callin  Link Auth\tIPMI Msg   Channel Priv Limit\n",
+     Short("user list: Get User Name", 5, 16)},
+    {"channel info 1",
+     [](BadBmc &b) { b.answers = {{0x06, 0x42, {0x01}, {0x00, 0x01, 0x04, 0x01, 0x81, 0xf2, 0x1b}}}; },
+     "", Short("channel info: Get Channel Info", 6, 7)},
+    {"channel info 1",
+     [](BadBmc &b) { b.answers = {kLanChannel, {0x06, 0x41, {}, {0x00, 0x02}}}; },
+     "Channel 0x1 info:\n"
+     "  Channel Medium Type   : 802.3 LAN\n"
+     "  Channel Protocol Type : IPMB-1.0\n"
+     "  Session Support       : multi-session\n"
+     "  Active Session Count  : 1\n"
+     "  Protocol Vendor ID    : 7154\n",
+     Short("channel info: Get Channel Access", 1, 2)},
+    // lan print: every other parameter refused (left out, as ipmitool
+    // leaves it out), the MAC address two bytes long.
+    {"lan print 1",
+     [](BadBmc &b) {
+       b.answers = {kLanChannel, {0x0c, 0x02, {0x01, 0x05}, {0x00, 0x11, 0x52, 0x54}},
+                    {0x0c, 0x02, {}, {0x80}}};
+     },
+     "Bad Password Threshold  : Not Available\n",
+     Short("lan print: MAC Address (parameter 5)", 3, 7)},
+    // The count says four cipher suites, the list holds two.
+    {"lan print 1",
+     [](BadBmc &b) {
+       b.answers = {kLanChannel, {0x0c, 0x02, {0x01, 0x16}, {0x00, 0x11, 0x04}},
+                    {0x0c, 0x02, {0x01, 0x17}, {0x00, 0x11, 0x00, 0x01, 0x03}},
+                    {0x0c, 0x02, {}, {0x80}}};
+     },
+     "Bad Password Threshold  : Not Available\n",
+     Short("lan print: RMCP+ Cipher Suites (parameter 23)", 4, 6)},
+};
+
+class ShortAnswers : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(ShortAnswers, AreNamedNeverShownAsZeros) {
+  const ShortCase &c = GetParam();
+  Rig rig;
+  c.set(rig.sim);
+  Result r = rig.Run(c.line);
+  EXPECT_EQ(r.status, EFI_PROTOCOL_ERROR);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+}
+
+void PrintTo(const ShortCase &c, std::ostream *os) { *os << "ipmi " << c.line; }
+
+INSTANTIATE_TEST_SUITE_P(BadBmc, ShortAnswers, ::testing::ValuesIn(kShort), CaseName<ShortCase>);
 
 }  // namespace

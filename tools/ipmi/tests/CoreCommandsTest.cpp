@@ -584,10 +584,10 @@ const CommandCase kCommands[] = {
      "Initial Countdown:      0.0 sec\n"
      "Present Countdown:      0.0 sec\n",
      ""},
-    // A short answer: the bytes left out read as zero.
+    // A short answer: the lines of the bytes it holds, then it is named.
     {"mc watchdog get",
      {{0x06, 0x25, {}, {0x00, 0x03, 0x23, 0x00, 0x08}}},
-     EFI_SUCCESS,
+     EFI_PROTOCOL_ERROR,
      "Watchdog Timer Use:     OS Load (0x03)\n"
      "Watchdog Timer Is:      Stopped\n"
      "Watchdog Timer Logging: On\n"
@@ -595,10 +595,21 @@ const CommandCase kCommands[] = {
      "Pre-timeout interrupt:  NMI/Diagnostic\n"
      "Pre-timeout interval:   0 seconds\n"
      "Timer Expiration Flags: (0x08)\n"
-     "                        * OS Load\n"
-     "Initial Countdown:      0.0 sec\n"
-     "Present Countdown:      0.0 sec\n",
-     ""},
+     "                        * OS Load\n",
+     "ipmi: Get Watchdog Timer: 4 response data bytes, 8 expected: EFI_PROTOCOL_ERROR\n"},
+    // ipmi_sim's answer before the timer is set: no present countdown.
+    {"mc watchdog get",
+     {{0x06, 0x25, {}, {0x00, 0x04, 0x00, 0x00, 0x00, 0xB8, 0x0B}}},
+     EFI_PROTOCOL_ERROR,
+     "Watchdog Timer Use:     SMS/OS (0x04)\n"
+     "Watchdog Timer Is:      Stopped\n"
+     "Watchdog Timer Logging: On\n"
+     "Watchdog Timer Action:  No action (0x00)\n"
+     "Pre-timeout interrupt:  None\n"
+     "Pre-timeout interval:   0 seconds\n"
+     "Timer Expiration Flags: None (0x00)\n"
+     "Initial Countdown:      300.0 sec\n",
+     "ipmi: Get Watchdog Timer: 6 response data bytes, 8 expected: EFI_PROTOCOL_ERROR\n"},
     {"mc watchdog off",
      {{0x06, 0x24, {}, {0x00}}},
      EFI_SUCCESS,

@@ -169,7 +169,6 @@ const LanField kLanFields[] = {
      "                        : OEM      : NONE \n",
      5},
     {"AddressRefused", Refused(0x03), "IP Address", ""},
-    {"ShortAnswer", Param(0x05, {0x52, 0x54}), "MAC Address", ""},
     {"CommunityFull", Param(0x10, Bytes(18, 'x')), "SNMP Community String",
      "SNMP Community String   : xxxxxxxxxxxxxxxxxx\n"},
     {"ArpControl", Param(0x0a, {0x02}), "IP Header",

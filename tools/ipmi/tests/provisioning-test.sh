@@ -45,6 +45,9 @@ done
 #                  outputs are equal
 #          fails:CC  ipmi_sim cannot do it: the guest names completion code
 #                  CC, and ipmitool fails too
+#          short   ipmi_sim's answer is shorter than IPMI's: the guest shows
+#                  the lines it holds and names the short answer
+#                  (EFI_PROTOCOL_ERROR, 0x18); those lines equal ipmitool's
 #          -       only against QEMU's BMC
 #   QEMU   against QEMU's BMC: ok (status 0), a completion code the guest must
 #          name, or - (not run). QEMU 7.2's BMC has no LAN, user, channel,
@@ -100,7 +103,7 @@ commands=(
   "bootparam-get-0|on|fails:cc|-|chassis bootparam get 0"
   "mc-info|on|read|ok|mc info"
   "mc-getenables|on|read|ok|mc getenables"
-  "watchdog-get|on|read|ok|mc watchdog get"
+  "watchdog-get|on|short|ok|mc watchdog get"
   # ipmi_sim has neither Get Self Test Results nor Cold/Warm Reset.
   "mc-selftest|on|fails:c1|c1|mc selftest"
   "mc-reset|on|fails:c1|ok|mc reset warm"
@@ -256,7 +259,7 @@ if [[ $mode == openipmi ]]; then
     IFS='|' read -r name state kind qemu args <<<"$entry"
     read -ra words <<<"$args"
     case $kind in
-      read | fails:*) lan_script "$work/before.sh" - "$name" "${words[@]}" ;;
+      read | short | fails:*) lan_script "$work/before.sh" - "$name" "${words[@]}" ;;
       action) lan_script "$work/after.sh" - "$name" "${words[@]}" ;;
       set) lan_script "$work/settings.sh" - "$name" "${words[@]}" ;;
     esac
@@ -309,13 +312,20 @@ for entry in "${run[@]}"; do
     continue
   fi
   case $kind in
-    read | action | set)
-      [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0")
+    read | action | set | short)
+      short_line='^ipmi: .*: [0-9]+ response data bytes, [0-9]+ expected: EFI_PROTOCOL_ERROR$'
+      if [[ $kind == short ]]; then
+        [[ $got_rc == 0x18 ]] || problems+=("$name ($args): rc $got_rc, want 0x18")
+        section "$name" | grep -Eq -- "$short_line" ||
+          problems+=("$name ($args): the short answer is not named")
+      else
+        [[ $got_rc == 0x0 ]] || problems+=("$name ($args): rc $got_rc, want 0x0")
+      fi
       if [[ ! -f $work/lan/$name ]]; then
         problems+=("$name: ipmitool over LAN did not run")
         continue
       fi
-      ours=$(section "$name" | normalise "$name")
+      ours=$(section "$name" | { grep -Ev -- "$short_line" || true; } | normalise "$name")
       theirs=$(normalise "$name" <"$work/lan/$name")
       if [[ $ours != "$theirs" ]]; then
         difference="$name ($args) differs from ipmitool over LAN (< ipmitool, > ipmi.efi):"$'\n'"$(diff <(echo "$theirs") <(echo "$ours") || true)"

@@ -173,8 +173,8 @@ expect selftest 0x7 \
   'ipmi: Get Self Test Results: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
 expect getenables 0x0 'Receive Message Queue Interrupt          : disabled' \
   'System Event Logging                     : enabled' 'OEM 2                                    : disabled'
-expect watchdog-get 0x0 '~Watchdog Timer Use:     .* \(0x[0-9a-f]{2}\)' 'Watchdog Timer Is:      Stopped' \
-  '~Initial Countdown:      [0-9]+\.[0-9] sec'
+watchdog_lines=('~Watchdog Timer Use:     .* \(0x[0-9a-f]{2}\)' 'Watchdog Timer Is:      Stopped'
+  '~Initial Countdown:      [0-9]+\.[0-9] sec')
 # Neither BMC has had the timer set: the reset is refused with its own code.
 expect watchdog-reset 0x7 \
   'ipmi: Reset Watchdog Timer: completion code 80h (Command-specific completion code): EFI_DEVICE_ERROR'
@@ -191,6 +191,10 @@ expect help 0x0 'usage: ipmi <command>' '  ipmi help | -h                      t
 
 if [[ $mode == openipmi ]]; then
   expect mc-info 0x0 'Manufacturer ID           : 4753' 'Aux Firmware Rev Info     :'
+  # ipmi_sim leaves the present countdown out of its answer until the timer
+  # is set: the lines it holds, then the short answer named.
+  expect watchdog-get 0x18 "${watchdog_lines[@]}" \
+    'ipmi: Get Watchdog Timer: 6 response data bytes, 8 expected: EFI_PROTOCOL_ERROR'
   # ipmi_sim keeps its GUID for the LAN channel: the system interface has
   # neither GUID command.
   expect mc-guid 0x7 'ipmi: Get Device GUID: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
@@ -210,6 +214,7 @@ if [[ $mode == openipmi ]]; then
   expect bootdev 0x7 \
     'ipmi: Set System Boot Options parameter 5: completion code cch (Invalid data field in Request): EFI_DEVICE_ERROR'
 else
+  expect watchdog-get 0x0 "${watchdog_lines[@]}" '~Present Countdown:      [0-9]+\.[0-9] sec'
   expect mc-info 0x0 'Device ID                 : 32' 'Device Revision           : 0' \
     'Firmware Revision         : 0.00' 'IPMI Version              : 2.0' \
     'Manufacturer ID           : 0' 'Product ID                : 0 (0x0000)' \
