@@ -9,6 +9,16 @@
 
 struct TOOL_FILES;  // ToolFile.h
 struct TOOL_COMMAND;
+struct TOOL_COMMAND_GROUP;
+
+// Where -b's pager stands in the current command's output.
+struct TOOL_PAGER {
+  UINTN Rows, Columns;  // the console's, 0: not known yet
+  UINTN Lines;          // rows filled since the last page break
+  UINTN Column;
+  BOOLEAN KeyAhead;     // a key came during output: the next break takes it
+  BOOLEAN Quit;         // Q or Esc at a page break: the rest of the output is dropped
+};
 
 struct IPMI_TOOL {
   // The installed protocol, or nullptr with the status LocateProtocol gave.
@@ -25,15 +35,18 @@ struct IPMI_TOOL {
   SIMPLE_INPUT_INTERFACE *In;
   // Files on a Shell volume (ToolFile.h); nullptr: none.
   TOOL_FILES *Files;
-  // Usage text of the running command's group, and the command (set by
-  // IpmiToolRun), for the errors that name it.
-  const CHAR16 *Usage;
+  // The running command's group, whose usage follows a bad argument, and the
+  // command (set by IpmiToolRun), for the errors that name it.
+  const TOOL_COMMAND_GROUP *Group;
   const TOOL_COMMAND *Command;
   // A key was seen: stays set for the rest of the command.
   BOOLEAN Aborted;
   // ipmitool's -c before the command: comma-separated output where a
   // command has it (sdr, sensor list), the usual output elsewhere.
   BOOLEAN Csv;
+  // -b: output stops after each screen until a key (ToolOutput.cpp).
+  BOOLEAN Paged;
+  TOOL_PAGER Pager;
 };
 
 // ---- the command table ----
@@ -49,16 +62,24 @@ struct TOOL_COMMAND {
   UINT8 MaxArgs;
   BOOLEAN NeedsIpmi;
   TOOL_HANDLER Run;
-  const CHAR16 *Usage;    // "mc reset warm|cold", for help and "<command> -h"
-  const CHAR16 *Summary;  // one short line for help
+  // The command's forms as typed after "ipmi ", one a line ("mc reset
+  // warm|cold"); a line that begins with a blank continues the form above.
+  // `ipmi help` lists them, and the group's usage is made of them.
+  const CHAR16 *Usage;
+  const CHAR16 *Summary;  // one short line, for `ipmi help`
 };
 
-// One group per file. A group's rows may start with different words
-// ("user ..." and "channel info"); Usage is printed whole, after the error,
-// on any bad argument to one of its rows, so it ends in a newline.
+// The commands of one first word ("lan", "sensor"): every row's Words[0] is
+// Name. The group's usage, printed by `ipmi <Name> help`, `ipmi help <Name>`
+// and after any bad argument to one of its rows, is formed from the rows:
+//   usage: ipmi <first row's forms>
+//          ipmi <next row's forms> ...
+//   <Notes>
+// so it cannot disagree with `ipmi help`. Notes (nullptr: none) say what the
+// arguments take, each line ending in a newline. Lines fit 80 columns.
 struct TOOL_COMMAND_GROUP {
   const char *Name;
-  const CHAR16 *Usage;
+  const CHAR16 *Notes;
   const TOOL_COMMAND *Commands;
   UINTN Count;
 };
@@ -78,6 +99,14 @@ extern const TOOL_COMMAND_GROUP ToolGroupChannel;
 extern const TOOL_COMMAND_GROUP ToolGroupFru;
 extern const TOOL_COMMAND_GROUP ToolGroupSdr;
 extern const TOOL_COMMAND_GROUP ToolGroupSol;
+extern const TOOL_COMMAND_GROUP ToolGroupSensor;
+
+// Every group, in the order `ipmi help` lists them (IpmiTool.cpp).
+extern const TOOL_COMMAND_GROUP *const ToolGroups[];
+extern const UINTN ToolGroupCount;
+
+// The group's usage (above) on Err or Out.
+VOID ToolPrintUsage(IPMI_TOOL *Tool, const TOOL_COMMAND_GROUP *Group, BOOLEAN ToErr);
 
 // Runs one command line, Argv[0] being the tool's own name. The result is
 // what efi_main returns, so the Shell's lasterror reflects it.
@@ -107,7 +136,7 @@ constexpr UINTN ToolStatusTextSize = 40;
 const CHAR16 *ToolStatusName(EFI_STATUS Status, CHAR16 Buffer[ToolStatusTextSize]);
 // "ipmi: <What>: <status name>" on Err; returns Status.
 EFI_STATUS ToolFail(IPMI_TOOL *Tool, const CHAR16 *What, EFI_STATUS Status);
-// "ipmi: <Why>" and the running command's usage line on Err; returns
+// "ipmi: <Why>" and the running command's group usage on Err; returns
 // EFI_INVALID_PARAMETER.
 EFI_STATUS ToolUsageError(IPMI_TOOL *Tool, const CHAR16 *Why, const CHAR16 *Argument);
 
@@ -140,8 +169,13 @@ const Row *ToolChoose(const CHAR16 *Text, const Row (&Rows)[N]) {
 // ---- interruption ----
 
 // TRUE once a key has been pressed since the command began (the key is
-// read, without waiting). Long commands check it at every step.
+// read, without waiting). Long commands check it at every step. With -b only
+// Q and Esc count; another key is kept for the next page break. Also TRUE
+// once Q or Esc ended a page.
 BOOLEAN ToolAborted(IPMI_TOOL *Tool);
+// Waits for the next key: EFI_SUCCESS, or EFI_NOT_READY (or the wait's error)
+// where no key can come (no console input, nothing to wait on).
+EFI_STATUS ToolReadKey(IPMI_TOOL *Tool, EFI_INPUT_KEY *Key);
 // "ipmi: <What>: stopped by a key press: EFI_ABORTED"; returns EFI_ABORTED.
 EFI_STATUS ToolStopped(IPMI_TOOL *Tool, const CHAR16 *What);
 

@@ -9,11 +9,95 @@ namespace {
 // the groups' usage texts, printed whole after an error.
 constexpr UINTN LineChars = 2048;
 
-VOID Emit(SIMPLE_TEXT_OUTPUT_INTERFACE *Sink, const CHAR16 *Format, va_list Args) {
+// The UEFI Shell's own text for a page break (its commands' -b), on Err so
+// that it stays out of redirected output.
+const CHAR16 *const PagePrompt = EFI_TEXT("Press ENTER to continue or 'Q' break:");
+
+BOOLEAN IsQuitKey(const EFI_INPUT_KEY &Key) {
+  return Key.ScanCode == SCAN_ESC || Key.UnicodeChar == 'q' || Key.UnicodeChar == 'Q';
+}
+
+// Waits for a key at the prompt. FALSE: Q or Esc, the output ends.
+BOOLEAN PageBreak(IPMI_TOOL *Tool) {
+  TOOL_PAGER &Pager = Tool->Pager;
+  Pager.Lines = 0;
+  if (Pager.KeyAhead) {
+    Pager.KeyAhead = FALSE;
+    return TRUE;
+  }
+  if (Tool->Err != nullptr) Tool->Err->OutputString(Tool->Err, (CHAR16 *)PagePrompt);
+  EFI_INPUT_KEY Key = {};
+  if (EFI_ERROR(ToolReadKey(Tool, &Key))) {
+    // No key will come: the rest goes out unpaged.
+    Tool->Paged = FALSE;
+    if (Tool->Err != nullptr) Tool->Err->OutputString(Tool->Err, (CHAR16 *)EFI_TEXT("\r\n"));
+    return TRUE;
+  }
+  // The Shell echoes the key and ends the prompt's line.
+  CHAR16 Echo[4] = {0};
+  UINTN At = 0;
+  if (Key.UnicodeChar >= ' ' && Key.UnicodeChar < 0x7F) Echo[At++] = Key.UnicodeChar;
+  Echo[At++] = '\r';
+  Echo[At++] = '\n';
+  if (Tool->Err != nullptr) Tool->Err->OutputString(Tool->Err, Echo);
+  if (!IsQuitKey(Key)) return TRUE;
+  Pager.Quit = TRUE;
+  Tool->Aborted = TRUE;
+  return FALSE;
+}
+
+// With -b the screen is counted as the text goes out: a line that reaches
+// the console's last column wraps onto the next row. Results that follow a
+// full screen wait for the page break, so a listing that just fills it asks
+// for no key; diagnostics take rows but never wait.
+VOID Show(IPMI_TOOL *Tool, SIMPLE_TEXT_OUTPUT_INTERFACE *Sink, CHAR16 *Text) {
+  TOOL_PAGER &Pager = Tool->Pager;
+  if (Pager.Quit) {
+    if (Sink == Tool->Err) Sink->OutputString(Sink, Text);
+    return;
+  }
+  if (Tool->Paged && Pager.Rows == 0 && Tool->Out != nullptr && Tool->Out->Mode != nullptr &&
+      Tool->In != nullptr) {
+    UINTN Columns = 0, Rows = 0;
+    if (!EFI_ERROR(Tool->Out->QueryMode(Tool->Out, Tool->Out->Mode->Mode, &Columns, &Rows)) &&
+        Rows > 1 && Columns > 0) {
+      Pager.Rows = Rows;
+      Pager.Columns = Columns;
+    }
+  }
+  if (!Tool->Paged || Pager.Rows == 0) {
+    Sink->OutputString(Sink, Text);
+    return;
+  }
+  CHAR16 *Start = Text;
+  for (CHAR16 *At = Text; *At != 0; At++) {
+    if (Pager.Lines + 1 >= Pager.Rows && *At != '\r' && *At != '\n' && Sink == Tool->Out) {
+      CHAR16 Held = *At;
+      *At = 0;
+      if (At != Start) Sink->OutputString(Sink, Start);
+      *At = Held;
+      Start = At;
+      if (!PageBreak(Tool)) return;
+    }
+    if (*At == '\n') {
+      Pager.Lines++;
+      Pager.Column = 0;
+    } else if (*At == '\r') {
+      Pager.Column = 0;
+    } else if (++Pager.Column == Pager.Columns) {
+      Pager.Lines++;
+      Pager.Column = 0;
+    }
+  }
+  if (*Start != 0) Sink->OutputString(Sink, Start);
+}
+
+VOID Emit(IPMI_TOOL *Tool, SIMPLE_TEXT_OUTPUT_INTERFACE *Sink, const CHAR16 *Format,
+          va_list Args) {
   if (Sink == nullptr) return;
   CHAR16 Text[LineChars];
   UnicodeVSPrint(Text, sizeof(Text), Format, Args);
-  Sink->OutputString(Sink, Text);
+  Show(Tool, Sink, Text);
 }
 
 struct STATUS_NAME {
@@ -110,14 +194,14 @@ BOOLEAN ParseDigits(const CHAR16 *Text, UINT64 Base, UINT64 Max, UINT64 *Value) 
 VOID ToolPrint(IPMI_TOOL *Tool, const CHAR16 *Format, ...) {
   va_list Args;
   va_start(Args, Format);
-  Emit(Tool->Out, Format, Args);
+  Emit(Tool, Tool->Out, Format, Args);
   va_end(Args);
 }
 
 VOID ToolError(IPMI_TOOL *Tool, const CHAR16 *Format, ...) {
   va_list Args;
   va_start(Args, Format);
-  Emit(Tool->Err, Format, Args);
+  Emit(Tool, Tool->Err, Format, Args);
   va_end(Args);
 }
 
@@ -177,7 +261,7 @@ EFI_STATUS ToolUsageError(IPMI_TOOL *Tool, const CHAR16 *Why, const CHAR16 *Argu
   } else {
     ToolError(Tool, EFI_TEXT("ipmi: %s\n"), Why);
   }
-  if (Tool->Usage != nullptr) ToolError(Tool, EFI_TEXT("%s"), Tool->Usage);
+  if (Tool->Group != nullptr) ToolPrintUsage(Tool, Tool->Group, TRUE);
   return EFI_INVALID_PARAMETER;
 }
 
@@ -193,7 +277,14 @@ EFI_STATUS ToolBadNumber(IPMI_TOOL *Tool, const CHAR16 *Name, const CHAR16 *Argu
 BOOLEAN ToolAborted(IPMI_TOOL *Tool) {
   if (!Tool->Aborted && Tool->In != nullptr) {
     EFI_INPUT_KEY Key;
-    Tool->Aborted = Tool->In->ReadKeyStroke(Tool->In, &Key) == EFI_SUCCESS;
+    if (Tool->In->ReadKeyStroke(Tool->In, &Key) == EFI_SUCCESS) {
+      // A paged listing goes on at a key, as the Shell's own take keys ahead.
+      if (Tool->Paged && !IsQuitKey(Key)) {
+        Tool->Pager.KeyAhead = TRUE;
+      } else {
+        Tool->Aborted = TRUE;
+      }
+    }
   }
   return Tool->Aborted;
 }
@@ -231,6 +322,21 @@ EFI_STATUS ToolIdSetMark(IPMI_TOOL *Tool, TOOL_ID_SET *Set, TOOL_ID_KIND Kind, U
 VOID ToolIdSetFree(IPMI_TOOL *Tool, TOOL_ID_SET *Set) {
   if (Set->Bits != nullptr) Tool->SystemTable->BootServices->FreePool(Set->Bits);
   Set->Bits = nullptr;
+}
+
+EFI_STATUS ToolReadKey(IPMI_TOOL *Tool, EFI_INPUT_KEY *Key) {
+  SIMPLE_INPUT_INTERFACE *In = Tool->In;
+  if (In == nullptr) return EFI_NOT_READY;
+  for (;;) {
+    EFI_STATUS Status = In->ReadKeyStroke(In, Key);
+    if (Status != EFI_NOT_READY) return Status;
+    EFI_BOOT_SERVICES *Bs = Tool->SystemTable != nullptr ? Tool->SystemTable->BootServices
+                                                         : nullptr;
+    if (In->WaitForKey == nullptr || Bs == nullptr) return EFI_NOT_READY;
+    UINTN Index;
+    Status = Bs->WaitForEvent(1, &In->WaitForKey, &Index);
+    if (EFI_ERROR(Status)) return Status;
+  }
 }
 
 EFI_STATUS ToolStopped(IPMI_TOOL *Tool, const CHAR16 *What) {

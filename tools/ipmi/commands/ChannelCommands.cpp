@@ -146,6 +146,5 @@ const char *ToolPrivilegeName(UINT8 Level) {
 
 const TOOL_COMMAND_GROUP ToolGroupChannel = {
     "channel",
-    EFI_TEXT("usage: ipmi channel info [<channel>]\n"
-             "  channel: 0 to 11, 14 (this one, the default) or 15 (system interface)\n"),
+    EFI_TEXT("  channel: 0 to 11, 14 (this one, the default) or 15 (system interface)\n"),
     TOOL_ROWS(ChannelRows)};

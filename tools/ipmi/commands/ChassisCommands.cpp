@@ -520,7 +520,8 @@ const TOOL_COMMAND ChassisRows[] = {
      3,
      TRUE,
      ChassisBootdev,
-     EFI_TEXT("chassis bootdev <device> [clear-cmos=yes] [options=persistent,efiboot]"),
+     EFI_TEXT("chassis bootdev <device> [clear-cmos=yes]\n"
+              "        [options=persistent,efiboot[,clear-cmos]]"),
      EFI_TEXT("the device of the next boot")},
     {{"chassis", "identify"},
      0,
@@ -541,7 +542,7 @@ const TOOL_COMMAND ChassisRows[] = {
      3,
      TRUE,
      ChassisBootparam,
-     EFI_TEXT("chassis bootparam get <param> [<set>]"),
+     EFI_TEXT("chassis bootparam get <param #> [<set selector>]"),
      EFI_TEXT("a boot option parameter, decoded")},
 };
 
@@ -549,11 +550,7 @@ const TOOL_COMMAND ChassisRows[] = {
 
 const TOOL_COMMAND_GROUP ToolGroupChassis = {
     "chassis",
-    EFI_TEXT("usage: ipmi chassis status\n"
-             "       ipmi chassis power status|on|off|cycle|reset|soft\n"
-             "       ipmi chassis bootdev pxe|disk|cdrom|bios|safe|diag|floppy|none\n"
-             "                    [clear-cmos=yes] [options=persistent,efiboot[,clear-cmos]]\n"
-             "       ipmi chassis identify [seconds|force]   seconds up to 255, 0 turns it off\n"
-             "       ipmi chassis policy list|always-on|previous|always-off\n"
-             "       ipmi chassis bootparam get <param #> [<set selector>]   param up to 127\n"),
+    EFI_TEXT("  device: pxe, disk, cdrom, bios, safe, diag, floppy or none\n"
+             "  identify: seconds up to 255, 0 turns the light off, force keeps it on\n"
+             "  bootparam: param # up to 127\n"),
     TOOL_ROWS(ChassisRows)};

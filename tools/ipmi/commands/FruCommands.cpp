@@ -233,5 +233,6 @@ const TOOL_COMMAND FruRows[] = {
 
 }  // namespace
 
-const TOOL_COMMAND_GROUP ToolGroupFru = {"fru", EFI_TEXT("usage: ipmi fru print [<id>]\n"),
-                                         TOOL_ROWS(FruRows)};
+const TOOL_COMMAND_GROUP ToolGroupFru = {
+    "fru", EFI_TEXT("  id: up to 254; without it FRU 0 and each logical FRU the BMC's SDRs name\n"),
+    TOOL_ROWS(FruRows)};

@@ -572,22 +572,19 @@ const TOOL_COMMAND LanRows[] = {
      4,
      TRUE,
      LanSet,
-     EFI_TEXT("lan set <channel> <what> ..."),
-     EFI_TEXT("addresses, address source, access")},
+     EFI_TEXT("lan set <channel> <setting>\n"
+              "  ipaddr <x.x.x.x>             the channel's IP address\n"
+              "  netmask <x.x.x.x>            its subnet mask\n"
+              "  macaddr <x:x:x:x:x:x>        its MAC address\n"
+              "  defgw ipaddr <x.x.x.x>       the default gateway's IP address\n"
+              "  ipsrc none|static|dhcp|bios  where the address comes from\n"
+              "  access on|off                always available, or disabled"),
+     EFI_TEXT("a LAN setting, one of these:")},
 };
 
 }  // namespace
 
 const TOOL_COMMAND_GROUP ToolGroupLan = {
     "lan",
-    EFI_TEXT("usage: ipmi lan print [<channel>]\n"
-             "       ipmi lan set <channel> <setting> <value>\n"
-             "  settings:\n"
-             "    ipaddr <x.x.x.x>           the channel's IP address\n"
-             "    netmask <x.x.x.x>          its subnet mask\n"
-             "    macaddr <x:x:x:x:x:x>      its MAC address\n"
-             "    defgw ipaddr <x.x.x.x>     the default gateway's IP address\n"
-             "    ipsrc none|static|dhcp|bios  where the address comes from\n"
-             "    access on|off              the channel always available, or disabled\n"
-             "  channel: 1 to 11, a LAN channel; lan print takes the first one without it\n"),
+    EFI_TEXT("  channel: 1 to 11, a LAN channel; lan print takes the first one without it\n"),
     TOOL_ROWS(LanRows)};

@@ -331,9 +331,4 @@ const TOOL_COMMAND McRows[] = {
 
 }  // namespace
 
-const TOOL_COMMAND_GROUP ToolGroupMc = {
-    "mc",
-    EFI_TEXT("usage: ipmi mc info | guid | selftest | getenables\n"
-             "       ipmi mc reset warm|cold\n"
-             "       ipmi mc watchdog get|off|reset\n"),
-    TOOL_ROWS(McRows)};
+const TOOL_COMMAND_GROUP ToolGroupMc = {"mc", nullptr, TOOL_ROWS(McRows)};

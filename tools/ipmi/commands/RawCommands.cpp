@@ -53,7 +53,6 @@ const TOOL_COMMAND RawRows[] = {
 
 const TOOL_COMMAND_GROUP ToolGroupRaw = {
     "raw",
-    EFI_TEXT("usage: ipmi raw <netfn> <cmd> [data ...]\n"
-             "  netfn up to 0x3f, cmd and data bytes up to 0xff, at most 64 data bytes;\n"
+    EFI_TEXT("  netfn up to 0x3f, cmd and data bytes up to 0xff, at most 64 data bytes;\n"
              "  0x hex, a leading 0 octal, otherwise decimal (\"raw 10 64\" is 0x0a 0x40)\n"),
     TOOL_ROWS(RawRows)};

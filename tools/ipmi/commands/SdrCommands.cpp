@@ -679,15 +679,18 @@ const TOOL_COMMAND SdrRows[] = {
      1,
      TRUE,
      SdrType,
-     EFI_TEXT("sdr type [<type>|list]"),
+     EFI_TEXT("sdr type [<sensor type>|list]"),
      EFI_TEXT("the sensors of one type")},
     {{"sdr", "entity"},
      0,
      1,
      TRUE,
      SdrEntity,
-     EFI_TEXT("sdr entity [<id>[.<inst>]]"),
+     EFI_TEXT("sdr entity [<id>[.<instance>]]"),
      EFI_TEXT("the records of one entity")},
+};
+
+const TOOL_COMMAND SensorRows[] = {
     {{"sensor", "list"},
      0,
      0,
@@ -701,10 +704,14 @@ const TOOL_COMMAND SdrRows[] = {
 
 const TOOL_COMMAND_GROUP ToolGroupSdr = {
     "sdr",
-    EFI_TEXT("usage: ipmi [-c] sdr list|elist [all|full|compact|event|mcloc|fru]\n"
-             "       ipmi [-c] sdr type [<sensor type>|list]\n"
-             "       ipmi [-c] sdr entity [<id>[.<instance>]]\n"
-             "       ipmi [-c] sensor list\n"
-             "  -c: comma-separated, as ipmitool -c; a sensor type is a number or its name\n"
-             "  (\"sdr type list\"); without an entity, sdr entity lists their IDs\n"),
+    EFI_TEXT("  type: all, full, compact, event, mcloc or fru; full and compact without it\n"
+             "  sdr type: a sensor type by number or name (\"sdr type list\" names them)\n"
+             "  sdr entity: without an entity, the entity IDs; -c (before the command):\n"
+             "  comma-separated, as ipmitool -c; a key ends a listing (-b: Q or Esc)\n"),
     TOOL_ROWS(SdrRows)};
+
+const TOOL_COMMAND_GROUP ToolGroupSensor = {
+    "sensor",
+    EFI_TEXT("  -c (before the command): comma-separated, as ipmitool -c; a key ends a\n"
+             "  listing (-b: Q or Esc)\n"),
+    TOOL_ROWS(SensorRows)};

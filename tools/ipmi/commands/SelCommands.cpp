@@ -216,7 +216,5 @@ const TOOL_COMMAND SelRows[] = {
 
 }  // namespace
 
-const TOOL_COMMAND_GROUP ToolGroupSel = {"sel",
-                                         EFI_TEXT("usage: ipmi sel info | list | elist | clear\n"
-                                                  "  a key press ends a listing\n"),
+const TOOL_COMMAND_GROUP ToolGroupSel = {"sel", EFI_TEXT("  a key ends a listing; with -b, Q or Esc does\n"),
                                          TOOL_ROWS(SelRows)};

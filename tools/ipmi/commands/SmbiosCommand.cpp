@@ -509,16 +509,15 @@ const TOOL_COMMAND SmbiosRows[] = {
      ToolUnbounded,
      FALSE,
      CommandSmbios,
-     EFI_TEXT("smbios [-t type] [-H handle]"),
+     EFI_TEXT("smbios [-t type] [-H handle] [-u] [-q]\n"
+              "smbios -s keyword\n"
+              "smbios --dump-bin file | --from-dump file [options]"),
      EFI_TEXT("SMBIOS structures, decoded")},
 };
 }  // namespace
 
 const TOOL_COMMAND_GROUP ToolGroupSmbios = {
     "smbios", EFI_TEXT(
-                  "usage: ipmi smbios [-t type] [-H handle] [-u] [-q]\n"
-                  "       ipmi smbios -s keyword\n"
-                  "       ipmi smbios --dump-bin file | --from-dump file [options]\n"
                   "  as dmidecode: -t takes numbers (commas between) or bios, system, baseboard,\n"
                   "  chassis, processor, memory, cache, connector, slot, and adds up when\n"
                   "  repeated; the last -H counts; -u dumps the bytes; -q leaves out handles\n"

@@ -380,10 +380,7 @@ const TOOL_COMMAND SolRows[] = {
 
 const TOOL_COMMAND_GROUP ToolGroupSol = {
     "sol",
-    EFI_TEXT("usage: ipmi sol info [<channel>]\n"
-             "       ipmi sol set <parameter> <value> [<channel>]\n"
-             "       ipmi sol payload enable|disable|status [<channel>] [<user id>]\n"
-             "  parameters and values:\n"
+    EFI_TEXT("  parameters and values:\n"
              "    set-in-progress             set-complete | set-in-progress | commit-write\n"
              "    enabled                     true | false\n"
              "    force-encryption            true | false\n"
@@ -396,5 +393,6 @@ const TOOL_COMMAND_GROUP ToolGroupSol = {
              "    non-volatile-bit-rate       serial | 9.6 | 19.2 | 38.4 | 57.6 | 115.2\n"
              "    volatile-bit-rate           serial | 9.6 | 19.2 | 38.4 | 57.6 | 115.2\n"
              "    port                        N (the payload's UDP port)\n"
-             "  channel: 0 to 11, 14 (this one, the default) or 15; user id: 1 (default) to 63\n"),
+             "  channel: 0 to 11, 14 (this one, the default) or 15\n"
+             "  user id: 1 to 63, 1 by default\n"),
     TOOL_ROWS(SolRows)};

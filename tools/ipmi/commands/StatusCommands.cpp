@@ -60,10 +60,9 @@ const TOOL_COMMAND StatusRows[] = {
      TRUE,
      Status,
      EFI_TEXT("status"),
-     EFI_TEXT("the protocol's Revision and KcsBaseAddress")},
+     EFI_TEXT("the protocol's Revision, KcsBaseAddress")},
 };
 
 }  // namespace
 
-const TOOL_COMMAND_GROUP ToolGroupStatus = {"status", EFI_TEXT("usage: ipmi status\n"),
-                                            TOOL_ROWS(StatusRows)};
+const TOOL_COMMAND_GROUP ToolGroupStatus = {"status", nullptr, TOOL_ROWS(StatusRows)};

@@ -137,23 +137,10 @@ EFI_STATUS ReadSecret(IPMI_TOOL *Tool, const CHAR16 *Prompt, UINT8 *Bytes, UINTN
                       UINTN *Length) {
   ToolError(Tool, EFI_TEXT("%s"), Prompt);
   *Length = 0;
-  SIMPLE_INPUT_INTERFACE *In = Tool->In;
-  if (In == nullptr) return EFI_NOT_READY;
+  if (Tool->In == nullptr) return EFI_NOT_READY;
   for (;;) {
     EFI_INPUT_KEY Key;
-    EFI_STATUS Status = In->ReadKeyStroke(In, &Key);
-    if (Status == EFI_NOT_READY) {
-      // Nothing to wait on (or the wait failed): no more keys will come.
-      UINTN Index;
-      EFI_BOOT_SERVICES *Bs = Tool->SystemTable != nullptr ? Tool->SystemTable->BootServices
-                                                           : nullptr;
-      if (In->WaitForKey == nullptr || Bs == nullptr ||
-          EFI_ERROR(Bs->WaitForEvent(1, &In->WaitForKey, &Index))) {
-        break;
-      }
-      continue;
-    }
-    if (EFI_ERROR(Status)) break;
+    if (EFI_ERROR(ToolReadKey(Tool, &Key))) break;
     if (Key.ScanCode == SCAN_ESC || Key.UnicodeChar == 0x03) {
       ToolError(Tool, EFI_TEXT("\n"));
       return EFI_ABORTED;
@@ -221,8 +208,8 @@ EFI_STATUS SetPassword(IPMI_TOOL *Tool, UINT8 Id, UINTN Argc, CHAR16 **Argv) {
       Length = PasswordMax + 1;
     } else if (!ToAscii(Argv[0], Password, PasswordMax, &Length)) {
       ToolError(Tool, EFI_TEXT("ipmi: user set password: a password is ASCII: "
-                               "EFI_INVALID_PARAMETER\n%s"),
-                Tool->Usage);
+                               "EFI_INVALID_PARAMETER\n"));
+      ToolPrintUsage(Tool, Tool->Group, TRUE);
       return EFI_INVALID_PARAMETER;
     }
   } else {
@@ -232,8 +219,9 @@ EFI_STATUS SetPassword(IPMI_TOOL *Tool, UINT8 Id, UINTN Argc, CHAR16 **Argv) {
   if (!EFI_ERROR(Status) && Length > Limit) {
     ToolError(Tool,
               EFI_TEXT("ipmi: user set password: a password has at most %d characters here: "
-                       "EFI_INVALID_PARAMETER\n%s"),
-              Limit, Tool->Usage);
+                       "EFI_INVALID_PARAMETER\n"),
+              Limit);
+    ToolPrintUsage(Tool, Tool->Group, TRUE);
     Status = EFI_INVALID_PARAMETER;
   }
   if (!EFI_ERROR(Status)) {
@@ -322,28 +310,29 @@ const TOOL_COMMAND UserRows[] = {
      4,
      TRUE,
      UserSet,
-     EFI_TEXT("user set name|password ..."),
+     EFI_TEXT("user set name <user id> <name>\n"
+              "user set password <user id> [<password> [16|20]]"),
      EFI_TEXT("a user's name or password")},
     {{"user", "enable"},
      1,
      1,
      TRUE,
      UserEnable,
-     EFI_TEXT("user enable <id>"),
+     EFI_TEXT("user enable <user id>"),
      EFI_TEXT("let a user log in")},
     {{"user", "disable"},
      1,
      1,
      TRUE,
      UserDisable,
-     EFI_TEXT("user disable <id>"),
+     EFI_TEXT("user disable <user id>"),
      EFI_TEXT("keep a user from logging in")},
     {{"user", "priv"},
      2,
      3,
      TRUE,
      UserPriv,
-     EFI_TEXT("user priv <id> <level> [...]"),
+     EFI_TEXT("user priv <user id> <level> [<channel>]"),
      EFI_TEXT("a user's privilege limit on a channel")},
 };
 
@@ -351,13 +340,7 @@ const TOOL_COMMAND UserRows[] = {
 
 const TOOL_COMMAND_GROUP ToolGroupUser = {
     "user",
-    EFI_TEXT("usage: ipmi user list [<channel>]\n"
-             "       ipmi user set name <user id> <name>\n"
-             "       ipmi user set password <user id> [<password> [16|20]]\n"
-             "       ipmi user enable <user id>\n"
-             "       ipmi user disable <user id>\n"
-             "       ipmi user priv <user id> <level> [<channel>]\n"
-             "  user id: 1 to 63; name: up to 16 characters; password: up to 20, asked\n"
+    EFI_TEXT("  user id: 1 to 63; name: up to 16 characters; password: up to 20, asked\n"
              "  twice without echo when not given; 16|20: its size on the BMC\n"
              "  level: 1 callback, 2 user, 3 operator, 4 administrator, 5 OEM, 15 no access\n"
              "  channel: 0 to 11, 14 (this one, the default) or 15\n"),

@@ -52,4 +52,4 @@ const TOOL_COMMAND WaitRows[] = {
 }  // namespace
 
 const TOOL_COMMAND_GROUP ToolGroupWait = {
-    "wait", EFI_TEXT("usage: ipmi wait obf|atn <ms>\n"), TOOL_ROWS(WaitRows)};
+    "wait", nullptr, TOOL_ROWS(WaitRows)};

@@ -311,19 +311,8 @@ struct CommandCase {
 
 const Answers kAll = {{0x00, 0x02, {}, {0x00}}, {0x00, 0x04, {}, {0x00}}, {0x00, 0x08, {}, {0x00}}};
 
-const std::string kMcUsage =
-    "usage: ipmi mc info | guid | selftest | getenables\n"
-    "       ipmi mc reset warm|cold\n"
-    "       ipmi mc watchdog get|off|reset\n";
-
-const std::string kChassisUsage =
-    "usage: ipmi chassis status\n"
-    "       ipmi chassis power status|on|off|cycle|reset|soft\n"
-    "       ipmi chassis bootdev pxe|disk|cdrom|bios|safe|diag|floppy|none\n"
-    "                    [clear-cmos=yes] [options=persistent,efiboot[,clear-cmos]]\n"
-    "       ipmi chassis identify [seconds|force]   seconds up to 255, 0 turns it off\n"
-    "       ipmi chassis policy list|always-on|previous|always-off\n"
-    "       ipmi chassis bootparam get <param #> [<set selector>]   param up to 127\n";
+const std::string kMcUsage = HelpText("mc");
+const std::string kChassisUsage = HelpText("chassis");
 
 const std::vector<Bytes> Boot(uint8_t data1, uint8_t data2) {
   return {{0x00, 0x08, 0x00, 0x01},

@@ -20,75 +20,10 @@ namespace {
 using model::Bytes;
 using namespace tool_test;
 
-const char kUsage[] =
-    "usage: ipmi <command>\n"
-    "  ipmi raw <netfn> <cmd> [data ...]   send a request, print the response data\n"
-    "  ipmi mc info                        Get Device ID, decoded\n"
-    "  ipmi mc guid                        Get System GUID (or Get Device GUID)\n"
-    "  ipmi mc reset warm|cold             reset the BMC\n"
-    "  ipmi mc selftest                    Get Self Test Results, decoded\n"
-    "  ipmi mc watchdog get|off|reset      show, stop or restart the watchdog timer\n"
-    "  ipmi mc getenables                  Get BMC Global Enables, decoded\n"
-    "  ipmi chassis status                 Get Chassis Status, decoded\n"
-    "  ipmi chassis power status|on|off|cycle|reset|soft\n"
-    "                                      power state, or Chassis Control\n"
-    "  ipmi chassis bootdev <device> [clear-cmos=yes] [options=persistent,efiboot]\n"
-    "                                      the device of the next boot\n"
-    "  ipmi chassis identify [seconds|force]\n"
-    "                                      the chassis identify light\n"
-    "  ipmi chassis policy list|always-on|previous|always-off\n"
-    "                                      the power restore policy\n"
-    "  ipmi chassis bootparam get <param> [<set>]\n"
-    "                                      a boot option parameter, decoded\n"
-    "  ipmi sel info                       Get SEL Info, decoded\n"
-    "  ipmi sel list                       the SEL entries, one a line\n"
-    "  ipmi sel elist                      the same with sensor names and readings\n"
-    "  ipmi sel clear                      erase the SEL\n"
-    "  ipmi wait obf|atn <ms>              WaitForSignal: OBF or SMS_ATN, timeout ms\n"
-    "  ipmi smbios [-t type] [-H handle]   SMBIOS structures, decoded\n"
-    "  ipmi status                         the protocol's Revision and KcsBaseAddress\n"
-    "  ipmi lan print [<channel>]          LAN configuration, as ipmitool prints it\n"
-    "  ipmi lan set <channel> <what> ...   addresses, address source, access\n"
-    "  ipmi user list [<channel>]          the users: name, flags, privilege limit\n"
-    "  ipmi user set name|password ...     a user's name or password\n"
-    "  ipmi user enable <id>               let a user log in\n"
-    "  ipmi user disable <id>              keep a user from logging in\n"
-    "  ipmi user priv <id> <level> [...]   a user's privilege limit on a channel\n"
-    "  ipmi channel info [<channel>]       a channel's medium, protocol and access\n"
-    "  ipmi fru print [<id>]               FRU chassis, board and product areas\n"
-    "  ipmi sdr list [<type>]              sensors, readings and states\n"
-    "  ipmi sdr elist [<type>]             the same with numbers and entities\n"
-    "  ipmi sdr type [<type>|list]         the sensors of one type\n"
-    "  ipmi sdr entity [<id>[.<inst>]]     the records of one entity\n"
-    "  ipmi sensor list                    readings, units, states, thresholds\n"
-    "  ipmi sol info [<channel>]           the SOL configuration\n"
-    "  ipmi sol set <parameter> <value> [<channel>]\n"
-    "                                      one SOL configuration parameter\n"
-    "  ipmi sol payload enable|disable|status [<channel>] [<user id>]\n"
-    "                                      a user's SOL payload access\n"
-    "  ipmi help | -h                      this text\n"
-    "Numbers are read as ipmitool reads them: 0x hex, a leading 0 octal, otherwise decimal.\n";
-
-const char kMcUsage[] =
-    "usage: ipmi mc info | guid | selftest | getenables\n"
-    "       ipmi mc reset warm|cold\n"
-    "       ipmi mc watchdog get|off|reset\n";
-
-const char kRawUsage[] =
-    "usage: ipmi raw <netfn> <cmd> [data ...]\n"
-    "  netfn up to 0x3f, cmd and data bytes up to 0xff, at most 64 data bytes;\n"
-    "  0x hex, a leading 0 octal, otherwise decimal (\"raw 10 64\" is 0x0a 0x40)\n";
-
-const char kSmbiosUsage[] =
-    "usage: ipmi smbios [-t type] [-H handle] [-u] [-q]\n"
-    "       ipmi smbios -s keyword\n"
-    "       ipmi smbios --dump-bin file | --from-dump file [options]\n"
-    "  as dmidecode: -t takes numbers (commas between) or bios, system, baseboard,\n"
-    "  chassis, processor, memory, cache, connector, slot, and adds up when\n"
-    "  repeated; the last -H counts; -u dumps the bytes; -q leaves out handles\n"
-    "  and what is not decoded; -s prints one field (system-serial-number ...);\n"
-    "  --dump-bin saves the table as dmidecode --from-dump reads it, and\n"
-    "  --from-dump shows a saved table instead of the firmware's\n";
+const std::string kUsage = HelpText();
+const std::string kMcUsage = HelpText("mc");
+const std::string kRawUsage = HelpText("raw");
+const std::string kSmbiosUsage = HelpText("smbios");
 
 // ipmi_sim's answers (mc_add 0x20 0 no-device-sdrs 0x23 9 8 0x9f 0x1291 0xf02).
 const Bytes kSimDeviceId = {0x00, 0x00, 0x03, 0x09, 0x08, 0x02, 0x9f, 0x91,
@@ -139,7 +74,7 @@ struct ToolCase {
   const char *line;
   Answers bmc;
   EFI_STATUS status;
-  const char *out;
+  std::string out;
   std::string err;
   std::function<void(model::KcsBmc &)> fault = nullptr;
 };
@@ -343,12 +278,7 @@ const ToolCase kCases[] = {
     // Arguments.
     {"help", {}, EFI_SUCCESS, kUsage, ""},
     {"-h", {}, EFI_SUCCESS, kUsage, ""},
-    {"raw -h",
-     {},
-     EFI_SUCCESS,
-     "usage: ipmi raw <netfn> <cmd> [data ...]\n"
-     "  send a request, print the response data\n",
-     ""},
+    {"raw -h", {}, EFI_SUCCESS, kRawUsage, ""},
     // An unknown or missing command: what was wrong, then the whole usage.
     {"", {}, EFI_INVALID_PARAMETER, "", std::string("ipmi: no command given\n") + kUsage},
     {"bogus", {}, EFI_INVALID_PARAMETER, "",
@@ -362,8 +292,7 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: unknown command 'sel bogus'\nusage: ipmi sel info | list | elist | clear\n"
-     "  a key press ends a listing\n"},
+     "ipmi: unknown command 'sel bogus'\n" + HelpText("sel")},
     {"raw 6",
      {},
      EFI_INVALID_PARAMETER,
@@ -398,13 +327,13 @@ const ToolCase kCases[] = {
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: wait for obf or atn, not 'soon'\nusage: ipmi wait obf|atn <ms>\n"},
+     "ipmi: wait for obf or atn, not 'soon'\n" + HelpText("wait")},
     {"wait obf 1.5",
      {},
      EFI_INVALID_PARAMETER,
      "",
-     "ipmi: the timeout in ms must be a number up to 4294967295 (0xffffffff), not '1.5'\n"
-     "usage: ipmi wait obf|atn <ms>\n"},
+     "ipmi: the timeout in ms must be a number up to 4294967295 (0xffffffff), not '1.5'\n" +
+         HelpText("wait")},
     {"smbios -x",
      {},
      EFI_INVALID_PARAMETER,

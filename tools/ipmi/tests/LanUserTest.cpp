@@ -95,33 +95,9 @@ Answers With(const Answers &front, const Answers &base) {
   return all;
 }
 
-const char kLanUsage[] =
-    "usage: ipmi lan print [<channel>]\n"
-    "       ipmi lan set <channel> <setting> <value>\n"
-    "  settings:\n"
-    "    ipaddr <x.x.x.x>           the channel's IP address\n"
-    "    netmask <x.x.x.x>          its subnet mask\n"
-    "    macaddr <x:x:x:x:x:x>      its MAC address\n"
-    "    defgw ipaddr <x.x.x.x>     the default gateway's IP address\n"
-    "    ipsrc none|static|dhcp|bios  where the address comes from\n"
-    "    access on|off              the channel always available, or disabled\n"
-    "  channel: 1 to 11, a LAN channel; lan print takes the first one without it\n";
-
-const char kUserUsage[] =
-    "usage: ipmi user list [<channel>]\n"
-    "       ipmi user set name <user id> <name>\n"
-    "       ipmi user set password <user id> [<password> [16|20]]\n"
-    "       ipmi user enable <user id>\n"
-    "       ipmi user disable <user id>\n"
-    "       ipmi user priv <user id> <level> [<channel>]\n"
-    "  user id: 1 to 63; name: up to 16 characters; password: up to 20, asked\n"
-    "  twice without echo when not given; 16|20: its size on the BMC\n"
-    "  level: 1 callback, 2 user, 3 operator, 4 administrator, 5 OEM, 15 no access\n"
-    "  channel: 0 to 11, 14 (this one, the default) or 15\n";
-
-const char kChannelUsage[] =
-    "usage: ipmi channel info [<channel>]\n"
-    "  channel: 0 to 11, 14 (this one, the default) or 15 (system interface)\n";
+const std::string kLanUsage = HelpText("lan");
+const std::string kUserUsage = HelpText("user");
+const std::string kChannelUsage = HelpText("channel");
 
 // ---- lan print: one parameter's answer against its line(s) ----
 
@@ -294,7 +270,7 @@ const char kChannelInfo1[] =
     "    User Level Auth     : enabled\n"
     "    Access Mode         : always available\n";
 
-std::string Usage(const std::string &why, const char *usage) {
+std::string Usage(const std::string &why, const std::string &usage) {
   return "ipmi: " + why + "\n" + usage;
 }
 
@@ -600,6 +576,40 @@ TEST(LanUserAbort, AKeyEndsTheListings) {
     EXPECT_EQ(r.status, EFI_ABORTED) << line;
     EXPECT_NE(r.err.find("stopped by a key press: EFI_ABORTED"), std::string::npos) << line;
   }
+}
+
+// -b: the listing stops after a screen; Q there ends it and asks the BMC
+// nothing more, another key typed ahead during it only turns the page.
+TEST(LanUserPaging, QEndsTheListingAtThePageBreak) {
+  ToolRig rig;
+  rig.bmc().SetHandler(Serve(Users(0x01)));
+  rig.Screen(80, 4);
+  // Long after the first screen: the pager waits for it.
+  rig.PressKeyAfterMs(60000, u'q');
+  Result r = rig.Run("-b user list 1");
+  EXPECT_EQ(r.status, EFI_ABORTED);
+  std::string list = kUserList;
+  size_t third = 0;
+  for (int line = 0; line < 3; line++) third = list.find('\n', third) + 1;
+  EXPECT_EQ(r.out, list.substr(0, third));
+  EXPECT_EQ(r.err,
+            "Press ENTER to continue or 'Q' break:q\n"
+            "ipmi: user list: stopped by a key press: EFI_ABORTED\n");
+  for (const Bytes &request : rig.bmc().Requests()) {
+    EXPECT_FALSE(request.size() > 3 && request[1] == 0x44 && request[3] >= 4) << "asked for user "
+                                                                               << int(request[3]);
+  }
+}
+
+TEST(LanUserPaging, AKeyDuringTheListingTurnsThePage) {
+  ToolRig rig;
+  rig.bmc().SetHandler(Serve(Users(0x01)));
+  rig.Screen(80, 4);
+  rig.PressKeyAfterMs(0);
+  Result r = rig.Run("-b user list 1");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out, kUserList);
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

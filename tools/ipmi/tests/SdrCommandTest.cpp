@@ -640,14 +640,7 @@ const Listing kListings[] = {
      "Event Only,30h,ns,7.1,Event-Only\n"},
 };
 
-#define SDR_USAGE \
-    "usage: ipmi [-c] sdr list|elist [all|full|compact|event|mcloc|fru]\n" \
-    "       ipmi [-c] sdr type [<sensor type>|list]\n" \
-    "       ipmi [-c] sdr entity [<id>[.<instance>]]\n" \
-    "       ipmi [-c] sensor list\n" \
-    "  -c: comma-separated, as ipmitool -c; a sensor type is a number or its name\n" \
-    "  (\"sdr type list\"); without an entity, sdr entity lists their IDs\n"
-const char kSdrUsage[] = SDR_USAGE;
+const std::string kSdrUsage = tool_test::HelpText("sdr");
 
 const char kFruWarning[] = "ipmi: FRU 1: board area checksum is wrong\n";
 
@@ -751,6 +744,8 @@ struct FailureCase {
   const char *err;
 };
 
+const std::string kUnknownType = "ipmi: unknown record type 'bogus'\n" + kSdrUsage;
+
 const FailureCase kFailures[] = {
     {"sdr list", [](SdrBmc &s) { s.records.clear(); }, EFI_SUCCESS, "", ""},
     {"fru print 2",
@@ -782,7 +777,7 @@ const FailureCase kFailures[] = {
      "",
      "ipmi: Get SDR: record 0042h is gone: EFI_PROTOCOL_ERROR\n"},
     {"sdr list bogus", nullptr, EFI_INVALID_PARAMETER, "",
-     "ipmi: unknown record type 'bogus'\n" SDR_USAGE},
+     kUnknownType.c_str()},
     {"fru print 0x1ff", nullptr, EFI_INVALID_PARAMETER, "", nullptr},
     // What ipmitool answers with its table, or reads as best it can, is
     // refused before any exchange.

@@ -44,24 +44,7 @@ void RunCase(const Case &c) {
 
 // ---- sol ----
 
-const std::string kSolUsage =
-    "usage: ipmi sol info [<channel>]\n"
-    "       ipmi sol set <parameter> <value> [<channel>]\n"
-    "       ipmi sol payload enable|disable|status [<channel>] [<user id>]\n"
-    "  parameters and values:\n"
-    "    set-in-progress             set-complete | set-in-progress | commit-write\n"
-    "    enabled                     true | false\n"
-    "    force-encryption            true | false\n"
-    "    force-authentication        true | false\n"
-    "    privilege-level             user | operator | admin | oem\n"
-    "    character-accumulate-level  <in 5 ms increments, 1 to 255>\n"
-    "    character-send-threshold    N\n"
-    "    retry-count                 N (0 to 7)\n"
-    "    retry-interval              <in 10 ms increments>\n"
-    "    non-volatile-bit-rate       serial | 9.6 | 19.2 | 38.4 | 57.6 | 115.2\n"
-    "    volatile-bit-rate           serial | 9.6 | 19.2 | 38.4 | 57.6 | 115.2\n"
-    "    port                        N (the payload's UDP port)\n"
-    "  channel: 0 to 11, 14 (this one, the default) or 15; user id: 1 (default) to 63\n";
+const std::string kSolUsage = HelpText("sol");
 
 // Get SOL Configuration Parameters of channel 1: revision 11h, then data.
 Answer Sol(uint8_t channel, uint8_t parameter, Bytes data) {
@@ -303,14 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SolCommand, ::testing::ValuesIn(kSol), CaseName<
 
 // ---- chassis policy and bootparam ----
 
-const std::string kChassisUsage =
-    "usage: ipmi chassis status\n"
-    "       ipmi chassis power status|on|off|cycle|reset|soft\n"
-    "       ipmi chassis bootdev pxe|disk|cdrom|bios|safe|diag|floppy|none\n"
-    "                    [clear-cmos=yes] [options=persistent,efiboot[,clear-cmos]]\n"
-    "       ipmi chassis identify [seconds|force]   seconds up to 255, 0 turns it off\n"
-    "       ipmi chassis policy list|always-on|previous|always-off\n"
-    "       ipmi chassis bootparam get <param #> [<set selector>]   param up to 127\n";
+const std::string kChassisUsage = HelpText("chassis");
 
 Answers Policy(uint8_t supported) { return {{0x00, 0x06, {}, {0x00, supported}}}; }
 

@@ -22,16 +22,36 @@ namespace tool_test {
 
 using model::Bytes;
 
-// A text sink standing in for ConOut or StdErr.
+// A text sink standing in for ConOut or StdErr, of a console of `columns` by
+// `rows` in its one mode. Both sinks also add to `screen`, as the console
+// shows them.
 struct Sink {
   SIMPLE_TEXT_OUTPUT_INTERFACE iface{};
+  SIMPLE_TEXT_OUTPUT_MODE mode{};
   std::string text;
-  Sink() { iface.OutputString = Output; }
+  std::string *screen = nullptr;
+  UINTN columns = 80, rows = 25;
+  Sink() {
+    iface.OutputString = Output;
+    iface.QueryMode = Query;
+    mode.MaxMode = 1;
+    iface.Mode = &mode;
+  }
   static EFI_STATUS EFIAPI Output(SIMPLE_TEXT_OUTPUT_INTERFACE *self, CHAR16 *s) {
     auto *sink = reinterpret_cast<Sink *>(self);
     for (; *s != 0; s++) {
-      if (*s != '\r') sink->text += static_cast<char>(*s);
+      if (*s == '\r') continue;
+      sink->text += static_cast<char>(*s);
+      if (sink->screen != nullptr) *sink->screen += static_cast<char>(*s);
     }
+    return EFI_SUCCESS;
+  }
+  static EFI_STATUS EFIAPI Query(SIMPLE_TEXT_OUTPUT_INTERFACE *self, UINTN mode, UINTN *columns,
+                                 UINTN *rows) {
+    auto *sink = reinterpret_cast<Sink *>(self);
+    if (mode != 0) return EFI_UNSUPPORTED;
+    *columns = sink->columns;
+    *rows = sink->rows;
     return EFI_SUCCESS;
   }
 };
@@ -61,24 +81,42 @@ inline model::BmcHandler Serve(Answers answers) {
 }
 
 // The console's input: the keys typed with Type, in order, then one key
-// pressed once the virtual clock reaches at_ns. Esc is '\x1b'.
+// (`late`) pressed once the virtual clock reaches at_ns. Esc is '\x1b'.
 struct Keyboard {
   SIMPLE_INPUT_INTERFACE iface{};
   std::u16string typed;
   size_t next = 0;
   uint64_t at_ns = UINT64_MAX;
   bool taken = false;
-  Keyboard() { iface.ReadKeyStroke = Read; }
+  char16_t late = u' ';
+  Keyboard() {
+    iface.ReadKeyStroke = Read;
+    iface.WaitForKey = this;
+  }
+  // WaitForEvent on WaitForKey: the virtual clock moves on to the late key;
+  // with none to come, the wait fails.
+  static EFI_STATUS EFIAPI Wait(UINTN count, EFI_EVENT *events, UINTN *index) {
+    if (count != 1 || events == nullptr) return EFI_INVALID_PARAMETER;
+    auto *kb = static_cast<Keyboard *>(events[0]);
+    if (kb->next < kb->typed.size()) return *index = 0, EFI_SUCCESS;
+    if (kb->taken || kb->at_ns == UINT64_MAX) return EFI_UNSUPPORTED;
+    model::Firmware &fw = model::Firmware::Get();
+    if (fw.NowNs() < kb->at_ns) fw.Advance(kb->at_ns - fw.NowNs());
+    *index = 0;
+    return EFI_SUCCESS;
+  }
   static EFI_STATUS EFIAPI Read(SIMPLE_INPUT_INTERFACE *self, EFI_INPUT_KEY *key) {
     auto *kb = reinterpret_cast<Keyboard *>(self);
+    char16_t c;
     if (kb->next < kb->typed.size()) {
-      char16_t c = kb->typed[kb->next++];
-      *key = c == u'\x1b' ? EFI_INPUT_KEY{SCAN_ESC, 0} : EFI_INPUT_KEY{0, c};
-      return EFI_SUCCESS;
+      c = kb->typed[kb->next++];
+    } else if (!kb->taken && model::Firmware::Get().NowNs() >= kb->at_ns) {
+      kb->taken = true;
+      c = kb->late;
+    } else {
+      return EFI_NOT_READY;
     }
-    if (kb->taken || model::Firmware::Get().NowNs() < kb->at_ns) return EFI_NOT_READY;
-    kb->taken = true;
-    *key = {0, ' '};
+    *key = c == u'\x1b' ? EFI_INPUT_KEY{SCAN_ESC, 0} : EFI_INPUT_KEY{0, c};
     return EFI_SUCCESS;
   }
 };
@@ -139,6 +177,10 @@ class ToolRig {
     tool_.Err = &err_.iface;
     tool_.In = &keys_.iface;
     tool_.Files = &files_.iface;
+    // The keyboard is the one event the tool waits on.
+    platform_.fw.SystemTable()->BootServices->WaitForEvent = Keyboard::Wait;
+    out_.screen = &screen_;
+    err_.screen = &screen_;
   }
 
   model::KcsBmc &bmc() { return *platform_.bmc; }
@@ -148,7 +190,17 @@ class ToolRig {
   // Makes writes and reads of path fail with status.
   void RefuseFile(const std::u16string &path, EFI_STATUS status) { files_.refuse[path] = status; }
   void Type(const std::u16string &keys) { keys_.typed += keys; }
-  void PressKeyAfterMs(uint64_t ms) { keys_.at_ns = platform_.fw.NowNs() + ms * 1000000; }
+  // The console's size, as its current mode gives it.
+  void Screen(UINTN columns, UINTN rows) {
+    out_.columns = columns;
+    out_.rows = rows;
+  }
+  // Both outputs of the last Run as they came on the console.
+  const std::string &screen() const { return screen_; }
+  void PressKeyAfterMs(uint64_t ms, char16_t key = u' ') {
+    keys_.at_ns = platform_.fw.NowNs() + ms * 1000000;
+    keys_.late = key;
+  }
   uint64_t NowMs() const { return platform_.fw.NowNs() / 1000000; }
 
   // The line as the Shell would split it, "ipmi" in front.
@@ -160,6 +212,7 @@ class ToolRig {
     for (auto &w : words) argv.push_back(reinterpret_cast<CHAR16 *>(w.data()));
     out_.text.clear();
     err_.text.clear();
+    screen_.clear();
     size_t blocks = platform_.fw.LivePoolBlocks();
     EFI_STATUS status = IpmiToolRun(&tool_, argv.size(), argv.data());
     // Whatever the outcome, the tool gives back the pool it took (SMBIOS
@@ -175,9 +228,25 @@ class ToolRig {
   model::DriverImage image_;
   IPMI_TOOL tool_{};
   Sink out_, err_;
+  std::string screen_;
   Keyboard keys_;
   MemoryFiles files_;
 };
+
+// `ipmi help [group]`'s standard output, run on no platform: the group's
+// usage, which a bad argument to one of its commands prints after the error,
+// or the whole listing.
+inline std::string HelpText(const char *group = nullptr) {
+  Sink out;
+  IPMI_TOOL tool{};
+  tool.Out = &out.iface;
+  std::u16string words[] = {u"ipmi", u"help", group != nullptr ? std::u16string(group, group + std::char_traits<char>::length(group)) : u""};
+  CHAR16 *argv[] = {reinterpret_cast<CHAR16 *>(words[0].data()),
+                    reinterpret_cast<CHAR16 *>(words[1].data()),
+                    reinterpret_cast<CHAR16 *>(words[2].data())};
+  IpmiToolRun(&tool, group != nullptr ? 3 : 2, argv);
+  return out.text;
+}
 
 // "3_raw_6_2": the case's index and its command line.
 template <typename Case>

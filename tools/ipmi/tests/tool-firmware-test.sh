@@ -70,6 +70,8 @@ sections=(
   "too-few|ipmi raw 6"
   "unknown|ipmi bogus"
   "help|ipmi -h"
+  "lan-help|ipmi lan help"
+  "help-sensor|ipmi help sensor"
 )
 # QEMU's BMC queues a message for the host on Send Message (an IPMB Get
 # Device ID) and raises SMS_ATN until Get Message takes it.
@@ -186,8 +188,11 @@ expect raw-decimal 0x0 '~ 51( [0-9a-f]{2}){13}'
 expect raw-not-a-number 0x2 "ipmi: cmd must be a number up to 255 (0xff), not '5f'" "$usage_line"
 expect bad-netfn 0x2 "ipmi: netfn must be a number up to 63 (0x3f), not '0x40'" "$usage_line"
 expect too-few 0x2 'ipmi: too few arguments' "$usage_line"
-expect unknown 0x2 "ipmi: unknown command 'bogus'" 'usage: ipmi <command>'
-expect help 0x0 'usage: ipmi <command>' '  ipmi help | -h                      this text'
+expect unknown 0x2 "ipmi: unknown command 'bogus'" 'usage: ipmi [<option>] <command>'
+expect help 0x0 'usage: ipmi [<option>] <command>' \
+  "  ipmi help [<command>]               this text, or a command's usage"
+expect lan-help 0x0 'usage: ipmi lan print [<channel>]' '       ipmi lan set <channel> <setting>'
+expect help-sensor 0x0 'usage: ipmi sensor list'
 
 if [[ $mode == openipmi ]]; then
   expect mc-info 0x0 'Manufacturer ID           : 4753' 'Aux Firmware Rev Info     :'
