@@ -5,8 +5,10 @@
 # runs startup.nsh from it. The one QEMU launcher of the demo and the tests.
 #
 # usage: qemu-machine.sh [options] [VOLUME_DIR]
-#   --bmc qemu|openipmi|none  QEMU's ipmi-bmc-sim (default); OpenIPMI's ipmi_sim
-#                             behind QEMU's external BMC link; no IPMI device
+#   --bmc qemu|openipmi|fake|none  QEMU's ipmi-bmc-sim (default); OpenIPMI's
+#                             ipmi_sim behind QEMU's external BMC link; the
+#                             project's BMC with bad data there instead
+#                             (tools/ipmi/tests/fake-bmc); no IPMI device
 #   --interface kcs|bt        the BMC's system interface: isa-ipmi-kcs (default)
 #                             or isa-ipmi-bt (BT at 0xe4 unless --port says)
 #   --port PORT               base I/O port of that interface (default 0xca2 for
@@ -105,7 +107,7 @@ if [[ -n $usb && ! -f $usb ]]; then
   echo "qemu-machine: no disk image '$usb'" >&2
   exit 2
 fi
-case $bmc in qemu | openipmi | none) ;; *) usage ;; esac
+case $bmc in qemu | openipmi | fake | none) ;; *) usage ;; esac
 case $interface in kcs | bt) ;; *) usage ;; esac
 if [[ -n $port && ! $port =~ ^(0[xX][0-9a-fA-F]{1,4}|[0-9]{1,5})$ ]]; then
   echo "qemu-machine: --port takes an I/O port such as 0xca8, not '$port'" >&2
@@ -119,6 +121,7 @@ ovmf_dir=${OVMF_DIR:-/usr/share/OVMF}
 qemu=${QEMU:-qemu-system-x86_64}
 needed=("$qemu:qemu-system-x86")
 [[ $bmc == openipmi ]] && needed+=("${ipmi_sim_needed[@]}")
+[[ $bmc == fake ]] && needed+=(/usr/bin/python3:python3)
 for entry in "${needed[@]}"; do
   if ! command -v "${entry%%:*}" >/dev/null; then
     echo "qemu-machine: ${entry%%:*} not found (Debian package ${entry##*:})" >&2
@@ -144,9 +147,13 @@ done
 umask 077
 work=$(mktemp -d "${TMPDIR:-/tmp}/qemu-machine.XXXXXX")
 # shellcheck disable=SC2317 # run by the trap
-key_sender="" qemu_pid=""
+key_sender="" qemu_pid="" fake_pid=""
 cleanup() {
   [[ -z $key_sender ]] || kill "$key_sender" 2>/dev/null || true
+  if [[ -n $fake_pid ]]; then
+    kill "$fake_pid" 2>/dev/null || true
+    wait "$fake_pid" 2>/dev/null || true
+  fi
   if [[ -n $qemu_pid ]]; then
     kill "$qemu_pid" 2>/dev/null || true
     wait "$qemu_pid" 2>/dev/null || true
@@ -170,6 +177,23 @@ case $bmc in
   # A fixed GUID: without one the BMC answers no Get Device GUID.
   qemu) ipmi=(-device ipmi-bmc-sim,id=bmc0,guid=5ca1ab1e-0000-4000-8000-00000000ca2e "${kcs[@]}") ;;
   none) ipmi=() ;;
+  fake)
+    # On a port of its own choosing; it ends by itself after the boot's bound.
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../tools/ipmi/tests/fake-bmc/fake-bmc.py" \
+      --port-file "$work/fake.port" --lifetime $((interactive ? 86400 : boot_timeout + 30)) \
+      </dev/null >"$work/fake.log" 2>&1 &
+    fake_pid=$!
+    for ((wait_tenths = 0; wait_tenths < 100; wait_tenths++)); do
+      [[ ! -s $work/fake.port ]] || break
+      sleep 0.1
+    done
+    if [[ ! -s $work/fake.port ]]; then
+      echo "qemu-machine: the fake BMC did not start: $(cat "$work/fake.log")" >&2
+      exit 2
+    fi
+    ipmi=(-chardev "socket,id=ipmi0,host=127.0.0.1,port=$(cat "$work/fake.port"),reconnect=1"
+      -device ipmi-bmc-extern,id=bmc0,chardev=ipmi0 "${kcs[@]}")
+    ;;
   openipmi)
     # Unbounded only when interactive; else it outlives the boot by --after.
     lifetime=0
