@@ -4,6 +4,7 @@
 #include "tools/ipmi/decode/FruDecode.h"
 #include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/ToolFile.h"
 #include "tools/ipmi/decode/SensorDecode.h"
 
 namespace {
@@ -221,6 +222,32 @@ EFI_STATUS FruPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   return Result;
 }
 
+// The device's bytes, all of them, into a file: what ipmitool fru read
+// writes and fru write and ekanalyzer read.
+EFI_STATUS FruRead(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
+  UINT64 Id = 0;
+  if (!ToolParseNumber(Argv[0], 0xFE, &Id)) {
+    return ToolBadNumber(Tool, EFI_TEXT("the FRU ID"), Argv[0], 0xFE);
+  }
+  FRU_DEVICE Fru;
+  EFI_STATUS Status = OpenFru(Tool, (UINT8)Id, &Fru);
+  if (EFI_ERROR(Status)) return Status;
+  ToolPrint(Tool, EFI_TEXT("Fru Size         : %d bytes\n"), Fru.Size);
+  UINT8 *Data = nullptr;
+  if (Fru.Size != 0 &&
+      (EFI_ERROR(BS->AllocatePool(EfiLoaderData, Fru.Size, (VOID **)&Data)) || Data == nullptr)) {
+    return ToolFail(Tool, EFI_TEXT("fru read"), EFI_OUT_OF_RESOURCES);
+  }
+  Status = ReadFru(Tool, &Fru, 0, Fru.Size, Data);
+  if (!EFI_ERROR(Status)) {
+    Status = ToolWriteFile(Tool, Argv[1], Data, Fru.Size);
+    if (EFI_ERROR(Status)) ToolFail(Tool, Argv[1], Status);
+  }
+  if (Data != nullptr) BS->FreePool(Data);
+  if (!EFI_ERROR(Status)) ToolPrint(Tool, EFI_TEXT("Done\n"));
+  return Status;
+}
+
 const TOOL_COMMAND FruRows[] = {
     {{"fru", "print"},
      0,
@@ -229,10 +256,18 @@ const TOOL_COMMAND FruRows[] = {
      FruPrint,
      EFI_TEXT("fru print [<id>]"),
      EFI_TEXT("FRU chassis, board and product areas")},
+    {{"fru", "read"},
+     2,
+     2,
+     TRUE,
+     FruRead,
+     EFI_TEXT("fru read <id> <file>"),
+     EFI_TEXT("save a FRU device's bytes in a file")},
 };
 
 }  // namespace
 
 const TOOL_COMMAND_GROUP ToolGroupFru = {
-    "fru", EFI_TEXT("  id: up to 254; without it FRU 0 and each logical FRU the BMC's SDRs name\n"),
+    "fru", EFI_TEXT("  id: up to 254; without it FRU 0 and each logical FRU the BMC's SDRs name\n"
+                    "  fru read: the device's bytes into a file, as ipmitool fru read\n"),
     TOOL_ROWS(FruRows)};

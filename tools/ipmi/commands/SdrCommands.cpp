@@ -3,6 +3,7 @@
 // laid out as ipmitool lays them out.
 #include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/ToolFile.h"
 #include "tools/ipmi/decode/SensorDecode.h"
 #include "tools/ipmi/TextBuffer.h"
 
@@ -572,6 +573,54 @@ EFI_STATUS SdrEntity(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
                        Tool->Csv ? PrintSdrCsv : PrintSdrLine, TRUE);
 }
 
+// ---- sdr dump ----
+
+// The records as the repository holds them, one after the other: the file
+// ipmitool sdr dump writes and ipmitool -S reads.
+EFI_STATUS SdrDump(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
+  ToolPrint(Tool, EFI_TEXT("Dumping Sensor Data Repository to '%s'\n"), Argv[0]);
+  UINT8 *Dump = nullptr;
+  UINTN Used = 0, Room = 0;
+  SDR_WALK Walk;
+  SdrWalkStart(&Walk, FALSE);
+  UINT8 Record[SdrMaxRecordSize];
+  EFI_STATUS Status = EFI_SUCCESS;
+  for (;;) {
+    if (ToolAborted(Tool)) {
+      Status = ToolStopped(Tool, EFI_TEXT("sdr dump"));
+      break;
+    }
+    UINTN Size = 0;
+    Status = SdrWalkNext(Tool, &Walk, Record, &Size);
+    if (Status == EFI_NOT_FOUND) Status = EFI_SUCCESS;
+    if (EFI_ERROR(Status) || Size == 0) break;
+    if (Used + Size > Room) {
+      UINTN Grown = Room == 0 ? 4096 : 2 * Room;
+      UINT8 *Bigger = nullptr;
+      if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, Grown, (VOID **)&Bigger)) ||
+          Bigger == nullptr) {
+        Status = ToolFail(Tool, EFI_TEXT("sdr dump"), EFI_OUT_OF_RESOURCES);
+        break;
+      }
+      if (Dump != nullptr) {
+        CopyMem(Bigger, Dump, Used);
+        BS->FreePool(Dump);
+      }
+      Dump = Bigger;
+      Room = Grown;
+    }
+    CopyMem(Dump + Used, Record, Size);
+    Used += Size;
+  }
+  SdrWalkEnd(Tool, &Walk);
+  if (!EFI_ERROR(Status)) {
+    Status = ToolWriteFile(Tool, Argv[0], Dump, Used);
+    if (EFI_ERROR(Status)) ToolFail(Tool, Argv[0], Status);
+  }
+  if (Dump != nullptr) BS->FreePool(Dump);
+  return Status;
+}
+
 // ---- sensor list ----
 
 constexpr UINTN SensorColumnSize = 48;
@@ -688,6 +737,13 @@ const TOOL_COMMAND SdrRows[] = {
      SdrEntity,
      EFI_TEXT("sdr entity [<id>[.<instance>]]"),
      EFI_TEXT("the records of one entity")},
+    {{"sdr", "dump"},
+     1,
+     1,
+     TRUE,
+     SdrDump,
+     EFI_TEXT("sdr dump <file>"),
+     EFI_TEXT("save the SDR repository in a file")},
 };
 
 const TOOL_COMMAND SensorRows[] = {

@@ -841,6 +841,58 @@ TEST(SdrSelection, BadArgumentsAreRefusedBeforeAnyExchange) {
   EXPECT_EQ(rig.Run("sdr entity 0x0a.2").out, Expected("sdr entity 10.2"));
 }
 
+// sdr dump writes the records back to back as the repository holds them,
+// and fru read the device's bytes: for these records and this FRU device,
+// the files ipmitool wrote from ipmi_sim were exactly these bytes.
+TEST(Files, SaveTheRepositoryAndTheFruDeviceAsIpmitoolDoes) {
+  Rig rig;
+  Result r = rig.Run("sdr dump fs0:\\sdr.bin");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out, "Dumping Sensor Data Repository to 'fs0:\\sdr.bin'\n");
+  Bytes all;
+  for (const Bytes &record : kRecords) all.insert(all.end(), record.begin(), record.end());
+  EXPECT_EQ(rig.files()[u"fs0:\\sdr.bin"], all);
+
+  r = rig.Run("fru read 0 fru0.bin");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out, "Fru Size         : " + std::to_string(kFrus.at(0).size()) + " bytes\nDone\n");
+  EXPECT_EQ(rig.files()[u"fru0.bin"], kFrus.at(0));
+  // Pieces the BMC refuses shrink, as for fru print.
+  rig.sim.fru_piece = 9;
+  EXPECT_EQ(rig.Run("fru read 1 fru1.bin").status, EFI_SUCCESS);
+  EXPECT_EQ(rig.files()[u"fru1.bin"], kFrus.at(1));
+}
+
+TEST(Files, AFailureWritesNothingAndSaysWhy) {
+  struct {
+    const char *line;
+    std::function<void(Rig &)> change;
+    EFI_STATUS status;
+    const char *err;
+  } cases[] = {
+      {"fru read 2 f.bin", nullptr, EFI_DEVICE_ERROR,
+       "ipmi: Get FRU Inventory Area Info: completion code cch (Invalid data field in Request): "
+       "EFI_DEVICE_ERROR\n"},
+      {"fru read 0 f.bin", [](Rig &rig) { rig.RefuseFile(u"f.bin", EFI_WRITE_PROTECTED); },
+       EFI_WRITE_PROTECTED, "ipmi: f.bin: EFI_WRITE_PROTECTED\n"},
+      {"sdr dump f.bin", [](Rig &rig) { rig.RefuseFile(u"f.bin", EFI_VOLUME_FULL); },
+       EFI_VOLUME_FULL, "ipmi: f.bin: EFI_VOLUME_FULL\n"},
+      {"sdr dump f.bin", [](Rig &rig) { rig.sim.no_repository = true; }, EFI_DEVICE_ERROR,
+       nullptr},
+      {"fru read 0x1ff f.bin", nullptr, EFI_INVALID_PARAMETER, nullptr},
+      {"fru read 0", nullptr, EFI_INVALID_PARAMETER, nullptr},
+  };
+  for (const auto &c : cases) {
+    Rig rig;
+    if (c.change) c.change(rig);
+    Result r = rig.Run(c.line);
+    EXPECT_EQ(r.status, c.status) << c.line;
+    if (c.err != nullptr) EXPECT_EQ(r.err, c.err) << c.line;
+    EXPECT_NE(r.err, "") << c.line;
+    EXPECT_EQ(rig.files().count(u"f.bin"), 0u) << c.line;
+  }
+}
+
 // A key pressed during a listing ends it after the current line.
 TEST(LongListings, EndAtAKeyPress) {
   struct {
