@@ -193,6 +193,15 @@ struct SdrBmc {
       entry.insert(entry.end(), sel[id - 1].begin() + 2, sel[id - 1].end());
       return entry;
     }
+    if (netfn == 0x04 && cmd == 0x26 && d.size() == 8) {
+      auto s = sensors.find(d[0]);
+      if (s == sensors.end()) return {0xCB};
+      Bytes &t = s->second.second;
+      for (int bit = 0; bit < 6; bit++) {
+        if ((d[1] >> bit & 1) && t.size() == 8) t[2 + bit] = d[2 + bit];
+      }
+      return {0x00};
+    }
     if (netfn == 0x04 && (cmd == 0x2D || cmd == 0x27) && d.size() == 1) {
       auto s = sensors.find(d[0]);
       if (s == sensors.end()) return {0xCB};
@@ -839,6 +848,87 @@ TEST(SdrSelection, BadArgumentsAreRefusedBeforeAnyExchange) {
   EXPECT_EQ(rig.Run("sdr type 7").out, Expected("sdr type 0x07"));
   EXPECT_EQ(rig.Run("sdr type 07").out, Expected("sdr type 0x07"));
   EXPECT_EQ(rig.Run("sdr entity 0x0a.2").out, Expected("sdr entity 10.2"));
+}
+
+// sensor thresh: the value turned back into the record's raw byte, one Set
+// Sensor Thresholds per threshold, and ipmitool's lines (what it printed and
+// sent for the same records: 12V ucr 13.0 is D9h; Ambient, B -10, upper 75
+// 85 95 is 55h 5Fh 69h).
+TEST(SensorThresh, SetsWhatIpmitoolSets) {
+  const struct {
+    const char *line;
+    const char *out;
+    std::vector<Bytes> sent;
+  } cases[] = {
+      {"sensor thresh 12V ucr 13.0",
+       "Locating sensor record '12V'...\n"
+       "Setting sensor \"12V\" Upper Critical threshold to 13.000\n",
+       {{0x02, 0x10, 0, 0, 0, 0, 0xd9, 0}}},
+      {"sensor thresh Ambient upper 75 85 95",
+       "Locating sensor record 'Ambient'...\n"
+       "Setting sensor \"Ambient\" Upper Non-Critical threshold to 75.000\n"
+       "Setting sensor \"Ambient\" Upper Critical threshold to 85.000\n"
+       "Setting sensor \"Ambient\" Upper Non-Recoverable threshold to 95.000\n",
+       {{0x04, 0x08, 0, 0, 0, 0x55, 0, 0}, {0x04, 0x10, 0, 0, 0, 0, 0x5f, 0},
+        {0x04, 0x20, 0, 0, 0, 0, 0, 0x69}}},
+      // Negative values (ipmitool's option parser takes them for options), in
+      // two's complement; the lower three in ipmitool's order, unchecked.
+      {"sensor thresh Ambient lower -40 -30.4 -2e1",
+       "Locating sensor record 'Ambient'...\n"
+       "Setting sensor \"Ambient\" Lower Non-Recoverable threshold to -40.000\n"
+       "Setting sensor \"Ambient\" Lower Critical threshold to -30.400\n"
+       "Setting sensor \"Ambient\" Lower Non-Critical threshold to -20.000\n",
+       {{0x04, 0x04, 0, 0, 0xe2, 0, 0, 0}, {0x04, 0x02, 0, 0xec, 0, 0, 0, 0},
+        {0x04, 0x01, 0xf6, 0, 0, 0, 0, 0}}},
+  };
+  for (const auto &c : cases) {
+    Rig rig;
+    Result r = rig.Run(c.line);
+    EXPECT_EQ(r.status, EFI_SUCCESS) << c.line << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.line;
+    EXPECT_EQ(r.err, "") << c.line;
+    EXPECT_EQ(rig.Sent(0x04, 0x26), c.sent) << c.line;
+  }
+}
+
+// What cannot be set is refused: bad words and numbers before any exchange,
+// values the record cannot hold or that would pass a neighbour before any
+// Set Sensor Thresholds.
+TEST(SensorThresh, RefusesWhatCannotBeSet) {
+  const struct {
+    const char *line;
+    EFI_STATUS status;
+    bool exchanges;
+    const char *err;  // nullptr: any
+  } cases[] = {
+      {"sensor thresh 12V ucr abc", EFI_INVALID_PARAMETER, false, nullptr},
+      {"sensor thresh 12V ucr 1.2.3", EFI_INVALID_PARAMETER, false, nullptr},
+      {"sensor thresh 12V UCR 13", EFI_INVALID_PARAMETER, false, nullptr},
+      {"sensor thresh 12V lower 1 2", EFI_INVALID_PARAMETER, false, nullptr},
+      {"sensor thresh 12V ucr", EFI_INVALID_PARAMETER, false, nullptr},
+      {"sensor thresh Nope ucr 5", EFI_NOT_FOUND, true,
+       "ipmi: sensor 'Nope': no sensor data record of that name: EFI_NOT_FOUND\n"},
+      {"sensor thresh NoAnalog ucr 5", EFI_UNSUPPORTED, true,
+       "ipmi: sensor 'NoAnalog': no thresholds to convert (event/reading type 01h, record type "
+       "01h): EFI_UNSUPPORTED\n"},
+      {"sensor thresh 12V unc 13.5", EFI_INVALID_PARAMETER, true,
+       "ipmi: sensor '12V': unc 13.500 must lie below ucr (13.200): EFI_INVALID_PARAMETER\n"},
+      {"sensor thresh 12V lcr 10.1", EFI_INVALID_PARAMETER, true,
+       "ipmi: sensor '12V': lcr 10.100 must lie above lnr (10.200): EFI_INVALID_PARAMETER\n"},
+      {"sensor thresh Ambient unr 200", EFI_INVALID_PARAMETER, true,
+       "ipmi: sensor 'Ambient': unr 200.000 lies outside the record's range, -138.000 to "
+       "117.000: EFI_INVALID_PARAMETER\n"},
+      {"sensor thresh Ambient upper 75 85 300", EFI_INVALID_PARAMETER, true, nullptr},
+  };
+  for (const auto &c : cases) {
+    Rig rig;
+    Result r = rig.Run(c.line);
+    EXPECT_EQ(r.status, c.status) << c.line;
+    if (c.err != nullptr) EXPECT_EQ(r.err, c.err) << c.line;
+    EXPECT_NE(r.err, "") << c.line;
+    EXPECT_EQ(rig.bmc().Requests().empty(), !c.exchanges) << c.line;
+    EXPECT_TRUE(rig.Sent(0x04, 0x26).empty()) << c.line;
+  }
 }
 
 // sdr dump writes the records back to back as the repository holds them,

@@ -154,6 +154,8 @@ commands=(
   "sol-enabled|on|set|c1|sol set enabled false 1"
   "sol-volatile-rate|on|set|c1|sol set volatile-bit-rate 57.6 1"
   "sol-non-volatile-rate|on|set|c1|sol set non-volatile-bit-rate 19.2 1"
+  "sensor-thresh|on|set|-|sensor thresh 12V ucr 13.0"
+  "sensor-thresh-lower|on|set|-|sensor thresh FAN1 lower 1200 1800 2400"
   "sel-clear|on|set|ok|sel clear"
 )
 
@@ -179,6 +181,8 @@ readbacks=(
   "sol-volatile-rate|-|sol info 1|^Volatile Bit Rate \\(kbps\\) +: 57\\.6$"
   "sol-non-volatile-rate|-|sol info 1|^Non-Volatile Bit Rate \\(kbps\\) +: 19\\.2$"
   "sel-clear|-|sel info|^Entries +: 0$"
+  "sensor-thresh|-|sensor list|^12V +\\|.*\\| 13\\.021 +\\| 13\\.375 +$"
+  "sensor-thresh-lower|-|sensor list|^FAN1 +\\|.*\\| 1200\\.000 +\\| 1800\\.000 +\\| 2400\\.000 +\\|"
 )
 
 # The deliberate differences from ipmitool over LAN, each with its reason:
