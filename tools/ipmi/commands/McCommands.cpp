@@ -29,6 +29,48 @@ const char *const GuidVersions[] = {
     "Name-based (MD5)", "Random",     "Name-based (SHA-1)",
 };
 
+// Upper-case hex of at least MinDigits digits, as ipmitool's "Unknown (0x...)".
+TOOL_HEX UpperHex(UINT32 Value, UINTN MinDigits) {
+  UINTN Digits = MinDigits;
+  while (Digits < 8 && (Value >> (4 * Digits)) != 0) Digits++;
+  TOOL_HEX Hex = ToolHex(Value, Digits);
+  for (CHAR16 &C : Hex.Text) {
+    if (C >= 'a' && C <= 'f') C = (CHAR16)(C - 'a' + 'A');
+  }
+  return Hex;
+}
+
+// " <name>\n" as ipmitool names a manufacturer: 000000h is no manufacturer,
+// 0FFFFFh "unspecified" (IPMI), the others by IANA's registry.
+VOID PrintManufacturerName(IPMI_TOOL *Tool, UINT32 Id) {
+  constexpr UINT32 Unspecified = 0xFFFFF;
+  const char *Name = Id == 0 ? nullptr : ToolEnterpriseName(Id);
+  if (Id == 0) {
+    ToolPrint(Tool, EFI_TEXT(" Unknown\n"));
+  } else if (Id == Unspecified) {
+    ToolPrint(Tool, EFI_TEXT(" Unspecified\n"));
+  } else if (Name == nullptr) {
+    ToolPrint(Tool, EFI_TEXT(" Unknown (0x%s)\n"), UpperHex(Id, 1).Text);
+  } else {
+    // UTF-8 to the console's UCS-2; a byte that starts no character is shown
+    // as U+FFFD.
+    CHAR16 Text[256];
+    UINTN Length = 0;
+    const UINT8 *At = (const UINT8 *)Name;
+    while (*At != 0 && Length + 1 < sizeof(Text) / sizeof(Text[0])) {
+      UINT32 C = *At++;
+      UINTN More = C >= 0xF0 ? 3 : C >= 0xE0 ? 2 : C >= 0xC0 ? 1 : 0;
+      if (C >= 0x80 && C < 0xC0) C = 0xFFFD;
+      if (More > 0) C &= 0x3F >> More;
+      for (; More > 0 && (*At & 0xC0) == 0x80; More--) C = C << 6 | (*At++ & 0x3F);
+      if (More > 0 || C > 0xFFFF) C = 0xFFFD;
+      Text[Length++] = (CHAR16)C;
+    }
+    Text[Length] = 0;
+    ToolPrint(Tool, EFI_TEXT(" %s\n"), Text);
+  }
+}
+
 EFI_STATUS McInfo(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get Device ID"), IpmiNetFnApp, CmdGetDeviceId,
@@ -46,11 +88,18 @@ EFI_STATUS McInfo(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   // BCD with the major digit in the low nibble.
   ToolField(Tool, "IPMI Version", Width);
   ToolPrint(Tool, EFI_TEXT(" %s.%s\n"), ToolHex(D[4] & 0x0F, 1).Text, ToolHex(D[4] >> 4, 1).Text);
+  UINT32 Manufacturer = (UINT32)(D[6] | D[7] << 8 | (D[8] & 0x0F) << 16);
   ToolField(Tool, "Manufacturer ID", Width);
-  ToolPrint(Tool, EFI_TEXT(" %d\n"), (UINT32)(D[6] | D[7] << 8 | (D[8] & 0x0F) << 16));
+  ToolPrint(Tool, EFI_TEXT(" %d\n"), Manufacturer);
+  ToolField(Tool, "Manufacturer Name", Width);
+  PrintManufacturerName(Tool, Manufacturer);
   ToolField(Tool, "Product ID", Width);
   ToolPrint(Tool, EFI_TEXT(" %d (0x%s)\n"), (UINT32)ToolWord(D + 9),
             ToolHex(ToolWord(D + 9), 4).Text);
+  // ipmitool names a few vendors' products from a list of its own; this
+  // tool has none, so every product is shown as ipmitool shows the others.
+  ToolField(Tool, "Product Name", Width);
+  ToolPrint(Tool, EFI_TEXT(" Unknown (0x%s)\n"), UpperHex(ToolWord(D + 9), 2).Text);
   // Bit 7 set: firmware, SDR update or self-initialization in progress.
   ToolField(Tool, "Device Available", Width);
   ToolPrint(Tool, EFI_TEXT(" %a\n"), YesNo((D[2] & 0x80) == 0));

@@ -39,6 +39,15 @@ IPMI_EVENT_TEXT IpmiEventText(UINT8 EventType, UINT8 SensorType, UINT8 Data1, UI
 // A sensor unit's name (table 43-15), as ipmitool prints it.
 const char *IpmiUnitText(UINT8 Unit);
 
+// IANA's enterprise numbers, generated at build time from the registry
+// (tables/generate): the organization names of IDs 0 to Count - 1 in ID
+// order, each ended by a NUL, UTF-8; an unassigned ID has an empty name.
+extern const UINT32 ToolEnterpriseCount;
+extern const char ToolEnterpriseNames[];
+// The registry's name of a manufacturer ID (UTF-8), or nullptr where it has
+// none.
+const char *ToolEnterpriseName(UINT32 Id);
+
 // Network functions (requests; the response's is one higher).
 constexpr UINT8 IpmiNetFnChassis = 0x00;
 constexpr UINT8 IpmiNetFnSensor = 0x04;

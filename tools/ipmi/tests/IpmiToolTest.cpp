@@ -2,7 +2,7 @@
 // BMC answers through the loaded driver, and the smbios command against a
 // published table. The texts expected of mc info and chassis status for
 // ipmi_sim's answers are ipmitool's output for the same bytes, less its
-// manufacturer and product name look-ups and its trailing blanks.
+// trailing blanks.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -116,7 +116,9 @@ const ToolCase kCases[] = {
      "Firmware Revision         : 9.08\n"
      "IPMI Version              : 2.0\n"
      "Manufacturer ID           : 4753\n"
+     "Manufacturer Name         : MontaVista Software, Inc.\n"
      "Product ID                : 3842 (0x0f02)\n"
+     "Product Name              : Unknown (0xF02)\n"
      "Device Available          : yes\n"
      "Provides Device SDRs      : no\n"
      "Additional Device Support :\n"
@@ -141,7 +143,9 @@ const ToolCase kCases[] = {
      "Firmware Revision         : 5.12\n"
      "IPMI Version              : 1.5\n"
      "Manufacturer ID           : 343\n"
+     "Manufacturer Name         : Intel Corporation\n"
      "Product ID                : 4660 (0x1234)\n"
+     "Product Name              : Unknown (0x1234)\n"
      "Device Available          : no\n"
      "Provides Device SDRs      : yes\n"
      "Additional Device Support :\n",
@@ -350,6 +354,53 @@ const ToolCase kCases[] = {
      "",
      std::string("ipmi: no type number up to 255 or type keyword: '0x100'\n") + kSmbiosUsage},
 };
+
+// mc info's names as ipmitool 1.8.19 printed them for ipmi_sim with these
+// manufacturer and product IDs (mc_add): IANA's name, none for 0, IPMI's
+// "unspecified" 0FFFFFh, and the hex of an unregistered ID.
+TEST(McInfoNames, AreIpmitools) {
+  const struct {
+    uint32_t manufacturer;
+    uint16_t product;
+    const char *name, *product_name;
+  } cases[] = {
+      {0x001291, 0x0f02, "MontaVista Software, Inc.", "Unknown (0xF02)"},
+      {0x000157, 0x0001, "Intel Corporation", "Unknown (0x01)"},
+      {0x000157, 0x000b, "Intel Corporation", "Unknown (0x0B)"},
+      {0x0002a2, 0x0100, "Dell Inc.", "Unknown (0x100)"},
+      {0x00b980, 0x0004, "Nedam ENG. Co., ltd.", "Unknown (0x04)"},
+      {0x000000, 0x0000, "Unknown", "Unknown (0x00)"},
+      {0x00f1d6, 0x0001, "Essence quantum technology", "Unknown (0x01)"},
+      {0x00f1d7, 0x0001, "Unknown (0xF1D7)", "Unknown (0x01)"},
+      {0x00ffff, 0x0002, "Unknown (0xFFFF)", "Unknown (0x02)"},
+      {0x07fffe, 0x0001, "Unknown (0x7FFFE)", "Unknown (0x01)"},
+      {0x0fffff, 0x0001, "Unspecified", "Unknown (0x01)"},
+      // UTF-8 in the registry reaches the console as UCS-2 (the sink keeps
+      // each character's low byte).
+      {247, 0x0001, "ND SatCom - Gesellschaft f\xfcr SatellitenkommunikationssystemembH",
+       "Unknown (0x01)"},
+      {1552, 0x0001, "Oc\xe9 Technologies BV", "Unknown (0x01)"},
+  };
+  for (const auto &c : cases) {
+    Bytes id = kSimDeviceId;
+    id[7] = c.manufacturer & 0xFF;
+    id[8] = (c.manufacturer >> 8) & 0xFF;
+    id[9] = (c.manufacturer >> 16) & 0x0F;
+    id[10] = c.product & 0xFF;
+    id[11] = c.product >> 8;
+    ToolRig rig;
+    rig.bmc().SetHandler(Serve({{0x06, 0x01, {}, id}}));
+    Result r = rig.Run("mc info");
+    EXPECT_EQ(r.status, EFI_SUCCESS);
+    EXPECT_NE(r.out.find(std::string("\nManufacturer Name         : ") + c.name + "\nProduct ID "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(std::string(")\nProduct Name              : ") + c.product_name +
+                         "\nDevice Available "),
+              std::string::npos)
+        << r.out;
+  }
+}
 
 class ToolCommand : public ::testing::TestWithParam<ToolCase> {};
 

@@ -145,7 +145,7 @@ same() {
     return
   fi
   ours=$(section "$name" | sed '$d' | sed 's/[[:space:]]*$//' | grep -Ev -- "$skip")
-  theirs=$(grep -Ev '^(Manufacturer Name|Product Name) ' "$file" | sed 's/[[:space:]]*$//' |
+  theirs=$(sed 's/[[:space:]]*$//' "$file" |
     grep -Ev -- "$skip")
   if [[ $ours != "$theirs" ]]; then
     problems+=("$name differs from ipmitool over LAN:"$'\n'"$(diff <(echo "$theirs") <(echo "$ours") || true)")
