@@ -4,7 +4,7 @@
 # ipmi_setup_packages; it uses apt-get as root, or through sudo otherwise.
 
 IPMI_PACKAGES=(cmake g++ make ninja-build gnu-efi ovmf qemu-system-x86 libgtest-dev
-  clang-14 libclang-rt-14-dev dmidecode openipmi ipmitool iproute2 mtools dosfstools sbsigntool openssl
+  clang-14 libclang-rt-14-dev dmidecode openipmi ipmitool freeipmi-tools iproute2 mtools dosfstools sbsigntool openssl
   python3)
 
 ipmi_setup_packages() {

@@ -11,6 +11,7 @@ const TOOL_COMMAND_GROUP *const ToolGroups[] = {
     &ToolGroupSdr,
     &ToolGroupSensor,
     &ToolGroupSol,
+    &ToolGroupConfig,
 };
 const UINTN ToolGroupCount = sizeof(ToolGroups) / sizeof(ToolGroups[0]);
 

@@ -99,6 +99,7 @@ extern const TOOL_COMMAND_GROUP ToolGroupChannel;
 extern const TOOL_COMMAND_GROUP ToolGroupFru;
 extern const TOOL_COMMAND_GROUP ToolGroupSdr;
 extern const TOOL_COMMAND_GROUP ToolGroupSol;
+extern const TOOL_COMMAND_GROUP ToolGroupConfig;
 extern const TOOL_COMMAND_GROUP ToolGroupSensor;
 
 // Every group, in the order `ipmi help` lists them (IpmiTool.cpp).

@@ -1,0 +1,563 @@
+// config checkout, commit and diff on the host model, against a small BMC
+// that keeps the LAN, SOL, channel, user and boot settings it is given, as
+// ipmi_sim does (its answers where ipmi_sim gives one).
+#include <map>
+#include <set>
+
+#include "ToolRig.h"
+#include "tools/ipmi/config/ConfigFormat.h"
+
+namespace {
+
+using model::Bytes;
+using namespace tool_test;
+
+struct User {
+  uint8_t access = 0;  // Get User Access byte 4
+  std::string name;
+  uint8_t state = 0;  // enable status as Get User Access reports it: 0 unsaid, 1 on, 2 off
+  std::string password;
+};
+
+// The BMC's settings, and every Set request it took.
+struct StatefulBmc {
+  std::map<uint8_t, Bytes> lan = {
+      {2, {0x04, 0x04, 0x04, 0x04, 0x00}}, {3, {192, 168, 50, 20}}, {4, {0x01}},
+      {5, {0x52, 0x54, 0x00, 0x1a, 0x2b, 0x3c}}, {6, {255, 255, 255, 0}},
+      {12, {192, 168, 50, 1}}, {13, {0x52, 0x54, 0, 0, 0, 1}}, {14, {0, 0, 0, 0}},
+      {15, Bytes(6, 0)}, {20, {0, 0}}, {21, {0}}, {22, {0x03}},
+      {23, {0x00, 0x01, 0x02, 0x03}}, {24, {0x00, 0x44, 0x02, 0, 0, 0, 0, 0, 0}}, {10, {0x00}}, {11, {0x04}}};
+  std::map<uint8_t, Bytes> sol = {{1, {0x01}}, {5, {0x00}}, {6, {0x00}}};
+  Bytes channel[2] = {{0x02, 0x04}, {0x02, 0x04}};  // volatile, non-volatile
+  User users[8];
+  Bytes boot = Bytes(5, 0);
+  std::vector<Bytes> sets;                  // netfn, cmd, data of each write
+  std::map<std::pair<int, int>, uint8_t> refuse;  // (cmd, first data byte or -1) -> code
+
+  StatefulBmc() {
+    users[2] = {0x14, "admin", 0, "adminpw"};
+    users[3] = {0x13, "operator", 0, "op"};
+  }
+
+  Bytes Answer(const Bytes &request) {
+    uint8_t netfn = request[0] >> 2, cmd = request[1];
+    Bytes d(request.begin() + 2, request.end());
+    Bytes ok = {0x00};
+    auto Cat = [](Bytes a, const Bytes &b) {
+      a.insert(a.end(), b.begin(), b.end());
+      return a;
+    };
+    bool set = (netfn == 0x0C && (cmd == 0x01 || cmd == 0x21)) ||
+               (netfn == 0x06 && (cmd == 0x40 || cmd == 0x43 || cmd == 0x45 || cmd == 0x47)) ||
+               (netfn == 0x00 && cmd == 0x08);
+    if (set) {
+      for (auto key : {std::pair<int, int>{cmd, d.size() > 1 ? d[1] : -1}, {cmd, -1}}) {
+        if (auto r = refuse.find(key); r != refuse.end()) return {r->second};
+      }
+      Bytes logged = {netfn, cmd};
+      sets.push_back(Cat(logged, d));
+    }
+    if (netfn == 0x06 && cmd == 0x42) {
+      if (d[0] == 1) return {0x00, 0x01, 0x04, 0x01, 0x81, 0xf2, 0x1b, 0x00, 0x00, 0x00};
+      return {0xCC};
+    }
+    if (netfn == 0x0C && cmd == 0x02) {
+      if (d[1] == 0) return {0x00, 0x11, 0x00};
+      auto p = lan.find(d[1]);
+      return p == lan.end() ? Bytes{0x80} : Cat({0x00, 0x11}, p->second);
+    }
+    if (netfn == 0x0C && cmd == 0x01) {
+      if (d[1] != 0) lan[d[1]] = Bytes(d.begin() + 2, d.end());
+      return ok;
+    }
+    if (netfn == 0x0C && cmd == 0x22) {
+      auto p = sol.find(d[1]);
+      return p == sol.end() ? Bytes{0x80} : Cat({0x00, 0x11}, p->second);
+    }
+    if (netfn == 0x0C && cmd == 0x21) {
+      sol[d[1]] = Bytes(d.begin() + 2, d.end());
+      return ok;
+    }
+    if (netfn == 0x06 && cmd == 0x41) return Cat(ok, channel[d[1] == 0x80 ? 0 : 1]);
+    if (netfn == 0x06 && cmd == 0x40) {
+      Bytes &c = channel[(d[1] >> 6) == 2 ? 0 : 1];
+      c = {static_cast<uint8_t>(d[1] & 0x3F), static_cast<uint8_t>(d[2] & 0x0F)};
+      return ok;
+    }
+    if (netfn == 0x06 && cmd == 0x44) {
+      if (d[1] == 0 || d[1] > 7) return {0xCC};
+      const User &u = users[d[1]];
+      return {0x00, 0x07, static_cast<uint8_t>(u.state << 6 | 2), 0x00, u.access};
+    }
+    if (netfn == 0x06 && cmd == 0x43) {
+      User &u = users[d[1] & 0x3F];
+      u.access = static_cast<uint8_t>((d[0] & 0x70) | (d[2] & 0x0F));
+      return ok;
+    }
+    if (netfn == 0x06 && cmd == 0x46) {
+      const User &u = users[d[0]];
+      if (u.name.empty() && d[0] != 1) return {0xCC};
+      Bytes name(16, 0);
+      std::copy(u.name.begin(), u.name.end(), name.begin());
+      return Cat(ok, name);
+    }
+    if (netfn == 0x06 && cmd == 0x45) {
+      users[d[0]].name = std::string(d.begin() + 1, std::find(d.begin() + 1, d.end(), 0));
+      return ok;
+    }
+    if (netfn == 0x06 && cmd == 0x47) {
+      User &u = users[d[0] & 0x3F];
+      if (d[1] == 0x01 || d[1] == 0x00) u.state = d[1] == 0x01 ? 1 : 2;
+      if (d[1] == 0x02) u.password = std::string(d.begin() + 2, std::find(d.begin() + 2, d.end(), 0));
+      return ok;
+    }
+    if (netfn == 0x00 && cmd == 0x01) return {0x00, 0x40, 0x00, 0x00};  // restore policy 2
+    if (netfn == 0x00 && cmd == 0x09) return Cat({0x00, 0x01, 0x05}, boot);
+    if (netfn == 0x00 && cmd == 0x08) {
+      boot = Bytes(d.begin() + 1, d.end());
+      boot[0] &= 0x7F;
+      return ok;
+    }
+    return {0xC1};  // no payload access, no restore policy: as ipmi_sim
+  }
+
+  void Attach(ToolRig &rig) {
+    rig.bmc().SetHandler([this](const Bytes &request) {
+      Bytes answer = Answer(request);
+      Bytes response = {static_cast<uint8_t>(((request[0] >> 2) | 1) << 2), request[1]};
+      response.insert(response.end(), answer.begin(), answer.end());
+      return response;
+    });
+  }
+};
+
+std::string Text(const Bytes &b) { return std::string(b.begin(), b.end()); }
+Bytes File(const std::string &s) { return Bytes(s.begin(), s.end()); }
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  ConfigTest() { bmc.Attach(rig); }
+  void Plant(const std::string &text, const std::u16string &path = u"fs0:\\bmc.conf") {
+    rig.files()[path] = File(text);
+  }
+  ToolRig rig;
+  StatefulBmc bmc;
+};
+
+// ---- the format ----
+
+struct ParseCase {
+  const char *name;
+  const char *text;
+  EFI_STATUS status;
+  size_t keys;       // on success
+  uint32_t line;     // on failure
+  const char *why;   // on failure
+};
+
+const ParseCase kParseCases[] = {
+    {"lf", "Section A\n\tKey Value\nEndSection\n", EFI_SUCCESS, 1, 0, ""},
+    {"crlf", "Section A\r\n\tKey  Value  \r\n\tOther\r\nEndSection\r\n", EFI_SUCCESS, 2, 0, ""},
+    {"comments and blanks", "# top\n\n  \nSection A\n\t## Key old\n\t# x\nKey v w\nEndSection",
+     EFI_SUCCESS, 1, 0, ""},
+    {"case of the words", "section A\nKey v\nendsection\n", EFI_SUCCESS, 1, 0, ""},
+    {"cut short", "Section A\nKey v\n", EFI_INVALID_PARAMETER, 0, 2, "file ends within a section"},
+    {"cut after Section", "Section A", EFI_INVALID_PARAMETER, 0, 1, "file ends after Section"},
+    {"outside", "Key v\n", EFI_INVALID_PARAMETER, 0, 1, "key outside a section"},
+    {"nested", "Section A\nSection B\n", EFI_INVALID_PARAMETER, 0, 2, "Section within a section"},
+    {"stray end", "EndSection\n", EFI_INVALID_PARAMETER, 0, 1, "EndSection without a Section"},
+    {"nameless", "Section\n", EFI_INVALID_PARAMETER, 0, 1, "Section without a name"},
+    {"binary", "Section A\nKey \x01\nEndSection\n", EFI_INVALID_PARAMETER, 0, 2,
+     "not a line of ASCII text"},
+};
+
+class ConfigParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ConfigParseTest, ReadsLinesOrNamesTheFault) {
+  ToolRig rig;  // the pool the parser's callers use
+  const ParseCase &c = GetParam();
+  CONFIG_LINE lines[8];
+  UINTN count = 0;
+  CONFIG_ERROR error = {};
+  EFI_STATUS status = ConfigParse(c.text, strlen(c.text), lines, 8, &count, &error);
+  EXPECT_EQ(status, c.status);
+  if (status == EFI_SUCCESS) {
+    EXPECT_EQ(count, c.keys);
+  } else {
+    EXPECT_EQ(error.Line, c.line);
+    EXPECT_STREQ(error.Why, c.why);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigParseTest, ::testing::ValuesIn(kParseCases),
+                         [](const auto &info) {
+                           std::string n;
+                           for (const char *p = info.param.name; *p; p++) n += isalnum(*p) ? *p : '_';
+                           return n;
+                         });
+
+TEST(ConfigParse, ValueKeepsInnerBlanksAndLosesOuterOnes) {
+  ToolRig rig;
+  const char text[] = "Section User2\n\tUsername   two words \t\r\nEndSection\n";
+  CONFIG_LINE lines[2];
+  UINTN count = 0;
+  CONFIG_ERROR error = {};
+  ASSERT_EQ(ConfigParse(text, sizeof(text) - 1, lines, 2, &count, &error), EFI_SUCCESS);
+  EXPECT_STREQ(lines[0].Section, "User2");
+  EXPECT_STREQ(lines[0].Key, "Username");
+  EXPECT_STREQ(lines[0].Value, "two words");
+  EXPECT_EQ(lines[0].Line, 2u);
+}
+
+// ---- checkout ----
+
+TEST_F(ConfigTest, CheckoutWritesSectionsAsIpmiConfigDoes) {
+  Result r = rig.Run("config checkout -S User2 -S Lan_Conf -S Rmcpplus_Conf_Privilege");
+  // As ipmi-config: a key the BMC lacks is left out, and the status says so.
+  EXPECT_EQ(r.status, EFI_DEVICE_ERROR) << r.err;
+  EXPECT_EQ(r.err,
+            "ipmi: config checkout: UserN:SOL_Payload_Access: left out, the BMC answers "
+            "completion code c1h (Invalid Command)\n");
+  EXPECT_EQ(r.out,
+            "Section User2\n"
+            "\t## Give Username\n"
+            "\tUsername                                      admin\n"
+            "\t## Give password or blank to clear. MAX 16 chars (20 chars if IPMI 2.0 supported).\n"
+            "\t## Password                                   \n"
+            "\t## Possible values: Yes/No or blank to not set\n"
+            "\t## Enable_User                                \n"
+            "\t## Possible values: Yes/No\n"
+            "\tLan_Enable_IPMI_Msgs                          Yes\n"
+            "\t## Possible values: Yes/No\n"
+            "\tLan_Enable_Link_Auth                          No\n"
+            "\t## Possible values: Yes/No\n"
+            "\tLan_Enable_Restricted_to_Callback             No\n"
+            "\t## Possible values: Callback/User/Operator/Administrator/OEM_Proprietary/No_Access\n"
+            "\tLan_Privilege_Limit                           Administrator\n"
+            "\t## Possible values: 0-17, 0 is unlimited; May be reset to 0 if not specified\n"
+            "\t## Lan_Session_Limit                          \n"
+            "EndSection\n"
+            "Section Lan_Conf\n"
+            "\t## Possible values: Unspecified/Static/Use_DHCP/Use_BIOS/Use_Others\n"
+            "\tIP_Address_Source                             Static\n"
+            "\t## Give valid IP address\n"
+            "\tIP_Address                                    192.168.50.20\n"
+            "\t## Give valid MAC address\n"
+            "\tMAC_Address                                   52:54:00:1A:2B:3C\n"
+            "\t## Give valid Subnet Mask\n"
+            "\tSubnet_Mask                                   255.255.255.0\n"
+            "\t## Give valid IP address\n"
+            "\tDefault_Gateway_IP_Address                    192.168.50.1\n"
+            "\t## Give valid MAC address\n"
+            "\tDefault_Gateway_MAC_Address                   52:54:00:00:00:01\n"
+            "\t## Give valid IP address\n"
+            "\tBackup_Gateway_IP_Address                     0.0.0.0\n"
+            "\t## Give valid MAC address\n"
+            "\tBackup_Gateway_MAC_Address                    00:00:00:00:00:00\n"
+            "\t## Give valid unsigned number\n"
+            "\tVlan_id                                       0\n"
+            "\t## Possible values: Yes/No\n"
+            "\tVlan_Id_Enable                                No\n"
+            "\t## Give valid unsigned number\n"
+            "\tVlan_Priority                                 0\n"
+            "EndSection\n"
+            "Section Rmcpplus_Conf_Privilege\n"
+            "\t## Possible values: Unused/User/Operator/Administrator/OEM_Proprietary\n"
+            "\tMaximum_Privilege_Cipher_Suite_Id_1           Administrator\n"
+            "\t## Possible values: Unused/User/Operator/Administrator/OEM_Proprietary\n"
+            "\tMaximum_Privilege_Cipher_Suite_Id_2           Administrator\n"
+            "\t## Possible values: Unused/User/Operator/Administrator/OEM_Proprietary\n"
+            "\tMaximum_Privilege_Cipher_Suite_Id_3           User\n"
+            "EndSection\n");
+}
+
+TEST_F(ConfigTest, CheckoutLeavesOutWhatTheBmcLacksAndSaysSo) {
+  Result r = rig.Run("config checkout -f fs0:\\all.conf");
+  EXPECT_EQ(r.status, EFI_DEVICE_ERROR);
+  std::string file = Text(rig.files()[u"fs0:\\all.conf"]);
+  EXPECT_NE(file.find("Section User7\n"), std::string::npos);
+  EXPECT_EQ(file.find("SOL_Payload_Access"), std::string::npos);
+  EXPECT_EQ(file.find("SOL_Privilege_Level"), std::string::npos);
+  EXPECT_NE(file.find("\tEnable_SOL                                    Yes\n"), std::string::npos);
+  EXPECT_NE(file.find("\tBoot_Device                                   NO-OVERRIDE\n"),
+            std::string::npos);
+  EXPECT_NE(r.err.find("UserN:SOL_Payload_Access: left out, the BMC answers completion code c1h"),
+            std::string::npos);
+  // Once per key, not once per user.
+  EXPECT_EQ(r.err.find("SOL_Payload_Access", r.err.find("SOL_Payload_Access") + 1),
+            std::string::npos);
+  EXPECT_TRUE(bmc.sets.empty());
+}
+
+// ---- commit: the mapping of keys to requests and back ----
+
+struct MappingCase {
+  const char *section, *key, *value;
+  Bytes request;  // the Set request (netfn, cmd, data) it makes
+};
+
+const MappingCase kMappingCases[] = {
+    {"Lan_Conf", "IP_Address", "10.1.2.3", {0x0C, 0x01, 0x01, 0x03, 10, 1, 2, 3}},
+    {"Lan_Conf", "IP_Address_Source", "Use_DHCP", {0x0C, 0x01, 0x01, 0x04, 0x02}},
+    {"Lan_Conf", "MAC_Address", "02:00:5e:10:20:3f", {0x0C, 0x01, 0x01, 0x05, 2, 0, 0x5e, 0x10, 0x20, 0x3f}},
+    {"Lan_Conf", "Backup_Gateway_MAC_Address", "2:0:0:0:0:9", {0x0C, 0x01, 0x01, 0x0F, 2, 0, 0, 0, 0, 9}},
+    {"Lan_Conf", "Vlan_id", "300", {0x0C, 0x01, 0x01, 0x14, 0x2C, 0x01}},
+    {"Lan_Conf", "Vlan_Id_Enable", "Yes", {0x0C, 0x01, 0x01, 0x14, 0x00, 0x80}},
+    {"Lan_Conf", "Vlan_Priority", "5", {0x0C, 0x01, 0x01, 0x15, 0x05}},
+    {"Lan_Conf_Auth", "Operator_Enable_Auth_Type_None", "Yes", {0x0C, 0x01, 0x01, 0x02, 4, 4, 5, 4, 0}},
+    {"Lan_Conf_Misc", "Enable_ARP_Response", "Yes", {0x0C, 0x01, 0x01, 0x0A, 0x02}},
+    {"Rmcpplus_Conf_Privilege", "Maximum_Privilege_Cipher_Suite_Id_2", "Operator",
+     {0x0C, 0x01, 0x01, 0x18, 0x00, 0x34, 0x02, 0, 0, 0, 0, 0, 0}},
+    {"Lan_Channel", "Volatile_Enable_Per_Message_Auth", "No", {0x06, 0x40, 0x01, 0x92, 0x84}},
+    {"Lan_Channel", "Non_Volatile_Access_Mode", "Shared", {0x06, 0x40, 0x01, 0x43, 0x44}},
+    {"Lan_Channel", "Volatile_Channel_Privilege_Limit", "OEM_Proprietary", {0x06, 0x40, 0x01, 0x82, 0x85}},
+    {"User3", "Lan_Privilege_Limit", "No_Access", {0x06, 0x43, 0x91, 0x03, 0x0F}},
+    {"User3", "Lan_Enable_Link_Auth", "Yes", {0x06, 0x43, 0xB1, 0x03, 0x03}},
+    {"User4", "Username", "newbie", {0x06, 0x45, 0x04, 'n', 'e', 'w', 'b', 'i', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"User4", "Password", "s3cret", {0x06, 0x47, 0x04, 0x02, 's', '3', 'c', 'r', 'e', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"User4", "Enable_User", "Yes", {0x06, 0x47, 0x04, 0x01}},
+    {"SOL_Conf", "Enable_SOL", "No", {0x0C, 0x21, 0x01, 0x01, 0x00}},
+    {"SOL_Conf", "Volatile_Bit_Rate", "115200", {0x0C, 0x21, 0x01, 0x06, 0x0A}},
+    {"Chassis_Boot_Flags", "Boot_Device", "PXE", {0x00, 0x08, 0x05, 0x80, 0x04, 0, 0, 0}},
+    {"Chassis_Boot_Flags", "Device_Instance_Selector", "Internal-5", {0x00, 0x08, 0x05, 0x80, 0, 0, 0, 0x15}},
+    {"Chassis_Boot_Flags", "Firmware_Bios_Verbosity", "QUIET", {0x00, 0x08, 0x05, 0x80, 0, 0x20, 0, 0}},
+};
+
+class ConfigMappingTest : public ::testing::TestWithParam<MappingCase> {};
+
+TEST_P(ConfigMappingTest, KeyBecomesItsRequestAndReadsBack) {
+  const MappingCase &c = GetParam();
+  ToolRig rig;
+  StatefulBmc bmc;
+  bmc.Attach(rig);
+  std::string file = std::string("Section ") + c.section + "\n\t" + c.key + " " + c.value + "\nEndSection\n";
+  rig.files()[u"fs0:\\one.conf"] = File(file);
+  Result r = rig.Run("config commit -f fs0:\\one.conf");
+  ASSERT_EQ(r.status, EFI_SUCCESS) << r.err;
+  // The write itself, Set In Progress around LAN parameters aside.
+  std::vector<Bytes> writes;
+  for (const Bytes &s : bmc.sets) {
+    if (!(s[0] == 0x0C && s[1] == 0x01 && s[3] == 0x00)) writes.push_back(s);
+  }
+  ASSERT_EQ(writes.size(), 1u) << r.out;
+  EXPECT_EQ(writes[0], c.request);
+  // What was written reads back as the file says.
+  r = rig.Run("config diff -f fs0:\\one.conf");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out, "");
+  if (std::string(c.key) != "Password") {
+    EXPECT_EQ(r.out.find(c.value), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ConfigMappingTest, ::testing::ValuesIn(kMappingCases),
+                         [](const auto &info) {
+                           return std::to_string(info.index) + "_" + info.param.key;
+                         });
+
+TEST_F(ConfigTest, LanParametersAreWrittenInsideSetInProgress) {
+  Plant("Section Lan_Conf\n\tIP_Address 10.0.0.9\nEndSection\n");
+  ASSERT_EQ(rig.Run("config commit -f fs0:\\bmc.conf").status, EFI_SUCCESS);
+  std::vector<Bytes> expected = {{0x0C, 0x01, 0x01, 0x00, 0x01},
+                                 {0x0C, 0x01, 0x01, 0x03, 10, 0, 0, 9},
+                                 {0x0C, 0x01, 0x01, 0x00, 0x02},
+                                 {0x0C, 0x01, 0x01, 0x00, 0x00}};
+  EXPECT_EQ(bmc.sets, expected);
+}
+
+// ---- commit: reports, a second run, refusals ----
+
+const char kRollout[] =
+    "# a rollout\r\n"
+    "Section User4\r\n"
+    "\tUsername rack-admin\r\n"
+    "\tPassword Sup3rSecret\r\n"
+    "\tEnable_User Yes\r\n"
+    "\tLan_Enable_IPMI_Msgs Yes\r\n"
+    "\tLan_Privilege_Limit Administrator\r\n"
+    "\t## Lan_Session_Limit\r\n"
+    "EndSection\r\n"
+    "Section Lan_Conf\r\n"
+    "\tIP_Address_Source Static\r\n"
+    "\tip_address 10.20.30.40\r\n"
+    "\tVlan_id 12\r\n"
+    "EndSection\r\n";
+
+TEST_F(ConfigTest, CommitReportsEachChangeAndASecondRunChangesNothing) {
+  Plant(kRollout);
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+  ASSERT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out,
+            "User4:Username - applied=`rack-admin':was=`'\n"
+            "User4:Password - written (the BMC does not report it)\n"
+            "User4:Enable_User - written (the BMC does not report it)\n"
+            "User4:Lan_Enable_IPMI_Msgs - applied=`Yes':was=`No'\n"
+            "User4:Lan_Privilege_Limit - applied=`Administrator':was=`'\n"
+            "Lan_Conf:IP_Address - applied=`10.20.30.40':was=`192.168.50.20'\n"
+            "Lan_Conf:Vlan_id - applied=`12':was=`0'\n"
+            "5 changed, 1 already as the file says\n");
+  EXPECT_EQ(bmc.users[4].name, "rack-admin");
+  EXPECT_EQ(bmc.users[4].password, "Sup3rSecret");
+  EXPECT_EQ(bmc.users[4].access, 0x14);
+  EXPECT_EQ(bmc.lan[3], (Bytes{10, 20, 30, 40}));
+  EXPECT_EQ(r.out.find("Sup3rSecret"), std::string::npos);
+  EXPECT_EQ(r.err.find("Sup3rSecret"), std::string::npos);
+
+  r = rig.Run("config commit -f fs0:\\bmc.conf");
+  ASSERT_EQ(r.status, EFI_SUCCESS) << r.err;
+    // The password again, since the BMC cannot say it holds it already.
+  EXPECT_EQ(r.out,
+            "User4:Password - written (the BMC does not report it)\n"
+            "0 changed, 7 already as the file says\n");
+  r = rig.Run("config diff -f fs0:\\bmc.conf");
+  EXPECT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ConfigTest, DiffShowsWhatDiffersAsIpmiConfigDoes) {
+  Plant(kRollout);
+  Result r = rig.Run("config diff -f fs0:\\bmc.conf -S Lan_Conf");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out,
+            "Lan_Conf:IP_Address - input=`10.20.30.40':actual=`192.168.50.20'\n"
+            "Lan_Conf:Vlan_id - input=`12':actual=`0'\n");
+  EXPECT_TRUE(bmc.sets.empty());
+}
+
+struct BadFile {
+  const char *name;
+  const char *tail;   // added to a good section
+  const char *error;  // on standard error
+};
+
+// Each fault stands after good keys: nothing of the file may be written.
+const BadFile kBadFiles[] = {
+    {"unknown section", "Section Lan_Confx\n\tIP_Address 1.2.3.4\nEndSection\n",
+     "fs0:\\bmc.conf line 6: IP_Address: unknown section: Lan_Confx"},
+    {"unknown key", "Section Lan_Conf\n\tIP_Adress 1.2.3.4\nEndSection\n",
+     "fs0:\\bmc.conf line 6: Lan_Conf:IP_Adress: unknown key"},
+    {"ip out of range", "Section Lan_Conf\n\tIP_Address 1.2.3.256\nEndSection\n",
+     "fs0:\\bmc.conf line 6: Lan_Conf:IP_Address: takes: an IPv4 address (a.b.c.d)"},
+    {"vlan out of range", "Section Lan_Conf\n\tVlan_id 4096\nEndSection\n",
+     "fs0:\\bmc.conf line 6: Lan_Conf:Vlan_id: takes: a decimal number in range"},
+    {"bad word", "Section User3\n\tLan_Privilege_Limit Root\nEndSection\n",
+     "fs0:\\bmc.conf line 6: User3:Lan_Privilege_Limit: takes: Possible values:"},
+    {"long password", "Section User3\n\tPassword 123456789012345678901\nEndSection\n",
+     "fs0:\\bmc.conf line 6: User3:Password: takes: at most 20 characters"},
+    {"no such user", "Section User9\n\tUsername x\nEndSection\n",
+     "fs0:\\bmc.conf line 6: User9:Username: the BMC has no such user"},
+    {"twice", "Section Lan_Conf\n\tVlan_id 2\n\tVLAN_ID 3\nEndSection\n",
+     "fs0:\\bmc.conf line 7: Lan_Conf:VLAN_ID: given twice"},
+    {"cut short", "Section Lan_Conf\n\tVlan_id 2\n", "fs0:\\bmc.conf line 6: file ends within a section"},
+    {"refused read", "Section User3\n\tSOL_Payload_Access Yes\nEndSection\n",
+     "fs0:\\bmc.conf line 6: User3:SOL_Payload_Access: the BMC answers completion code c1h"},
+};
+
+class ConfigBadFileTest : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(ConfigBadFileTest, NamesFileLineAndKeyAndWritesNothing) {
+  ToolRig rig;
+  StatefulBmc bmc;
+  bmc.Attach(rig);
+  std::string file = std::string("Section Lan_Conf\n\tIP_Address 10.9.9.9\nEndSection\n\n") +
+                     GetParam().tail;
+  rig.files()[u"fs0:\\bmc.conf"] = File(file);
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+  EXPECT_NE(r.status, EFI_SUCCESS);
+  EXPECT_NE(r.err.find(GetParam().error), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+  EXPECT_TRUE(bmc.sets.empty());
+  EXPECT_EQ(bmc.lan[3], (Bytes{192, 168, 50, 20}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ConfigBadFileTest, ::testing::ValuesIn(kBadFiles),
+                         [](const auto &info) {
+                           std::string n;
+                           for (const char *p = info.param.name; *p; p++) n += isalnum(*p) ? *p : '_';
+                           return n;
+                         });
+
+TEST_F(ConfigTest, SectionsIpmiConfigHasAndTheToolLeavesOutAreSkippedWithANote) {
+  Plant("Section Lan6_Conf\n\t## READ-ONLY\nEndSection\nSection Lan_Conf\n"
+        "\tIPv4_Header_Flags 0x0\n\tVlan_id 7\nEndSection\n");
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_NE(r.err.find("line 5: Lan_Conf:IPv4_Header_Flags is not supported: left as it is"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(bmc.lan[20], (Bytes{7, 0}));
+}
+
+TEST_F(ConfigTest, BlankValuesLeaveTheSettingAsItIs) {
+  // As ipmi-config checks out a setting without a name (privilege 0).
+  Plant("Section User3\n\tLan_Privilege_Limit\n\tLan_Enable_Link_Auth Yes\nEndSection\n");
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(bmc.users[3].access, 0x33);
+}
+
+TEST_F(ConfigTest, CommitRefusesToLockOutTheLastAdministratorUnlessForced) {
+  Plant("Section User2\n\tLan_Privilege_Limit Operator\nEndSection\n");
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+  EXPECT_EQ(r.status, EFI_ACCESS_DENIED);
+  EXPECT_NE(r.err.find("no enabled user could log in over LAN channel 1 as administrator"),
+            std::string::npos) << r.err;
+  EXPECT_TRUE(bmc.sets.empty());
+
+  // Another administrator in the same file makes it safe.
+  Plant("Section User3\n\tLan_Privilege_Limit Administrator\nEndSection\n"
+        "Section User2\n\tLan_Privilege_Limit Operator\nEndSection\n");
+  EXPECT_EQ(rig.Run("config commit -f fs0:\\bmc.conf").status, EFI_SUCCESS);
+  EXPECT_EQ(bmc.users[2].access & 0x0F, 3);
+
+  // A disabled LAN channel locks everyone out as well.
+  Plant("Section Lan_Channel\n\tVolatile_Access_Mode Disabled\nEndSection\n");
+  EXPECT_EQ(rig.Run("config commit -f fs0:\\bmc.conf").status, EFI_ACCESS_DENIED);
+  EXPECT_EQ(rig.Run("config commit -f fs0:\\bmc.conf --force").status, EFI_SUCCESS);
+  EXPECT_EQ(bmc.channel[0][0] & 0x07, 0);
+}
+
+TEST_F(ConfigTest, DisablingTheOnlyAdministratorIsRefused) {
+  Plant("Section User2\n\tEnable_User No\nEndSection\n");
+  EXPECT_EQ(rig.Run("config commit -f fs0:\\bmc.conf").status, EFI_ACCESS_DENIED);
+  EXPECT_TRUE(bmc.sets.empty());
+}
+
+TEST_F(ConfigTest, ARefusalPartwayStopsAndSaysWhatWasWritten) {
+  bmc.refuse[{0x01, 0x14}] = 0xCC;  // Set LAN parameter 20 (VLAN)
+  Plant(kRollout);
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+  EXPECT_EQ(r.status, EFI_DEVICE_ERROR);
+  EXPECT_NE(r.out.find("Lan_Conf:IP_Address - applied=`10.20.30.40'"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Lan_Conf:Vlan_id - refused\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(", 1 not written\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("the BMC refused a setting: completion code cch"), std::string::npos)
+      << r.err;
+}
+
+TEST_F(ConfigTest, ArgumentsAreCheckedBeforeAnyExchange) {
+  const char *lines[] = {"config commit", "config commit -f", "config checkout -S Nowhere",
+                         "config checkout -S Lan6_Conf", "config diff -f a --force",
+                         "config checkout -S User0"};
+  for (const char *line : lines) {
+    Result r = rig.Run(line);
+    EXPECT_EQ(r.status, EFI_INVALID_PARAMETER) << line;
+  }
+  EXPECT_TRUE(bmc.sets.empty());
+}
+
+TEST_F(ConfigTest, AMissingFileIsNamed) {
+  Result r = rig.Run("config commit -f fs0:\\none.conf");
+  EXPECT_EQ(r.status, EFI_NOT_FOUND);
+  EXPECT_NE(r.err.find("fs0:\\none.conf"), std::string::npos);
+}
+
+TEST_F(ConfigTest, AGuestCheckoutCommitsBackUnchanged) {
+  ASSERT_EQ(rig.Run("config checkout -f fs0:\\all.conf").status, EFI_DEVICE_ERROR);
+  rig.files()[u"fs0:\\bmc.conf"] = rig.files()[u"fs0:\\all.conf"];
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_NE(r.out.find("0 changed"), std::string::npos) << r.out;
+  EXPECT_EQ(rig.Run("config diff -f fs0:\\bmc.conf").out, "");
+}
+
+}  // namespace
