@@ -35,6 +35,9 @@ struct IPMI_TOOL {
   SIMPLE_INPUT_INTERFACE *In;
   // Files on a Shell volume (ToolFile.h); nullptr: none.
   TOOL_FILES *Files;
+  // Sets a Shell environment variable for the rest of the session; nullptr
+  // outside the Shell. Returns the Shell's status.
+  EFI_STATUS (*SetVariable)(const CHAR16 *Name, const CHAR16 *Value);
   // The running command's group, whose usage follows a bad argument, and the
   // command (set by IpmiToolRun), for the errors that name it.
   const TOOL_COMMAND_GROUP *Group;

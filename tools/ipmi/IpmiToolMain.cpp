@@ -17,6 +17,7 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
   Tool.Err = SystemTable->StdErr != nullptr ? SystemTable->StdErr : SystemTable->ConOut;
   Tool.In = SystemTable->ConIn;
   Tool.Files = ShellFiles();
+  Tool.SetVariable = ShellSetVariable;
   VOID *Interface = nullptr;
   Tool.LocateStatus = BS->LocateProtocol(&TransportGuid, nullptr, &Interface);
   Tool.Ipmi = EFI_ERROR(Tool.LocateStatus) ? nullptr : (IPMI_TRANSPORT_PROTOCOL *)Interface;

@@ -58,3 +58,8 @@ TOOL_FILES *ShellFiles() {
   }
   return &ShellFileAccess;
 }
+
+EFI_STATUS ShellSetVariable(const CHAR16 *Name, const CHAR16 *Value) {
+  if (ShellFiles() == nullptr) return EFI_UNSUPPORTED;
+  return Shell->SetEnv(Name, Value, TRUE);
+}

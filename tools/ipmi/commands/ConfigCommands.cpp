@@ -618,15 +618,105 @@ EFI_STATUS Diff(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   return Status;
 }
 
+
+// ---- machine: the stick's choice of file ----
+
+constexpr UINTN SerialMax = 64;
+
+// A character a FAT name cannot hold, or one the Shell's script would
+// split at or expand (blanks, %, ^): '_' instead.
+BOOLEAN FileNameChar(char C) {
+  if (C <= ' ' || C > '~') return FALSE;
+  for (const char *Bad = "\"*/:<>?\\|%^"; *Bad != 0; Bad++) {
+    if (C == *Bad) return FALSE;
+  }
+  return TRUE;
+}
+
+// The system serial number (SMBIOS type 1, string at offset 7) as a file
+// name, "unknown" when there is none; Raw as the table holds it.
+VOID MachineSerial(IPMI_TOOL *Tool, CHAR16 Name[SerialMax + 1], CHAR16 Raw[SerialMax + 1]) {
+  StrCpy(Name, EFI_TEXT("unknown"));
+  Raw[0] = 0;
+  if (EFI_ERROR(SmbiosInitialize(Tool->ImageHandle, Tool->SystemTable))) return;
+  VOID *Record = nullptr;
+  UINT16 Size = 0, Cursor = SmbiosCursorStart;
+  if (EFI_ERROR(SmbiosGetRawStructure(1, SmbiosAnyHandle, &Record, &Size, &Cursor)) ||
+      Record == nullptr) {
+    return;
+  }
+  const UINT8 *Bytes = (const UINT8 *)Record;
+  UINT8 Number = Size > 7 && Bytes[1] > 7 ? Bytes[7] : 0;
+  UINTN At = Size > 1 ? Bytes[1] : Size;
+  for (UINT8 String = 1; Number != 0 && String < Number && At < Size; String++) {
+    while (At < Size && Bytes[At] != 0) At++;
+    At++;
+  }
+  UINTN Length = 0;
+  for (; Number != 0 && At + Length < Size && Bytes[At + Length] != 0 && Length < SerialMax;
+       Length++) {
+    char C = (char)Bytes[At + Length];
+    Raw[Length] = (CHAR16)(C >= ' ' && C <= '~' ? C : '?');
+    Name[Length] = (CHAR16)(FileNameChar(C) ? C : '_');
+  }
+  Raw[Length] = 0;
+  if (Length > 0) Name[Length] = 0;
+  SmbiosFreeRecord(Record);
+}
+
+BOOLEAN Exists(IPMI_TOOL *Tool, const CHAR16 *Path) {
+  VOID *Data = nullptr;
+  UINTN Size = 0;
+  if (EFI_ERROR(ToolReadFile(Tool, Path, &Data, &Size))) return FALSE;
+  if (Data != nullptr) {
+    for (UINTN I = 0; I < Size; I++) ((UINT8 *)Data)[I] = 0;
+    BS->FreePool(Data);
+  }
+  return TRUE;
+}
+
+// Sets ipmiserial (the serial as a file name) and ipmiconf (FOLDER\<serial>.conf,
+// else FOLDER\default.conf, else "none") for the stick's startup.nsh, which
+// cannot take a command's output into a variable itself.
+EFI_STATUS Machine(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  const CHAR16 *Folder = EFI_TEXT("\\provision");
+  if (Argc == 2 && ToolExactly(Argv[0], "-d")) {
+    Folder = Argv[1];
+  } else if (Argc != 0) {
+    return ToolUsageError(Tool, EFI_TEXT("unexpected argument"), Argv[0]);
+  }
+  if (StrLen(Folder) > 200) return ToolUsageError(Tool, EFI_TEXT("folder name too long:"), Folder);
+  CHAR16 Serial[SerialMax + 1], Raw[SerialMax + 1];
+  MachineSerial(Tool, Serial, Raw);
+  CHAR16 Path[300];
+  UnicodeSPrint(Path, sizeof(Path), EFI_TEXT("%s\\%s.conf"), Folder, Serial);
+  if (!Exists(Tool, Path)) {
+    UnicodeSPrint(Path, sizeof(Path), EFI_TEXT("%s\\default.conf"), Folder);
+    if (!Exists(Tool, Path)) StrCpy(Path, EFI_TEXT("none"));
+  }
+  ToolPrint(Tool, EFI_TEXT("System Serial Number : %s\n"), Raw);
+  ToolPrint(Tool, EFI_TEXT("Report folder name   : %s\n"), Serial);
+  ToolPrint(Tool, EFI_TEXT("Configuration file   : %s\n"), Path);
+  if (Tool->SetVariable == nullptr) {
+    return ToolFail(Tool, EFI_TEXT("config machine: Shell variables"), EFI_UNSUPPORTED);
+  }
+  EFI_STATUS Status = Tool->SetVariable(EFI_TEXT("ipmiserial"), Serial);
+  if (!EFI_ERROR(Status)) Status = Tool->SetVariable(EFI_TEXT("ipmiconf"), Path);
+  if (EFI_ERROR(Status)) return ToolFail(Tool, EFI_TEXT("config machine: SetEnv"), Status);
+  return EFI_SUCCESS;
+}
+
 const TOOL_COMMAND ConfigRows[] = {
     {{"config", "checkout"}, 0, ToolUnbounded, TRUE, Checkout,
      EFI_TEXT("config checkout [-f FILE] [-S SECTION]..."),
      EFI_TEXT("BMC settings as an ipmi-config file")},
     {{"config", "commit"}, 2, ToolUnbounded, TRUE, Commit,
      EFI_TEXT("config commit -f FILE [-S SECTION]... [--force]"),
-     EFI_TEXT("apply an ipmi-config file, checked whole first")},
+     EFI_TEXT("apply an ipmi-config file")},
     {{"config", "diff"}, 2, ToolUnbounded, TRUE, Diff,
-     EFI_TEXT("config diff -f FILE [-S SECTION]..."), EFI_TEXT("what differs from a file")},
+     EFI_TEXT("config diff -f FILE [-S SECTION]..."), EFI_TEXT("what differs from an ipmi-config file")},
+    {{"config", "machine"}, 0, 2, FALSE, Machine, EFI_TEXT("config machine [-d FOLDER]"),
+     EFI_TEXT("serial and file, as Shell variables")},
 };
 
 }  // namespace
@@ -637,5 +727,6 @@ const TOOL_COMMAND_GROUP ToolGroupConfig = {
              "  checkout [-f FILE] [-S SECTION]...\n"
              "  commit -f FILE [-S SECTION]... [--force]\n"
              "  diff -f FILE [-S SECTION]...\n"
+             "  machine [-d FOLDER]\n"
              "Files and sections are those of FreeIPMI's ipmi-config (ipmi-config.conf(5)).\n"),
     TOOL_ROWS(ConfigRows)};

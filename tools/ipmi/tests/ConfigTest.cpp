@@ -561,3 +561,49 @@ TEST_F(ConfigTest, AGuestCheckoutCommitsBackUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tool_test;
+
+struct MachineCase {
+  const char *serial;
+  std::vector<std::u16string> files;  // planted in fs1:\provision
+  const char16_t *folder;             // the report folder name
+  const char16_t *conf;               // the file chosen
+};
+
+const MachineCase kMachineCases[] = {
+    {"SN-0001", {u"SN-0001.conf", u"default.conf"}, u"SN-0001", u"fs1:\\provision\\SN-0001.conf"},
+    {"SN-0002", {u"SN-0001.conf", u"default.conf"}, u"SN-0002", u"fs1:\\provision\\default.conf"},
+    {"A/B:C*D E", {u"A_B_C_D_E.conf"}, u"A_B_C_D_E", u"fs1:\\provision\\A_B_C_D_E.conf"},
+    {"SN-0003", {}, u"SN-0003", u"none"},
+    {"", {u"default.conf"}, u"unknown", u"fs1:\\provision\\default.conf"},
+};
+
+class ConfigMachineTest : public ::testing::TestWithParam<MachineCase> {};
+
+TEST_P(ConfigMachineTest, PicksTheFileBySerialElseDefault) {
+  const MachineCase &c = GetParam();
+  auto table = std::make_unique<smbios_test::TableBuilder>();
+  // Type 1: manufacturer, product, version, serial number (none: string 0).
+  bool none = c.serial[0] == 0;
+  Bytes formatted = {1, 2, 3, static_cast<uint8_t>(none ? 0 : 4)};
+  formatted.resize(0x1B - 4, 0);
+  std::vector<std::string> strings = {"Maker", "Model", "1.0"};
+  if (!none) strings.push_back(c.serial);
+  table->Add(smbios_test::Structure(1, 0x0100, formatted, strings));
+  table->Add(smbios_test::Structure(127, 0xFEFF, {}));
+  ToolRig rig(0xCA2, std::move(table));
+  for (const auto &f : c.files) rig.files()[u"fs1:\\provision\\" + f] = File("Section Lan_Conf\nEndSection\n");
+  Result r = rig.Run("config machine -d fs1:\\provision");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(ToolRig::Variables()[u"ipmiserial"], c.folder);
+  EXPECT_EQ(ToolRig::Variables()[u"ipmiconf"], c.conf);
+  EXPECT_NE(r.out.find(std::string("System Serial Number : ") + c.serial + "\n"), std::string::npos)
+      << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Serials, ConfigMachineTest, ::testing::ValuesIn(kMachineCases));
+
+}  // namespace

@@ -181,6 +181,8 @@ class ToolRig {
     platform_.fw.SystemTable()->BootServices->WaitForEvent = Keyboard::Wait;
     out_.screen = &screen_;
     err_.screen = &screen_;
+    tool_.SetVariable = SetVariable;
+    Variables().clear();
   }
 
   model::KcsBmc &bmc() { return *platform_.bmc; }
@@ -188,6 +190,11 @@ class ToolRig {
   // The volume the file commands write to and read from, by the path given.
   std::map<std::u16string, Bytes> &files() { return files_.files; }
   // Makes writes and reads of path fail with status.
+  // The Shell variables the tool set (the last rig's).
+  static std::map<std::u16string, std::u16string> &Variables() {
+    static std::map<std::u16string, std::u16string> variables;
+    return variables;
+  }
   void RefuseFile(const std::u16string &path, EFI_STATUS status) { files_.refuse[path] = status; }
   void Type(const std::u16string &keys) { keys_.typed += keys; }
   // The console's size, as its current mode gives it.
@@ -223,6 +230,10 @@ class ToolRig {
   }
 
  private:
+  static EFI_STATUS SetVariable(const CHAR16 *name, const CHAR16 *value) {
+    Variables()[reinterpret_cast<const char16_t *>(name)] = reinterpret_cast<const char16_t *>(value);
+    return EFI_SUCCESS;
+  }
   model::Platform platform_;
   std::unique_ptr<smbios_test::PublishedTable> table_;
   model::DriverImage image_;
