@@ -25,6 +25,6 @@ else
   ipmi fru print >a %0\..\reports\%ipmiserial%\fru-print.txt
   ipmi sel elist >a %0\..\reports\%ipmiserial%\sel-elist.txt
   ipmi smbios --dump-bin %0\..\reports\%ipmiserial%\smbios.bin
-  echo "Applied %ipmiconf%; the report is in \reports\%ipmiserial%\ on this stick."
+  echo "%ipmiconf% committed; the report is in \reports\%ipmiserial%\ on this stick."
 endif
 echo "ipmi help lists the other commands, README.TXT on this stick says more."

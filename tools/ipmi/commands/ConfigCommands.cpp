@@ -285,6 +285,11 @@ VOID FileError(IPMI_TOOL *Tool, const CHAR16 *What, const CHAR16 *File, UINT32 L
   ToolError(Tool, EFI_TEXT("%a%a%a\n"), Why, Detail[0] != 0 ? ": " : "", Detail);
 }
 
+// What a faulty file stops: "written" for commit, "compared" for diff.
+const CHAR16 *Outcome(const CHAR16 *What) {
+  return StrCmp(What, EFI_TEXT("config diff")) == 0 ? EFI_TEXT("compared") : EFI_TEXT("written");
+}
+
 // The whole file read and checked, nothing sent. Keys of sections not
 // selected are skipped.
 EFI_STATUS Load(IPMI_TOOL *Tool, const CHAR16 *What, const OPTIONS &Options, LOADED *Loaded) {
@@ -379,8 +384,8 @@ EFI_STATUS Load(IPMI_TOOL *Tool, const CHAR16 *What, const OPTIONS &Options, LOA
   for (UINTN I = 0; I < MaxLines * sizeof(CONFIG_LINE); I++) ((UINT8 *)LinePool)[I] = 0;
   BS->FreePool(LinePool);
   if (Errors > 0) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: %s: nothing written: EFI_INVALID_PARAMETER\n"), What,
-              Options.File);
+    ToolError(Tool, EFI_TEXT("ipmi: %s: %s: nothing %s: EFI_INVALID_PARAMETER\n"), What,
+              Options.File, Outcome(What));
     Status = EFI_INVALID_PARAMETER;
   }
   if (EFI_ERROR(Status)) FreeLoaded(Loaded);
@@ -413,7 +418,8 @@ EFI_STATUS Bind(IPMI_TOOL *Tool, const CHAR16 *What, const CHAR16 *File, CONFIG_
     if (EFI_ERROR(Status)) return Status;
   }
   if (Errors > 0) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: %s: nothing written: EFI_INVALID_PARAMETER\n"), What, File);
+    ToolError(Tool, EFI_TEXT("ipmi: %s: %s: nothing %s: EFI_INVALID_PARAMETER\n"), What, File,
+              Outcome(What));
     return EFI_INVALID_PARAMETER;
   }
   return EFI_SUCCESS;
