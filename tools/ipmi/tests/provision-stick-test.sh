@@ -15,7 +15,7 @@ set -euo pipefail
 image=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 launcher=$here/../../../scripts/qemu-machine.sh
-for tool in mtype mcopy mmd mdir ipmitool; do
+for tool in mtype mcopy mmd mdir ipmitool dmidecode; do
   command -v "$tool" >/dev/null || { echo "provision-test: $tool not found" >&2 && exit 2; }
 done
 
@@ -103,6 +103,11 @@ for m in SN-A:10.0.1.11:11 SN-B:10.0.2.12:22 SN-C:10.0.9.99:99; do
   if [[ -s $work/$serial-differs.txt ]]; then
     echo "provision-test: $serial still differs:" && sed 's/^/    /' "$work/$serial-differs.txt"
     fail=1
+  fi
+  # The SMBIOS table as dmidecode reads it back.
+  mcopy -n -i "$stick" "::reports/$serial/smbios.bin" "$work/$serial-smbios.bin" 2>/dev/null || true
+  if [[ $(dmidecode --from-dump "$work/$serial-smbios.bin" -s system-serial-number 2>&1) != "$serial" ]]; then
+    echo "provision-test: $serial's smbios.bin does not read back with dmidecode --from-dump" && fail=1
   fi
   if grep -rq "pw8" "$work/$serial-"*.txt; then echo "provision-test: a password in $serial's report" && fail=1; fi
 done
