@@ -729,10 +729,8 @@ const TOOL_COMMAND ConfigRows[] = {
 
 const TOOL_COMMAND_GROUP ToolGroupConfig = {
     "config",
-    EFI_TEXT("Config Commands:\n"
-             "  checkout [-f FILE] [-S SECTION]...\n"
-             "  commit -f FILE [-S SECTION]... [--force]\n"
-             "  diff -f FILE [-S SECTION]...\n"
-             "  machine [-d FOLDER]\n"
-             "Files and sections are those of FreeIPMI's ipmi-config (ipmi-config.conf(5)).\n"),
+    EFI_TEXT("  FILE is in FreeIPMI ipmi-config's format (ipmi-config.conf(5)); SECTION is\n"
+             "  one of its sections (User1 ... UserN, Lan_Conf, SOL_Conf, ...); --force\n"
+             "  commits a file that leaves no LAN administrator; machine sets ipmiserial\n"
+             "  and ipmiconf from FOLDER\\<serial>.conf or FOLDER\\default.conf\n"),
     TOOL_ROWS(ConfigRows)};
