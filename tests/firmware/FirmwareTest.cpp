@@ -72,6 +72,7 @@ const TEST_MODE Modes[] = {
     {"smbios", 0xCA2, &QemuBmcSim, TRUE, RunSmbios},
     {"demo", 0xCA2, &QemuBmcSim, TRUE, RunDemo},
     {"bench", 0xCA2, &QemuBmcSim, TRUE, RunBench},
+    {"timebase", 0xCA2, &QemuBmcSim, TRUE, RunTimebase},
 };
 
 }  // namespace

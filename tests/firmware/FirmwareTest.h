@@ -188,6 +188,7 @@ inline UINT64 TscToMs(UINT64 Ticks) { return Ticks / TscTicksPerMs(); }
 
 // Mode entry points of the other sources.
 VOID RunBench(const TEST_MODE &Mode);
+VOID RunTimebase(const TEST_MODE &Mode);
 VOID RunSmbios(const TEST_MODE &Mode);
 VOID RunSafety(const TEST_MODE &Mode);
 // The KCS status port of a machine without a BMC reads 0xFF: no signal.

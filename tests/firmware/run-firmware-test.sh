@@ -50,7 +50,7 @@ smbios_fields=(
 )
 use_sim=0
 case $mode in
-  kcs | kcs-attention | kcs-soak | callers | demo | bench) machine=(--bmc qemu) ;;
+  kcs | kcs-attention | kcs-soak | callers | demo | bench | timebase) machine=(--bmc qemu) ;;
   kcs-3only) machine=(--bmc qemu --port 0xca8 --machine smbios-entry-point-type=64) ;;
   kcs-ca8) machine=(--bmc qemu --port 0xca8) ;;
   bt | bt-soak) machine=(--bmc qemu --interface bt) ;;
