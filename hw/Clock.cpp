@@ -1,69 +1,52 @@
 #include "hw/Clock.h"
 
-static EFI_STATUS ReadMilliseconds(UINT32 *Milliseconds) {
-  EFI_TIME Time = {};
-  EFI_TIME_CAPABILITIES Capabilities = {};
-  EFI_STATUS Status = RT->GetTime(&Time, &Capabilities);
-  *Milliseconds = ((UINT32)Time.Day * 86400U + (UINT32)Time.Hour * 3600U +
-                   (UINT32)Time.Minute * 60U + (UINT32)Time.Second) * 1000U +
-                  Time.Nanosecond / 1000000U;
-  return Status;
+#if defined(IPMI_HOST_BUILD)
+UINT64 (*HostCounter)();
+static UINT64 ReadCounter() { return HostCounter(); }
+#else
+static UINT64 ReadCounter() {
+  UINT32 Lo, Hi;
+  // lfence: the reading is not taken before the polls it follows.
+  __asm__ __volatile__("lfence; rdtsc" : "=a"(Lo), "=d"(Hi)::"memory");
+  return ((UINT64)Hi << 32) | Lo;
 }
+#endif
 
-UINT32 GetMilliseconds() {
-  UINT32 Milliseconds;
-  ReadMilliseconds(&Milliseconds);
-  return Milliseconds;
+static UINT64 TicksPerMs IMAGE_STATE;
+
+UINT64 CounterTicksPerMs() {
+  if (TicksPerMs == 0) {
+    UINT64 Fastest = ~0ULL;
+    for (UINT32 Stall = 0; Stall < CalibrationStalls; Stall++) {
+      UINT64 Before = ReadCounter();
+      BS->Stall(CalibrationStallUs);
+      UINT64 Ticks = ReadCounter() - Before;
+      if (Ticks < Fastest) Fastest = Ticks;
+    }
+    // Rounded up: a rate a fraction too high only lengthens a wait.
+    UINT64 PerMs = (Fastest * 1000 + CalibrationStallUs - 1) / CalibrationStallUs;
+    // A nested wait (a callback's) may have measured it meanwhile: either
+    // value is a sound one.
+    TicksPerMs = PerMs ? PerMs : 1;
+  }
+  return TicksPerMs;
 }
 
 VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout) {
-  UINT32 Now;
-  Deadline->HaveReading = !EFI_ERROR(ReadMilliseconds(&Now));
-  Deadline->LastReading = Deadline->HaveReading ? Now : 0;
-  Deadline->Counting = FALSE;
-  Deadline->Remaining = Timeout;
-  Deadline->Failures = 0;
-}
-
-// A reading below the last one: the month turned, or the clock was set back.
-static UINT32 ElapsedAcrossFallBack(UINT32 Last, UINT32 Now) {
-  // A month's turn goes from day 28 or later to day 1; count it as the one
-  // midnight crossing it is.
-  if (Now / MsPerDay == 1 && Last / MsPerDay >= 28) {
-    return (MsPerDay - Last % MsPerDay) + Now % MsPerDay;
-  }
-  // A clock set back: the time lost is unknown, so none is counted and the
-  // wait goes on from the new reading.
-  return 0;
+  Deadline->Timeout = Timeout;
+  Deadline->Started = FALSE;
+  Deadline->Start = 0;
 }
 
 UINT32 DeadlinePassed(MS_DEADLINE *Deadline) {
-  if (Deadline->Remaining == 0) {
+  if (Deadline->Timeout == 0) {
     return 1;
   }
-  UINT32 Now;
-  if (EFI_ERROR(ReadMilliseconds(&Now))) {
-    // Without a clock the wait cannot be bounded: end it, unless the error passes.
-    return ++Deadline->Failures >= ClockFailuresTolerated ? 1 : 0;
+  if (!Deadline->Started) {
+    Deadline->Started = TRUE;
+    Deadline->Start = ReadCounter();
+    CounterTicksPerMs();
   }
-  Deadline->Failures = 0;
-  if (!Deadline->HaveReading || !Deadline->Counting) {
-    // Any change is a step, a fall-back included; the next one counts.
-    Deadline->Counting = Deadline->HaveReading && Now != Deadline->LastReading;
-    Deadline->HaveReading = TRUE;
-    Deadline->LastReading = Now;
-    return 0;
-  }
-  UINT32 Elapsed;
-  if (Now >= Deadline->LastReading) {
-    Elapsed = Now - Deadline->LastReading;
-  } else {
-    Elapsed = ElapsedAcrossFallBack(Deadline->LastReading, Now);
-  }
-  if (Elapsed >= Deadline->Remaining) {
-    return 1;
-  }
-  Deadline->Remaining -= Elapsed;
-  Deadline->LastReading = Now;
-  return 0;
+  // At most about 2^32 ms times a 10 GHz counter's 10^7 ticks: no overflow.
+  return ReadCounter() - Deadline->Start >= (UINT64)Deadline->Timeout * CounterTicksPerMs() ? 1 : 0;
 }

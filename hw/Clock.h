@@ -1,40 +1,57 @@
-// Millisecond clock from the real-time clock, and deadlines on it.
+// Deadlines for the driver's waits, on the time stamp counter calibrated
+// against Stall.
 #pragma once
 
 #include "driver/EfiBase.h"
 
-constexpr UINT32 MsPerDay = 86400000;
-
-// A deadline keeps the time still to run and the last reading, rather than an
-// absolute end: the clock falls back when the month turns (it counts only the
-// day of the month), and an absolute end set late in a month would then lie
-// weeks ahead. Each test subtracts the time elapsed since the previous one.
-// Nothing wraps either: a timeout near 2^32 ms is waited in full, where an
-// absolute end would wrap to a small value and count as passed at once.
-// Time counts from the clock's first step after the wait began: the part of
-// the step under way at the start is unknown (up to a second on an RTC that
-// shows whole seconds), so counting it could end a wait early.
+// Measured on OVMF under QEMU (the firmware test's "timebase" mode), the
+// firmware's own time bases each fail a wait somewhere it must work: the
+// real-time clock shows whole seconds; timer events fire on a 10 ms tick, up
+// to a tick early, and never inside a timer callback (the tick that would
+// signal them is the one being served); and a wait counted in Stall calls
+// misses the time between them, which under load came to 3 % of the wait.
+// So a wait reads the time stamp counter, which runs at any TPL and costs
+// no firmware call, at the rate measured once against Stall: UEFI has Stall
+// wait at least the time asked, so the rate measured is never below the true
+// one, and no wait ends early while the counter keeps its rate (every x86-64
+// processor with an invariant TSC; under QEMU it follows the host's).
 struct MS_DEADLINE {
-  UINT32 LastReading;
-  UINT32 Remaining;
-  BOOLEAN HaveReading;  // a reading succeeded
-  BOOLEAN Counting;     // the clock has stepped since then: time counts
-  UINT8 Failures;       // failed readings in a row
+  UINT32 Timeout;   // ms
+  BOOLEAN Started;  // the wait has missed its condition once
+  UINT64 Start;     // the counter then
 };
 
-// A passing RTC error is ridden out; this many in a row end the wait, since
-// the time can no longer be told.
-constexpr UINT8 ClockFailuresTolerated = 3;
+// The rate is the fastest of a few Stalls of this length: the one that the
+// firmware (or, under QEMU, the host's load) disturbed least. Taken at the first wait that must wait (counted in
+// that wait's time), so a driver whose conditions always hold never takes it.
+constexpr UINTN CalibrationStallUs = 1000;
+constexpr UINT32 CalibrationStalls = 4;
 
-// Returns (Day * 86400 + Hour * 3600 + Minute * 60 + Second) * 1000 +
-// Nanosecond / 1e6 of the RTC now; whatever GetTime left in a zeroed record
-// when it fails.
-UINT32 GetMilliseconds();
-// Starts a wait of Timeout ms: reads the clock once (a failed reading is
-// made up for at the first test).
+// Returns the counter ticks per ms, measuring them first if no wait has yet;
+// never 0.
+UINT64 CounterTicksPerMs();
+// Starts a wait of Timeout ms. Makes no firmware call.
 VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout);
-// Returns 1 once the timeout has elapsed since the clock's first step in the
-// wait (at once for a timeout of 0), or when the clock failed three times in
-// a row; else 0. On a clock of step S a wait of T ms so lasts from T to T
-// rounded up to a multiple of S, plus S.
+// Returns 1 once Timeout ms have passed since the first test (at once for a
+// timeout of 0), else 0. The first test reads the counter (and may measure
+// its rate); the later ones read it only.
 UINT32 DeadlinePassed(MS_DEADLINE *Deadline);
+
+// Polls Holds() until it returns TRUE (0) or Timeout ms have passed (1).
+// Holds is called at least once, also for a timeout of 0, and a pass of the
+// loop is a call of Holds and a counter read; a condition that holds at the
+// first call costs no firmware call.
+template <typename CONDITION>
+UINT32 WaitUntil(CONDITION Holds, UINT32 Timeout) {
+  MS_DEADLINE Deadline;
+  SetDeadline(&Deadline, Timeout);
+  for (;;) {
+    if (Holds()) return 0;
+    if (DeadlinePassed(&Deadline)) return 1;
+  }
+}
+
+#if defined(IPMI_HOST_BUILD)
+// The host's stand-in for the counter: the platform model's virtual clock.
+extern UINT64 (*HostCounter)();
+#endif

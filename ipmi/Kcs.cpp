@@ -21,31 +21,8 @@ static VOID KcsClearObf() {
 
 static VOID KcsAbort() { IoWrite8(KcsStatusPort(), GetStatusAbort); }
 
-// Polls the status register until (status & Mask) == Want or the one-shot timer fires.
 static UINT32 KcsWaitStatus(UINT8 Mask, UINT8 Want, UINT32 Timeout) {
-  EFI_EVENT Timer = nullptr;
-  if (EFI_ERROR(BS->CreateEvent(EVT_TIMER, TPL_CALLBACK, nullptr, nullptr, &Timer))) {
-    return 1;
-  }
-  if (EFI_ERROR(BS->SetTimer(Timer, TimerRelative, (UINT64)Timeout))) {
-    BS->CloseEvent(Timer);
-    return 1;
-  }
-  UINT32 Result;
-  for (;;) {
-    if ((KcsReadStatus() & Mask) == Want) {
-      Result = 0;
-      break;
-    }
-    // EFI_NOT_READY is the only answer that means "not yet": any other one
-    // (fired, or a timer that cannot be checked) ends the wait, never a hang.
-    if (BS->CheckEvent(Timer) != EFI_NOT_READY) {
-      Result = 1;
-      break;
-    }
-  }
-  BS->CloseEvent(Timer);
-  return Result;
+  return WaitUntil([&] { return (KcsReadStatus() & Mask) == Want; }, Timeout);
 }
 
 UINT32 KcsWaitIbfClear(UINT32 Timeout) { return KcsWaitStatus(Ibf, 0, Timeout); }
@@ -161,14 +138,11 @@ EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength)
 
 UINT32 KcsWaitForSignal(UINT8 Selector, UINT32 Timeout) {
   UINT8 Signal = Selector == IPMI_SIGNAL_OBF ? Obf : SmsAtn;
-  MS_DEADLINE Deadline;
-  SetDeadline(&Deadline, Timeout);
-  // The register is read before the deadline is tested, so that a zero
-  // timeout still reports a signal that is there. A port that nothing
-  // decodes reads 0xFF: that is no BMC, and no signal.
-  for (;;) {
-    UINT8 Status = KcsReadStatus();
-    if (Status != NoInterface && (Status & Signal) != 0) return 0;
-    if (DeadlinePassed(&Deadline)) return 1;
-  }
+  // A port that nothing decodes reads 0xFF: that is no BMC, and no signal.
+  return WaitUntil(
+      [&] {
+        UINT8 Status = KcsReadStatus();
+        return Status != NoInterface && (Status & Signal) != 0;
+      },
+      Timeout);
 }

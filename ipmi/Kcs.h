@@ -20,7 +20,7 @@ constexpr UINT8 WriteEnd = 0x62;
 constexpr UINT8 Read = 0x68;
 constexpr UINT8 StatusRequest = 0x00;
 
-constexpr UINT32 BufferWaitTimeout = 50000000;  // 5 s in 100 ns units
+constexpr UINT32 BufferWaitTimeout = 5000;  // ms
 constexpr UINT32 RecoveryAttempts = 5;
 }  // namespace kcs
 
@@ -40,8 +40,8 @@ EFI_STATUS KcsWriteTransfer(UINT8 *Frame, UINT32 Length);
 // run).
 EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength);
 // Polls the status register for OBF (Selector 0x20) or SMS_ATN (any other),
-// reading it at least once; 0xFF is no signal. Returns 0 when the signal was
-// seen, 1 when Timeout ms ran out.
+// reading it at least once and once more after the whole time; 0xFF is no
+// signal. Returns 0 when the signal was seen, 1 when Timeout ms ran out.
 UINT32 KcsWaitForSignal(UINT8 Selector, UINT32 Timeout);
 
 enum KCS_RECOVERY_OUTCOME { KcsRecoveredIdle, KcsRecoveryTimedOut, KcsRecoveryGaveUp };
@@ -50,7 +50,8 @@ enum KCS_RECOVERY_OUTCOME { KcsRecoveredIdle, KcsRecoveryTimedOut, KcsRecoveryGa
 // a wait ran out, KcsRecoveryGaveUp after five failed attempts.
 KCS_RECOVERY_OUTCOME KcsErrorRecovery();
 
-// Return 0 once IBF is clear (OBF is set), 1 when the one-shot timer of
-// Timeout (100 ns units) fired first or could not be set up.
+// Return 0 once IBF is clear (OBF is set), 1 when Timeout ms ran out first
+// (Stall time, hw/Clock.h: never early). A condition that holds at the first
+// read costs no firmware call.
 UINT32 KcsWaitIbfClear(UINT32 Timeout);
 UINT32 KcsWaitObfSet(UINT32 Timeout);

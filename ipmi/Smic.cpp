@@ -7,16 +7,10 @@ using namespace smic;
 
 static UINT8 SmicReadFlags() { return IoRead8(FlagsPort); }
 
-// Polls the flags until (flags & Mask) == Want. The flags are read before the
-// deadline is tested: a condition that holds is taken even when the clock
-// fails, and a clock that fails still ends the wait.
+// Polls the flags until (flags & Mask) == Want; a condition that holds at the
+// first read costs no firmware call.
 static UINT32 SmicWaitFlags(UINT8 Mask, UINT8 Want) {
-  MS_DEADLINE Deadline;
-  SetDeadline(&Deadline, WaitTimeoutMs);
-  for (;;) {
-    if ((SmicReadFlags() & Mask) == Want) return 0;
-    if (DeadlinePassed(&Deadline)) return 1;
-  }
+  return WaitUntil([&] { return (SmicReadFlags() & Mask) == Want; }, WaitTimeoutMs);
 }
 
 UINT32 SmicWaitNotBusy() { return SmicWaitFlags(Busy, 0); }

@@ -123,9 +123,10 @@ class DirectKcs {
 
 // The same exchange making exactly the firmware calls the KCS handshake as
 // the driver is built to run it needs: every access through the root bridge,
-// one timer event created, armed, checked while the condition does not hold
-// and closed per IBF or OBF wait, the state and OBF reads after each step,
-// and one zero-filled pool buffer for the request and one for the response.
+// a status read per IBF or OBF wait while its condition holds at once (none
+// but reads against the TSC while it does not), the state and OBF reads
+// after each step, and one zero-filled pool buffer for the request and one
+// for the response.
 // The driver's cost is judged against this floor, not against in/out.
 class FloorKcs {
  public:
@@ -164,21 +165,15 @@ class FloorKcs {
     UINT64 Wide = Value;
     Bridge_->Io.Write(Bridge_, EfiPciIoWidthUint8, Port, 1, &Wide);
   }
+  // A wait makes no firmware call while its condition holds at the first
+  // read; one that must wait polls the status against the TSC.
   BOOLEAN Wait(UINT8 Mask, UINT8 Want) {
-    EFI_EVENT Timer = nullptr;
-    if (EFI_ERROR(BS->CreateEvent(EVT_TIMER, TPL_CALLBACK, nullptr, nullptr, &Timer))) return FALSE;
-    BOOLEAN Held = FALSE;
-    if (!EFI_ERROR(BS->SetTimer(Timer, TimerRelative, kcs::BufferWaitTimeout))) {
-      for (;;) {
-        if ((In(Status_) & Mask) == Want) {
-          Held = TRUE;
-          break;
-        }
-        if (BS->CheckEvent(Timer) == EFI_SUCCESS) break;
-      }
+    if ((In(Status_) & Mask) == Want) return TRUE;
+    UINT64 Start = ReadTsc(), Limit = (UINT64)kcs::BufferWaitTimeout * TscTicksPerMs();
+    while (ReadTsc() - Start < Limit) {
+      if ((In(Status_) & Mask) == Want) return TRUE;
     }
-    BS->CloseEvent(Timer);
-    return Held;
+    return FALSE;
   }
   VOID ClearObf() {
     if (In(Status_) & Obf) In(Data_);

@@ -3,6 +3,7 @@
 // after each kind of failure, waits timed against the TSC on OVMF's
 // whole-second clock, and back-to-back exchanges while the BMC goes away.
 #include "FirmwareTest.h"
+#include "ipmi/Kcs.h"
 
 namespace fwtest {
 namespace {
@@ -110,10 +111,18 @@ VOID CheckNextExchange(IPMI_TRANSPORT_PROTOCOL *Ipmi, const CHAR16 *Name, EFI_ST
 VOID CheckRequestsStandAlone(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
   UINT8 NetFn, Lun, Cmd, Cc, Data[32];
   UINT32 Size = sizeof(Data);
-  // Nothing outstanding: the read waits its 5 s and aborts.
-  CheckNextExchange(Ipmi, W("after-receive-with-nothing-outstanding"),
-                    Ipmi->ReceiveResponse(Ipmi, &NetFn, &Lun, &Cmd, &Cc, Data, &Size),
-                    IPMI_ERROR_TIMEOUT);
+  // Nothing outstanding: the read waits its 5 s for OBF and aborts.
+  TscTicksPerMs();
+  UINT64 Start = ReadTsc();
+  EFI_STATUS Status = Ipmi->ReceiveResponse(Ipmi, &NetFn, &Lun, &Cmd, &Cc, Data, &Size);
+  UINT64 Us = TscToUs(ReadTsc() - Start);
+  Print(W("  ReceiveResponse with nothing outstanding: %r after %ld us\n"), Status, Us);
+  {
+    Check C(W("kcs-timeout-keeps-its-time"));
+    C.Within(W("microseconds"), Us, kcs::BufferWaitTimeout * 1000ULL,
+             (kcs::BufferWaitTimeout + WaitLateMs) * 1000);
+  }
+  CheckNextExchange(Ipmi, W("after-receive-with-nothing-outstanding"), Status, IPMI_ERROR_TIMEOUT);
   // A capacity the driver cannot take leaves the response in the BMC.
   Ipmi->SendCommand(Ipmi, NetFnApp, 0, CmdGetDeviceId, nullptr, 0);
   Size = 0xFFFFFFFF;
@@ -129,41 +138,76 @@ VOID CheckRequestsStandAlone(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
 
 // ---- waits against the TSC ----
 
-// Returns once OVMF's RTC has just stepped to a new second.
-VOID SyncToClockStep() {
-  EFI_TIME Start, Now;
-  RT->GetTime(&Start, nullptr);
-  do {
-    RT->GetTime(&Now, nullptr);
-  } while (Now.Second == Start.Second);
-}
+struct WAIT_CASE {
+  UINT32 OffsetMs;  // into the real-time clock's second when the wait starts
+  UINT32 TimeoutMs;
+};
 
-// The step under way when a wait starts is not counted, so on OVMF's
-// whole-second clock a wait of T ms lasts from T to T rounded up to whole
-// seconds, plus one.
-constexpr UINT32 RtcStepMs = 1000;
-constexpr UINT32 LateMarginMs = 500;  // a loaded build machine slows the guest
-constexpr UINT32 LongestWaitMs(UINT32 TimeoutMs) {
-  return (TimeoutMs + RtcStepMs - 1) / RtcStepMs * RtcStepMs + RtcStepMs + LateMarginMs;
+// WaitForSignal(SMS_ATN) with no attention up: the whole time, at most 20 ms
+// more. Returns FALSE when a wait was off.
+BOOLEAN TimedAttentionWait(Check &C, IPMI_TRANSPORT_PROTOCOL *Ipmi, UINT32 TimeoutMs,
+                           const CHAR16 *Where) {
+  UINT64 Start = ReadTsc();
+  EFI_STATUS Status = Ipmi->WaitForSignal(Ipmi, IPMI_SIGNAL_SMS_ATN, TimeoutMs);
+  UINT64 Us = TscToUs(ReadTsc() - Start);
+  Print(W("  WaitForSignal(SMS_ATN, %d) %s: %ld us\n"), TimeoutMs, Where, Us);
+  return C.Status(W("WaitForSignal"), Status, EFI_TIMEOUT) &&
+         C.Within(W("microseconds"), Us, TimeoutMs * 1000ULL, (TimeoutMs + WaitLateMs) * 1000);
 }
 
 VOID CheckWaitDurations(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
-  struct WAIT_CASE {
-    UINT32 OffsetMs;  // into the clock's second when the wait starts
-    UINT32 TimeoutMs;
-  } Cases[] = {{0, 300}, {150, 300}, {500, 300}, {850, 300}, {990, 300}, {400, 1000}};
+  const WAIT_CASE Cases[] = {{0, 1},     {500, 1},   {0, 300},   {150, 300},
+                             {850, 300}, {990, 300}, {400, 1000}};
   TscTicksPerMs();
   Check C(W("waits-keep-their-time"));
   for (const WAIT_CASE &Case : Cases) {
     SyncToClockStep();
     if (Case.OffsetMs) BS->Stall(Case.OffsetMs * 1000);
+    if (!TimedAttentionWait(C, Ipmi, Case.TimeoutMs, W("at TPL_APPLICATION"))) {
+      Print(W("  started %d ms into a second\n"), Case.OffsetMs);
+    }
+  }
+}
+
+// Waits inside a timer callback, where OVMF's timer events do not fire.
+struct CALLBACK_WAITS {
+  IPMI_TRANSPORT_PROTOCOL *Ipmi;
+  Check *C;
+  const CHAR16 *Where;
+  volatile BOOLEAN Done;
+};
+
+VOID EFIAPI WaitInCallback(EFI_EVENT, VOID *Context) {
+  auto *Waits = static_cast<CALLBACK_WAITS *>(Context);
+  if (!Waits->Done) {
+    const UINT32 Timeouts[] = {1, 1, 300};
+    for (UINT32 TimeoutMs : Timeouts) TimedAttentionWait(*Waits->C, Waits->Ipmi, TimeoutMs, Waits->Where);
+  }
+  Waits->Done = TRUE;
+}
+
+VOID CheckWaitsInCallbacks(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
+  struct {
+    EFI_TPL Tpl;
+    const CHAR16 *Where;
+  } Levels[] = {{TPL_CALLBACK, W("in a TPL_CALLBACK timer callback")},
+                {TPL_NOTIFY, W("in a TPL_NOTIFY timer callback")}};
+  TscTicksPerMs();
+  Check C(W("waits-keep-their-time-in-callbacks"));
+  for (auto &Level : Levels) {
+    CALLBACK_WAITS Waits = {Ipmi, &C, Level.Where, FALSE};
+    EFI_EVENT Event = nullptr;
+    if (!C.Status(W("CreateEvent"),
+                  BS->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, Level.Tpl, WaitInCallback, &Waits,
+                                  &Event),
+                  EFI_SUCCESS)) {
+      continue;
+    }
+    BS->SetTimer(Event, TimerRelative, 10000);
     UINT64 Start = ReadTsc();
-    EFI_STATUS Status = Ipmi->WaitForSignal(Ipmi, IPMI_SIGNAL_SMS_ATN, Case.TimeoutMs);
-    UINT64 Ms = TscToMs(ReadTsc() - Start);
-    Print(W("  WaitForSignal(SMS_ATN, %d) started %d ms into a second: %ld ms\n"),
-          Case.TimeoutMs, Case.OffsetMs, Ms);
-    C.Status(W("WaitForSignal"), Status, EFI_TIMEOUT);
-    C.Within(W("milliseconds"), Ms, Case.TimeoutMs, LongestWaitMs(Case.TimeoutMs));
+    while (!Waits.Done && TscToMs(ReadTsc() - Start) < 5000) BS->Stall(1000);
+    C.That(W("the callback ran"), Waits.Done);
+    BS->CloseEvent(Event);
   }
 }
 
@@ -192,7 +236,7 @@ VOID CheckNoSignalWithoutBmc(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
   for (UINT8 Selector : Selectors) {
     UINT64 Start = ReadTsc();
     C.Status(W("WaitForSignal"), Ipmi->WaitForSignal(Ipmi, Selector, 300), EFI_TIMEOUT);
-    C.Within(W("milliseconds"), TscToMs(ReadTsc() - Start), 300, LongestWaitMs(300));
+    C.Within(W("microseconds"), TscToUs(ReadTsc() - Start), 300000, (300 + WaitLateMs) * 1000);
   }
 }
 
@@ -222,6 +266,7 @@ VOID RunSafety(const TEST_MODE &Mode) {
   CheckRequestsStandAlone(Ipmi);
   CheckZeroTimeoutSeesSignal(Ipmi);
   CheckWaitDurations(Ipmi);
+  CheckWaitsInCallbacks(Ipmi);
   CheckUnload(Image);
 }
 

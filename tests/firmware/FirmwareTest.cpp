@@ -27,10 +27,9 @@ CHAR16 *const DriverPath = W("\\EFI\\BOOT\\IpmiTransport.efi");
 
 // Every exchange must end within this, success or failure: the driver's own
 // KCS waits are 5 s each, so a wait that ran out shows up here. Without a BMC
-// each SMIC call ends at its first 100 ms wait, which lasts up to two steps
-// of OVMF's whole-second clock.
+// each SMIC call ends at its first 100 ms wait: a request fails within 0.5 s.
 constexpr UINT32 KcsExchangeBoundMs = 3000;
-constexpr UINT32 SmicExchangeBoundMs = 4500;
+constexpr UINT32 SmicExchangeBoundMs = 500;
 UINT32 ExchangeBoundMs = KcsExchangeBoundMs;
 
 // QEMU's ipmi-bmc-sim.
@@ -86,15 +85,27 @@ VOID PrintBytes(const UINT8 *Bytes, UINT32 Size) {
   }
 }
 
+// Against the real-time clock's second edges, not Stall: the driver's waits
+// count Stall time, and a reference built on it would not see Stall err.
 UINT64 TscTicksPerMs() {
   static UINT64 PerMs;
   if (PerMs == 0) {
+    constexpr UINT32 Seconds = 2;
+    SyncToClockStep();
     UINT64 Start = ReadTsc();
-    BS->Stall(100000);
-    PerMs = (ReadTsc() - Start) / 100;
+    for (UINT32 Step = 0; Step < Seconds; Step++) SyncToClockStep();
+    PerMs = (ReadTsc() - Start) / (Seconds * 1000);
     if (PerMs == 0) PerMs = 1;
   }
   return PerMs;
+}
+
+VOID SyncToClockStep() {
+  EFI_TIME Start, Now;
+  RT->GetTime(&Start, nullptr);
+  do {
+    RT->GetTime(&Now, nullptr);
+  } while (Now.Second == Start.Second);
 }
 
 VOID Exchange(IPMI_TRANSPORT_PROTOCOL *Ipmi, UINT8 NetFn, UINT8 Cmd, const UINT8 *Request,
@@ -288,6 +299,28 @@ namespace {
 
 // ---- checks on a loaded driver ----
 
+// Without a BMC each call fails at its first SMIC wait, which lasts 100 ms
+// and no more than 20 ms longer: a request (both calls) within 0.5 s.
+VOID CheckNoBmcRequestTime(Check &C, IPMI_TRANSPORT_PROTOCOL *Ipmi) {
+  constexpr UINT64 SmicWaitMs = 100;
+  UINT8 NetFn, Lun, Cmd, Cc, Data[16];
+  UINT32 Size = sizeof(Data);
+  TscTicksPerMs();
+  UINT64 Start = ReadTsc();
+  C.Status(W("SendCommand"), Ipmi->SendCommand(Ipmi, NetFnApp, 0, CmdGetDeviceId, nullptr, 0),
+           IPMI_ERROR_STATE);
+  UINT64 Sent = ReadTsc();
+  C.Status(W("ReceiveResponse"),
+           Ipmi->ReceiveResponse(Ipmi, &NetFn, &Lun, &Cmd, &Cc, Data, &Size), IPMI_ERROR_STATE);
+  UINT64 Received = ReadTsc();
+  UINT64 SendUs = TscToUs(Sent - Start), ReceiveUs = TscToUs(Received - Sent);
+  Print(W("  no BMC: SendCommand failed after %ld us, ReceiveResponse after %ld us\n"), SendUs,
+        ReceiveUs);
+  C.Within(W("SendCommand us"), SendUs, SmicWaitMs * 1000, (SmicWaitMs + WaitLateMs) * 1000);
+  C.Within(W("ReceiveResponse us"), ReceiveUs, SmicWaitMs * 1000, (SmicWaitMs + WaitLateMs) * 1000);
+  C.Within(W("request us"), SendUs + ReceiveUs, 0, 500000);
+}
+
 VOID CheckGetDeviceId(const TEST_MODE &Mode, IPMI_TRANSPORT_PROTOCOL *Ipmi, const CHAR16 *Name) {
   EXCHANGE X;
   Exchange(Ipmi, NetFnApp, CmdGetDeviceId, nullptr, 0, &X, sizeof(X.Data),
@@ -300,6 +333,7 @@ VOID CheckGetDeviceId(const TEST_MODE &Mode, IPMI_TRANSPORT_PROTOCOL *Ipmi, cons
     C.Status(W("ReceiveResponse"), X.ReceiveStatus, IPMI_ERROR_STATE);
     C.That(W("finished within the bound"), !X.Overran);
     ExpectUntouched(C, X);
+    CheckNoBmcRequestTime(C, Ipmi);
     return;
   }
   if (!ExpectAnswered(C, X, NetFnApp, CmdGetDeviceId)) return;
@@ -433,11 +467,8 @@ const UINT8 SendMessageRequest[8] = {0x00, 0x40, 0x18, 0xA8, 0x20, 0x06, 0x01, 0
 // Every selector but IPMI_SIGNAL_OBF waits for SMS_ATN.
 const UINT8 AttentionSelectors[] = {IPMI_SIGNAL_SMS_ATN, 0x00, 0x21, 0xFF};
 constexpr UINT32 AttentionWaitMs = 1000;
-// The wait that must run out. OVMF's real-time clock counts whole seconds, so
-// a wait of a whole number of seconds T ends between T and T + 1000 ms.
+// The wait that must run out, in full and at most 20 ms longer.
 constexpr UINT32 QuietWaitMs = 2000;
-constexpr UINT32 RtcStepMs = 1000;
-constexpr UINT32 LateMarginMs = 500;
 constexpr UINT8 CompletionDataNotAvailable = 0x80;
 
 struct TIMED_WAIT {
@@ -512,8 +543,7 @@ VOID RunAttention(const TEST_MODE &Mode) {
     Check C(W("attention-cleared"));
     TIMED_WAIT Wait = TimedWait(Ipmi, IPMI_SIGNAL_SMS_ATN, QuietWaitMs);
     C.Status(W("WaitForSignal"), Wait.Status, EFI_TIMEOUT);
-    C.Within(W("milliseconds until it returned"), Wait.Ms, QuietWaitMs,
-             QuietWaitMs + RtcStepMs + LateMarginMs);
+    C.Within(W("milliseconds until it returned"), Wait.Ms, QuietWaitMs, QuietWaitMs + WaitLateMs);
     Print(W("  WaitForSignal(SMS_ATN, %d) ran out after %ld ms\n"), QuietWaitMs, Wait.Ms);
   }
   {

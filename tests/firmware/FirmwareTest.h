@@ -182,9 +182,16 @@ inline UINT64 ReadTsc() {
   return ((UINT64)Hi << 32) | Lo;
 }
 
-// TSC ticks per millisecond, measured once against Stall (nonzero).
+// TSC ticks per millisecond, measured once over two seconds of the
+// real-time clock (nonzero).
 UINT64 TscTicksPerMs();
 inline UINT64 TscToMs(UINT64 Ticks) { return Ticks / TscTicksPerMs(); }
+inline UINT64 TscToUs(UINT64 Ticks) { return Ticks * 1000 / TscTicksPerMs(); }
+// Returns once the real-time clock (whole seconds on OVMF) has just stepped.
+VOID SyncToClockStep();
+
+// Waits end within this after their time, never before it.
+constexpr UINT64 WaitLateMs = 20;
 
 // Mode entry points of the other sources.
 VOID RunBench(const TEST_MODE &Mode);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "DriverFixture.h"
+#include "hw/Clock.h"
 #include "ipmi/Kcs.h"
 
 using namespace host;
@@ -102,7 +103,8 @@ TEST_F(KcsTest, StatusStuckHighIsBusyAfterFiveSecondsWithoutWriting) {
   uint64_t start = fw().NowNs();
   UINT8 frame[] = {0x18, 0x01};
   EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_BUSY);
-  EXPECT_NEAR(ElapsedMs(start), 5000, 2);
+  EXPECT_GE(ElapsedMs(start), 5000);
+    EXPECT_LE(ElapsedMs(start), 5020);
   EXPECT_EQ(Trace(true), "");
 }
 
@@ -122,7 +124,8 @@ TEST_F(KcsTest, StatusStuckAtZeroReadTimesOutWaitingForObfAndAborts) {
   UINT8 buffer[8];
   UINT32 received = 0;
   EXPECT_EQ(KcsReadTransfer(buffer, sizeof buffer, &received), IPMI_ERROR_TIMEOUT);
-  EXPECT_NEAR(ElapsedMs(start), 5000, 2);
+  EXPECT_GE(ElapsedMs(start), 5000);
+    EXPECT_LE(ElapsedMs(start), 5020);
   EXPECT_EQ(Trace(true), "c60");
 }
 
@@ -174,7 +177,8 @@ TEST_F(KcsTest, RecoveryEndsOnAWaitThatTimesOut) {
   UINT8 frame[] = {0x18, 0x01};
   EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_STATE);
   EXPECT_EQ(Trace(true), "c61 c60");
-  EXPECT_NEAR(ElapsedMs(start), 5000, 3);
+  EXPECT_GE(ElapsedMs(start), 5000);
+    EXPECT_LE(ElapsedMs(start), 5020);
 }
 
 TEST(KcsTimeout, WaitThatTimesOutMidTransferAbortsOnly) {
@@ -202,46 +206,48 @@ TEST(KcsTimeout, WaitThatTimesOutMidTransferAbortsOnly) {
     }
     EXPECT_EQ(status, IPMI_ERROR_TIMEOUT);
     EXPECT_EQ(rig.Trace(true), c.writes);
-    EXPECT_NEAR(rig.ElapsedMs(start), 5000, 3);
+    EXPECT_GE(rig.ElapsedMs(start), 5000);
+    EXPECT_LE(rig.ElapsedMs(start), 5020);
     rig.ExpectNothingLeaked();
   }
 }
 
-TEST_F(KcsTest, BufferWaitCreatesArmsAndClosesItsTimerEvenWhenReady) {
+// A buffer wait whose condition holds reads the status once and calls
+// nothing else; one that must wait reads the counter between reads.
+TEST_F(KcsTest, BufferWaitCostsNothingWhenReadyAndStallsOtherwise) {
   EXPECT_EQ(KcsWaitIbfClear(kcs::BufferWaitTimeout), 0u);
   std::vector<model::Call> calls;
   for (auto &c : fw().Calls()) calls.push_back(c.call);
-  using model::Call;
-  EXPECT_EQ(calls, (std::vector<Call>{Call::CreateEvent, Call::SetTimer, Call::PciIoRead, Call::CloseEvent}));
-  EXPECT_EQ(fw().Calls()[0].arg, static_cast<uint64_t>(EVT_TIMER));
-  EXPECT_EQ(fw().Calls()[1].arg, 50000000u);  // 5 s in 100 ns units
-}
-
-TEST_F(KcsTest, TimerThatCannotBeSetUpCountsAsTimeout) {
-  struct Case {
-    model::Call call;
-    size_t closes;
-  } cases[] = {{model::Call::CreateEvent, 0}, {model::Call::SetTimer, 1}};
-  for (auto &c : cases) {
-    fw().ClearCalls();
-    fw().InjectFailure(c.call, EFI_OUT_OF_RESOURCES);
-    EXPECT_EQ(KcsWaitObfSet(kcs::BufferWaitTimeout), 1u);
-    EXPECT_EQ(fw().CountCalls(model::Call::CloseEvent), c.closes);
-    EXPECT_EQ(fw().CountCalls(model::Call::PciIoRead), 0u);
-  }
-  // A write transfer whose first wait cannot be timed writes nothing.
-  fw().InjectFailure(model::Call::CreateEvent, EFI_OUT_OF_RESOURCES);
-  bus().ClearLog();
-  EXPECT_EQ(Send(0x06, 0, 0x01), IPMI_ERROR_BUSY);
-  EXPECT_EQ(Trace(true), "");
-}
-
-TEST_F(KcsTest, TimerThatCannotBeCheckedEndsTheWait) {
-  // CheckEvent answering neither "fired" nor "not yet" must not spin forever.
+  EXPECT_EQ(calls, (std::vector<model::Call>{model::Call::PciIoRead}));
+  fw().ClearCalls();
   bmc().SetStuckStatus(0xFF);
-  fw().InjectFailure(model::Call::CheckEvent, EFI_INVALID_PARAMETER, 3, -1);
+  uint64_t start = fw().NowNs();
   EXPECT_EQ(KcsWaitIbfClear(kcs::BufferWaitTimeout), 1u);
-  EXPECT_EQ(fw().CountCalls(model::Call::CheckEvent), 4u);
+  EXPECT_GE(ElapsedMs(start), 5000);
+  EXPECT_LE(ElapsedMs(start), 5020);
+  EXPECT_EQ(fw().CountCalls(model::Call::Stall), CalibrationStalls);
+}
+
+// No buffer wait needs a timer event or the real-time clock: those services
+// failing at every call, while the BMC keeps IBF up for a few reads after
+// each byte so that every wait waits, change nothing of an exchange.
+TEST_F(KcsTest, ExchangesNeedNeitherTimerEventNorClock) {
+  bmc().SetIbfDelay(3);
+  for (model::Call call : {model::Call::CreateEvent, model::Call::SetTimer, model::Call::CheckEvent,
+                           model::Call::CloseEvent, model::Call::GetTime})
+    fw().InjectFailure(call, EFI_OUT_OF_RESOURCES, 0, -1);
+  for (int round = 0; round < 2; round++) {
+    ASSERT_EQ(Send(0x06, 0, 0x01), EFI_SUCCESS);
+    auto r = Receive(32);
+    EXPECT_EQ(r.status, EFI_SUCCESS);
+    EXPECT_EQ(r.size, 11u);
+  }
+  EXPECT_EQ(fw().CountCalls(model::Call::Stall), CalibrationStalls);
+  for (auto &c : fw().Calls()) {
+    EXPECT_TRUE(model::IsPortAccess(c.call) || c.call == model::Call::Stall ||
+                c.call == model::Call::AllocatePool || c.call == model::Call::FreePool)
+        << model::CallName(c.call);
+  }
 }
 
 TEST_F(KcsTest, BaseAddressIsReadAtEveryAccess) {

@@ -98,6 +98,7 @@ class SmicTest : public ::testing::Test {
   void SetUp() override {
     p.bus.Attach(smic);
     p.fw.SetPollCost(kPollCostNs);
+    p.fw.SetIoCost(kPollCostNs);
     smic->SetBusyDelay(1);  // every hand-over is polled at least once
     ASSERT_EQ(image.Load(), EFI_SUCCESS);
     proto = InstalledProtocol(image.Handle());
@@ -346,8 +347,8 @@ TEST_P(SmicFaultTest, EndsTheTransferWithStateError) {
   }
   double ms = ElapsedMs(start);
   if (c.times_out) {
-    EXPECT_GE(ms, 99.0);
-    EXPECT_LE(ms, 102.0);
+    EXPECT_GE(ms, 100.0);
+    EXPECT_LE(ms, 120.0);
   } else {
     EXPECT_LT(ms, 5.0);
   }
@@ -375,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RdEndAnsweredWrongly", [](SmicBmc &b) { b.AnswerAt(18, SmicBmc::kStsRdEnd); }, false, false, 18}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// ---- the 100 ms bound on the real-time clock ----
+// ---- the 100 ms bound, in Stall time ----
 
 struct ClockCase {
   const char *name;
@@ -383,73 +384,78 @@ struct ClockCase {
   uint8_t month, day, hour, minute, second;
   uint32_t nanosecond;
   bool whole_seconds;  // the RTC's Nanosecond stays 0
-  double wait_ms;      // how long the one wait that runs out takes
 };
 
 class SmicClockTest : public SmicTest, public ::testing::WithParamInterface<ClockCase> {};
 
-TEST_P(SmicClockTest, WaitEndsAfterItsTimeOnTheRtc) {
+// The one wait that runs out lasts 100 to 120 ms, whatever the real-time
+// clock shows: OVMF's moves in whole seconds.
+TEST_P(SmicClockTest, WaitEndsAfterItsTimeWhateverTheRtc) {
   const ClockCase &c = GetParam();
   p.fw.SetDate(c.year, c.month, c.day, c.hour, c.minute, c.second, c.nanosecond);
   p.fw.SetRtcWholeSeconds(c.whole_seconds);
-  // BUSY never clears within the test's horizon; the BMC recovers after 20
-  // virtual seconds only so that a wait that lost track of the time fails the
-  // test instead of running for weeks.
+  // BUSY never clears within the test's horizon; the BMC recovers after 2
+  // million flag reads only so that a wait that lost track of the time fails
+  // the test instead of running on.
   smic->SetStuckFlags(0xFF, 2000000);
 
   uint64_t start = p.fw.NowNs();
   EXPECT_EQ(Send(kNetFnApp, kCmdGetDeviceId), IPMI_ERROR_STATE);
-  EXPECT_NEAR(ElapsedMs(start), c.wait_ms, 1.0);
+  EXPECT_GE(ElapsedMs(start), 100.0);
+  EXPECT_LE(ElapsedMs(start), 120.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmicClockTest,
     ::testing::Values(
-        // The part of a clock step under way when the wait starts is not
-        // counted: on a whole-second RTC the wait ends at the second step.
-        //         name                     date                 time of day      ns    whole  wait
-        ClockCase{"MillisecondRtc",         2026,  1, 15, 12,  0,  0, 300000000, false,  101},
-        ClockCase{"WholeSecondsMidSecond",  2026,  1, 15, 12,  0,  0, 300000000, true,  1700},
-        ClockCase{"WholeSecondsLate",       2026,  1, 15, 12,  0,  0, 950000000, true,  1050},
-        ClockCase{"WholeSecondsOnTheSecond", 2026, 1, 15, 12,  0,  0,         0, true,  2000},
-        ClockCase{"MonthTurnAfter31st",     2026,  1, 31, 23, 59, 59, 950000000, false,  101},
-        ClockCase{"MonthTurnAfter30th",     2026,  4, 30, 23, 59, 59, 950000000, false,  101},
-        ClockCase{"MonthTurnWholeSeconds",  2026,  1, 31, 23, 59, 59, 950000000, true,  1050}),
+        //         name                     date                 time of day      ns    whole
+        ClockCase{"MillisecondRtc",         2026,  1, 15, 12,  0,  0, 300000000, false},
+        ClockCase{"WholeSecondsMidSecond",  2026,  1, 15, 12,  0,  0, 300000000, true},
+        ClockCase{"WholeSecondsLate",       2026,  1, 15, 12,  0,  0, 950000000, true},
+        ClockCase{"WholeSecondsOnTheSecond", 2026, 1, 15, 12,  0,  0,         0, true},
+        ClockCase{"MonthTurnAfter31st",     2026,  1, 31, 23, 59, 59, 950000000, false},
+        ClockCase{"MonthTurnAfter30th",     2026,  4, 30, 23, 59, 59, 950000000, false},
+        ClockCase{"MonthTurnWholeSeconds",  2026,  1, 31, 23, 59, 59, 950000000, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// ---- a clock that cannot be read ----
+// ---- no clock, no timer event ----
 
-struct ClockFailureCase {
+struct NoClockCase {
   const char *name;
-  int fails_after;  // GetTime calls that still succeed
   bool bmc_stuck;
   EFI_STATUS status;
 };
 
-class SmicClockFailureTest : public SmicTest,
-                             public ::testing::WithParamInterface<ClockFailureCase> {};
+class SmicNoClockTest : public SmicTest, public ::testing::WithParamInterface<NoClockCase> {};
 
-TEST_P(SmicClockFailureTest, WaitsEndWithoutAClock) {
-  const ClockFailureCase &c = GetParam();
-  smic->SetBusyDelay(0);  // every condition holds at its first look
-  // Recovers after 20 virtual seconds, so that a wait the failing clock
-  // cannot end shows up as a failure rather than a hang.
+// The waits call nothing but the port reads and Stall: GetTime and the
+// timer event services failing at every call change nothing.
+TEST_P(SmicNoClockTest, WaitsNeedNeitherClockNorTimer) {
+  const NoClockCase &c = GetParam();
   if (c.bmc_stuck) smic->SetStuckFlags(0xFF, 2000000);
-  p.fw.InjectFailure(Call::GetTime, EFI_DEVICE_ERROR, c.fails_after, -1);
+  for (Call call : {Call::GetTime, Call::CreateEvent, Call::SetTimer, Call::CheckEvent})
+    p.fw.InjectFailure(call, EFI_OUT_OF_RESOURCES, 0, -1);
+  p.fw.ClearCalls();
   uint64_t start = p.fw.NowNs();
   EXPECT_EQ(Send(kNetFnApp, kCmdGetDeviceId), c.status);
-  if (c.status == EFI_SUCCESS) EXPECT_EQ(Receive(32).status, EFI_SUCCESS);
-  // Ends as soon as the clock fails, never at a 100 ms deadline.
-  EXPECT_LT(ElapsedMs(start), 50.0);
+  if (c.status == EFI_SUCCESS) {
+    EXPECT_EQ(Receive(32).status, EFI_SUCCESS);
+    EXPECT_LT(ElapsedMs(start), 10.0);
+  } else {
+    EXPECT_GE(ElapsedMs(start), 100.0);
+    EXPECT_LE(ElapsedMs(start), 120.0);
+  }
+  for (auto &r : p.fw.Calls()) {
+    EXPECT_TRUE(IsPortAccess(r.call) || r.call == Call::Stall || r.call == Call::AllocatePool ||
+                r.call == Call::FreePool)
+        << CallName(r.call);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SmicClockFailureTest,
-    ::testing::Values(
-        // The flags are looked at before the clock: a ready BMC needs no clock.
-        ClockFailureCase{"AlwaysWithReadyBmc", 0, false, EFI_SUCCESS},
-        ClockFailureCase{"AlwaysWithStuckBmc", 0, true, IPMI_ERROR_STATE},
-        ClockFailureCase{"DuringTheWait", 1000, true, IPMI_ERROR_STATE}),
+    Cases, SmicNoClockTest,
+    ::testing::Values(NoClockCase{"ReadyBmc", false, EFI_SUCCESS},
+                      NoClockCase{"StuckBmc", true, IPMI_ERROR_STATE}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- both I/O services failing ----
@@ -465,11 +471,13 @@ TEST_F(SmicTest, BothIoServicesFailingEndEachTransferAfterItsFirstWait) {
   // wait is the one that runs out.
   uint64_t start = p.fw.NowNs();
   EXPECT_EQ(Send(kNetFnApp, kCmdGetDeviceId), IPMI_ERROR_STATE);
-  EXPECT_NEAR(ElapsedMs(start), 100.0, 1.0);
+  EXPECT_GE(ElapsedMs(start), 100.0);
+  EXPECT_LE(ElapsedMs(start), 120.0);
   start = p.fw.NowNs();
   Response r = Receive(32);
   EXPECT_EQ(r.status, IPMI_ERROR_STATE);
-  EXPECT_NEAR(ElapsedMs(start), 100.0, 1.0);
+  EXPECT_GE(ElapsedMs(start), 100.0);
+  EXPECT_LE(ElapsedMs(start), 120.0);
 
   // The failures did not reopen the choice: once the services recover, the
   // next exchange goes over SMIC again.

@@ -1,5 +1,7 @@
 #include "Firmware.h"
 
+#include "hw/Clock.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,18 +9,19 @@ namespace model {
 
 bool operator==(const EFI_GUID &a, const EFI_GUID &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+bool IsPortAccess(Call c) {
+  return c == Call::PciIoRead || c == Call::PciIoWrite || c == Call::CpuIoRead || c == Call::CpuIoWrite;
+}
+
 const char *CallName(Call c) {
   static const char *const names[] = {
       "LocateHandle", "HandleProtocol", "InstallProtocolInterface", "UninstallProtocolInterface",
       "AllocatePool", "FreePool", "CreateEvent", "SetTimer", "CheckEvent", "CloseEvent",
       "SetWatchdogTimer", "Exit", "OpenProtocol", "CloseProtocol", "LocateProtocol", "Other",
       "GetTime", "GetVariable", "OutputString", "RegisterProtocolNotify",
-      "PciIoRead", "PciIoWrite", "CpuIoRead", "CpuIoWrite", "RaiseTPL", "RestoreTPL"};
+      "PciIoRead", "PciIoWrite", "CpuIoRead", "CpuIoWrite", "RaiseTPL", "RestoreTPL",
+      "Stall"};
   return names[static_cast<size_t>(c)];
-}
-
-bool IsPortAccess(Call c) {
-  return c == Call::PciIoRead || c == Call::PciIoWrite || c == Call::CpuIoRead || c == Call::CpuIoWrite;
 }
 
 namespace {
@@ -259,6 +262,11 @@ struct Services {
     return Done(Call::GetTime, 0, EFI_SUCCESS);
   }
 
+  static EFI_STATUS EFIAPI Stall(UINTN us) {
+    F().now_ns_ += static_cast<uint64_t>(us) * 1000 + F().stall_overrun_ns_;
+    return Done(Call::Stall, us, EFI_SUCCESS);
+  }
+
   static EFI_STATUS EFIAPI GetVariable(CHAR16 *, EFI_GUID *, UINT32 *, UINTN *, VOID *) {
     return Done(Call::GetVariable, 0, EFI_NOT_FOUND);
   }
@@ -325,10 +333,13 @@ void Firmware::Reset() {
   exit_status = EFI_SUCCESS;
   now_ns_ = 0;
   poll_cost_ns_ = 1000000;
+  io_cost_ns_ = kModelIoCostNs;
+  stall_overrun_ns_ = kOvmfStallOverrunNs;
   rtc_whole_seconds_ = false;
   step_at_ns_ = UINT64_MAX;
   step_s_ = 0;
   SetDate(2026, 1, 15, 12, 0, 0, 0);
+  HostCounter = [] { return static_cast<UINT64>(Get().ReadCounter()); };
 
   auto unsupported = reinterpret_cast<void *>(&Services::Unsupported);
   std::memset(&bs_, 0, sizeof bs_);
@@ -355,6 +366,7 @@ void Firmware::Reset() {
   bs_.Exit = Services::Exit;
   bs_.RaiseTPL = Services::RaiseTPL;
   bs_.RestoreTPL = Services::RestoreTPL;
+  bs_.Stall = Services::Stall;
 
   std::memset(&rt_, 0, sizeof rt_);
   FillSlots(&rt_.GetTime, &rt_ + 1, unsupported);
@@ -508,6 +520,11 @@ void Firmware::RunAt(EFI_TPL tpl, const std::function<void()> &fn) {
 void Firmware::SetTpl(EFI_TPL tpl) {
   tpl_ = tpl;
   if (in_interrupt_ == 0) RunDue();
+uint64_t Firmware::StalledUs() const {
+  uint64_t us = 0;
+  for (auto &r : calls_)
+    if (r.call == Call::Stall) us += r.arg;
+  return us;
 }
 
 size_t Firmware::CountCalls(Call c) const {

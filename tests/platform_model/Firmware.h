@@ -27,6 +27,7 @@ enum class Call : uint8_t {
   SetWatchdogTimer, Exit, OpenProtocol, CloseProtocol, LocateProtocol, Other,
   GetTime, GetVariable, OutputString, RegisterProtocolNotify,
   PciIoRead, PciIoWrite, CpuIoRead, CpuIoWrite, RaiseTPL, RestoreTPL,
+  Stall,
 };
 // The four port I/O services.
 bool IsPortAccess(Call c);
@@ -34,7 +35,8 @@ const char *CallName(Call c);
 
 struct CallRecord {
   Call call;
-  uint64_t arg;       // port for I/O, size for AllocatePool, trigger for SetTimer, else 0
+  uint64_t arg;       // port for I/O, size for AllocatePool, trigger for SetTimer,
+                      // microseconds for Stall, else 0
   EFI_STATUS status;  // what the model returned
 };
 
@@ -46,6 +48,12 @@ void FillSlots(First *first, End *end, void *fn) {
   for (void **slot = reinterpret_cast<void **>(first); slot < reinterpret_cast<void **>(end); ++slot)
     *slot = fn;
 }
+
+// What a port access and the call to Stall cost beyond the time asked, as
+// measured on OVMF under QEMU (the firmware test's "timebase" mode).
+constexpr uint64_t kOvmfIoCostNs = 500;
+constexpr uint64_t kModelIoCostNs = 100000;
+constexpr uint64_t kOvmfStallOverrunNs = 600;
 
 class Firmware {
  public:
@@ -85,6 +93,19 @@ class Firmware {
   // ---- virtual clock ----
   // Each CheckEvent and GetTime call advances the clock by this much (ns).
   void SetPollCost(uint64_t ns) { poll_cost_ns_ = ns; }
+  // Each port access advances it by this much (ns): 100 us unless set, so
+  // that a 5 s wait is 50,000 polls (OVMF under QEMU: 0.5 us).
+  void SetIoCost(uint64_t ns) { io_cost_ns_ = ns; }
+  uint64_t IoCost() const { return io_cost_ns_; }
+  // Stall(us) advances it by us plus this much (ns): Stall waits at least
+  // the time asked, and its own call costs more (OVMF under QEMU: 0.6 us).
+  void SetStallOverrun(uint64_t ns) { stall_overrun_ns_ = ns; }
+  // Microseconds asked of Stall since the last ClearCalls or Reset.
+  uint64_t StalledUs() const;
+  // The time stamp counter the driver reads: the virtual clock at this
+  // rate; reading it costs no time (0.2 us on OVMF).
+  static constexpr uint64_t kCounterTicksPerUs = 2445;
+  uint64_t ReadCounter() const { return now_ns_ * kCounterTicksPerUs / 1000; }
   uint64_t NowNs() const { return now_ns_; }
   void Advance(uint64_t ns) { now_ns_ += ns; }
   // Wall-clock date that the RTC shows now.
@@ -186,6 +207,8 @@ class Firmware {
 
   uint64_t now_ns_ = 0;
   uint64_t poll_cost_ns_ = 1000000;
+  uint64_t io_cost_ns_ = kModelIoCostNs;
+  uint64_t stall_overrun_ns_ = kOvmfStallOverrunNs;
   int64_t date_base_s_ = 0;  // seconds since 1970 at now_ns_ == 0
   uint32_t date_base_ns_ = 0;
   bool rtc_whole_seconds_ = false;

@@ -40,6 +40,7 @@ struct IoServices {
   static EFI_STATUS Access(Call call, const IoPolicy &policy, int service, bool write,
                            int width, uint64_t port, UINTN count, void *buffer) {
     EFI_STATUS s = EFI_INVALID_PARAMETER;
+    Firmware::Get().Advance(Firmware::Get().IoCost());
     if (width == 0 && count == 1 && buffer != nullptr) {
       s = policy ? policy(write, port) : EFI_SUCCESS;
       // Errors leave the bus untouched; success and warnings reach it.
