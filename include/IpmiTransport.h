@@ -107,12 +107,13 @@ typedef EFI_STATUS (EFIAPI *IPMI_RECEIVE_RESPONSE)(
 /* Polls the KCS status port (on SMIC systems too) for OBF (Selector 0x20)
  * or SMS_ATN (any other selector). The register is read at least once, also
  * for a Timeout of 0; a port reading 0xFF (no BMC) shows no signal. Timeout
- * in milliseconds, never cut short: on a firmware clock that moves in whole
- * seconds, a wait of T ms lasts from T ms to T rounded up to whole seconds
- * plus one second. Returns
+ * in milliseconds, never cut short, timed with the time stamp counter at the
+ * rate measured against Stall: on OVMF under QEMU a wait ends within 20 ms
+ * after its time (1 ms lasts about 1.2 ms), at any TPL up to TPL_NOTIFY,
+ * inside timer callbacks too. The same holds for the driver's own waits:
+ * KCS IBF/OBF 5 s, SMIC 100 ms. Returns
  *   EFI_SUCCESS            the signal was seen;
- *   EFI_TIMEOUT            the time ran out (or the clock failed three times
- *                          in a row) without it;
+ *   EFI_TIMEOUT            the time ran out without it;
  *   IPMI_ERROR_BUSY        OBF only: another caller's call or exchange is in
  *                          progress (see above); no port read. */
 typedef EFI_STATUS (EFIAPI *IPMI_WAIT_FOR_SIGNAL)(
