@@ -47,7 +47,7 @@ static GUARD_STATE Guard IMAGE_STATE = {};
 // interface once a contender has waited this long: as long as the KCS read
 // waits for the response's first byte, after which a reading owner would have
 // failed too.
-constexpr UINT32 AbandonedExchangeMs = kcs::BufferWaitTimeout / 10000;
+constexpr UINT32 AbandonedExchangeMs = kcs::BufferWaitTimeout;
 static_assert(AbandonedExchangeMs == 5000, "the KCS 5 s buffer wait");
 
 enum GUARD_USE { GuardSend, GuardReceive, GuardWaitObf, GuardWaitAttention };

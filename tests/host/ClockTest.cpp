@@ -161,8 +161,32 @@ TEST(Clock, WaitsUseNothingButPortReadsAndStall) {
   EXPECT_GE(rig.ElapsedMs(start), 600);
   EXPECT_LE(rig.ElapsedMs(start), 600 + 2 * kLateMs);
   for (auto &r : rig.fw().Calls()) {
-    EXPECT_TRUE(r.call == Call::PciIoRead || r.call == Call::Stall) << model::CallName(r.call);
+    // RaiseTPL/RestoreTPL: the guard's, around the call.
+    EXPECT_TRUE(r.call == Call::PciIoRead || r.call == Call::Stall || r.call == Call::RaiseTPL ||
+                r.call == Call::RestoreTPL)
+        << model::CallName(r.call);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// As from a callback at TPL_NOTIFY, the first wait of the image included
+// (it measures the counter's rate there): the time asked, at most 20 ms more.
+TEST(Clock, AttentionWaitOfOneMsAtTplNotifyLastsItsTime) {
+  Rig rig;
+  for (int round = 0; round < 2; round++) {
+    EFI_STATUS status = EFI_SUCCESS;
+    uint64_t start = rig.fw().NowNs();
+    rig.fw().RunAt(TPL_NOTIFY, [&] {
+      status = rig.proto()->WaitForSignal(rig.proto(), IPMI_SIGNAL_SMS_ATN, 1);
+    });
+    EXPECT_EQ(status, EFI_TIMEOUT);
+    EXPECT_GE(rig.ElapsedMs(start), 1);
+    EXPECT_LE(rig.ElapsedMs(start), 1 + kLateMs);
+  }
+  EXPECT_EQ(rig.fw().BadTplChanges(), 0u);
 }
 
 }  // namespace

@@ -245,7 +245,8 @@ TEST_F(KcsTest, ExchangesNeedNeitherTimerEventNorClock) {
   EXPECT_EQ(fw().CountCalls(model::Call::Stall), CalibrationStalls);
   for (auto &c : fw().Calls()) {
     EXPECT_TRUE(model::IsPortAccess(c.call) || c.call == model::Call::Stall ||
-                c.call == model::Call::AllocatePool || c.call == model::Call::FreePool)
+                c.call == model::Call::AllocatePool || c.call == model::Call::FreePool || c.call == model::Call::RaiseTPL ||
+                c.call == model::Call::RestoreTPL)
         << model::CallName(c.call);
   }
 }

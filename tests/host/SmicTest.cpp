@@ -447,7 +447,8 @@ TEST_P(SmicNoClockTest, WaitsNeedNeitherClockNorTimer) {
   }
   for (auto &r : p.fw.Calls()) {
     EXPECT_TRUE(IsPortAccess(r.call) || r.call == Call::Stall || r.call == Call::AllocatePool ||
-                r.call == Call::FreePool)
+                r.call == Call::FreePool || r.call == Call::RaiseTPL ||
+                r.call == Call::RestoreTPL)
         << CallName(r.call);
   }
 }

@@ -520,6 +520,8 @@ void Firmware::RunAt(EFI_TPL tpl, const std::function<void()> &fn) {
 void Firmware::SetTpl(EFI_TPL tpl) {
   tpl_ = tpl;
   if (in_interrupt_ == 0) RunDue();
+}
+
 uint64_t Firmware::StalledUs() const {
   uint64_t us = 0;
   for (auto &r : calls_)
