@@ -112,6 +112,8 @@ VOID RunPhase(EFI_TPL Tpl, const CHAR16 *Name, BOOLEAN TryUnload) {
   for (UINT32 &Count : Probe.BusyAt) Count = 0;
   Probe.TryUnload = TryUnload;
   Probe.UnloadStatus = EFI_NOT_STARTED;
+  // Calibrated before the callbacks start: it takes seconds, on a quiet clock.
+  UINT64 Ticks = PhaseMs * TscTicksPerMs();
   Check C(Name);
   EFI_EVENT Timer = nullptr;
   if (!C.Status(W("CreateEvent"), BS->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, Tpl, Tick,
@@ -123,7 +125,6 @@ VOID RunPhase(EFI_TPL Tpl, const CHAR16 *Name, BOOLEAN TryUnload) {
   }
   MAIN_COUNTS Main = {0, 0, EFI_SUCCESS};
   UINT64 Start = ReadTsc();
-  UINT64 Ticks = PhaseMs * TscTicksPerMs();
   while (ReadTsc() - Start < Ticks && !Probe.Unloaded) MainExchange(Probe.Ipmi, &Main);
   BS->SetTimer(Timer, TimerCancel, 0);
   BS->CloseEvent(Timer);

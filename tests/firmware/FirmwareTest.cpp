@@ -85,28 +85,51 @@ VOID PrintBytes(const UINT8 *Bytes, UINT32 Size) {
   }
 }
 
+// The TSC when the real-time clock steps, bracketed by the last reading
+// before the step and the first after it.
+struct EDGE {
+  UINT64 Before, After;
+};
+EDGE ClockStep() {
+  EFI_TIME Start, Now;
+  RT->GetTime(&Start, nullptr);
+  UINT64 Before = ReadTsc(), After;
+  for (;;) {
+    After = ReadTsc();
+    RT->GetTime(&Now, nullptr);
+    if (Now.Second != Start.Second) break;
+    Before = After;
+  }
+  return {Before, ReadTsc()};
+}
+
 // Against the real-time clock's second edges, not Stall: the driver's waits
-// count Stall time, and a reference built on it would not see Stall err.
+// rest on Stall, and a reference built on it would not see Stall err. A
+// guest descheduled at an edge (a loaded host) widens its bracket: the
+// measurement is taken again until both edges are sharp to 100 us.
 UINT64 TscTicksPerMs() {
   static UINT64 PerMs;
   if (PerMs == 0) {
-    constexpr UINT32 Seconds = 2;
-    SyncToClockStep();
-    UINT64 Start = ReadTsc();
-    for (UINT32 Step = 0; Step < Seconds; Step++) SyncToClockStep();
-    PerMs = (ReadTsc() - Start) / (Seconds * 1000);
+    constexpr UINT32 Seconds = 2, Tries = 5;
+    UINT64 BestSpread = ~0ULL;
+    for (UINT32 Try = 0; Try < Tries; Try++) {
+      ClockStep();
+      EDGE First = ClockStep(), Last = First;
+      for (UINT32 Step = 0; Step < Seconds; Step++) Last = ClockStep();
+      UINT64 Spread = (First.After - First.Before) + (Last.After - Last.Before);
+      if (Spread < BestSpread) {
+        BestSpread = Spread;
+        // The middle of each bracket.
+        PerMs = ((Last.Before + Last.After) / 2 - (First.Before + First.After) / 2) / (Seconds * 1000);
+      }
+      if (PerMs != 0 && Spread < 100 * PerMs / 1000) break;
+    }
     if (PerMs == 0) PerMs = 1;
   }
   return PerMs;
 }
 
-VOID SyncToClockStep() {
-  EFI_TIME Start, Now;
-  RT->GetTime(&Start, nullptr);
-  do {
-    RT->GetTime(&Now, nullptr);
-  } while (Now.Second == Start.Second);
-}
+VOID SyncToClockStep() { ClockStep(); }
 
 VOID Exchange(IPMI_TRANSPORT_PROTOCOL *Ipmi, UINT8 NetFn, UINT8 Cmd, const UINT8 *Request,
               UINT32 RequestSize, EXCHANGE *Out, UINT32 Capacity, RECEIVE_WHEN When) {
