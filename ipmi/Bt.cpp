@@ -16,17 +16,16 @@ static UINT64 BtBufferPort() { return (UINT64)IpmiTransportInstance.KcsBaseAddre
 static UINT8 BtReadControl() { return IoRead8(BtControlPort()); }
 static VOID BtControl(UINT8 Bits) { IoWrite8(BtControlPort(), Bits); }
 
-// Polls the control register until (control & Mask) == Want. Returns 0 then,
-// 1 when TimeoutMs ran out first; the register is read before the time is
-// tested, so a condition that holds is always taken.
+// TRUE when the control register reads (control & Mask) == Want; a port
+// that nothing decodes (0xFF) never does.
+static BOOLEAN BtControlIs(UINT8 Mask, UINT8 Want) {
+  UINT8 Control = BtReadControl();
+  return Control != NoInterface && (Control & Mask) == Want;
+}
+
+// Returns 0 once (control & Mask) == Want, 1 when TimeoutMs ran out first.
 static UINT32 BtWaitControl(UINT8 Mask, UINT8 Want, UINT32 TimeoutMs) {
-  MS_DEADLINE Deadline;
-  SetDeadline(&Deadline, TimeoutMs);
-  for (;;) {
-    UINT8 Control = BtReadControl();
-    if (Control != NoInterface && (Control & Mask) == Want) return 0;
-    if (DeadlinePassed(&Deadline)) return 1;
-  }
+  return WaitUntil([=] { return BtControlIs(Mask, Want); }, TimeoutMs);
 }
 
 // A read cut short leaves H_BUSY set, which keeps the BMC from offering the
@@ -59,9 +58,7 @@ EFI_STATUS BtReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) 
   SetDeadline(&Deadline, WaitTimeoutMs);
   for (;;) {
     // One bound for the whole read, responses of earlier requests included.
-    for (;;) {
-      UINT8 Control = BtReadControl();
-      if (Control != NoInterface && (Control & B2hAtn)) break;
+    while (!BtControlIs(B2hAtn, B2hAtn)) {
       if (DeadlinePassed(&Deadline)) return IPMI_ERROR_TIMEOUT;
     }
     // H_BUSY holds the buffer for the host while it reads.
@@ -95,11 +92,5 @@ EFI_STATUS BtReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) 
 
 UINT32 BtWaitForSignal(UINT8 Selector, UINT32 Timeout) {
   UINT8 Signal = Selector == IPMI_SIGNAL_OBF ? B2hAtn : SmsAtn;
-  MS_DEADLINE Deadline;
-  SetDeadline(&Deadline, Timeout);
-  for (;;) {
-    UINT8 Control = BtReadControl();
-    if (Control != NoInterface && (Control & Signal) != 0) return 0;
-    if (DeadlinePassed(&Deadline)) return 1;
-  }
+  return BtWaitControl(Signal, Signal, Timeout);
 }

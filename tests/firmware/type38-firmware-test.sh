@@ -83,7 +83,8 @@ if [[ ${#problems[@]} -gt 0 || -n ${TYPE38_TEST_SHOW:-} ]]; then
   cat "$work/console.txt"
 fi
 if [[ ${#problems[@]} -gt 0 ]]; then
-  printf 'type 38 firmware test %s FAILED: %s\n' "$kind" "${problems[@]}" >&2
+  printf 'FAIL %s\n' "${problems[@]}" >&2
+  echo "type 38 firmware test '$kind' FAILED" >&2
   exit 1
 fi
 echo "type 38 firmware test '$kind' passed"
