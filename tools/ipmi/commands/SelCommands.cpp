@@ -1,6 +1,7 @@
 // sel: the System Event Log, line for line as ipmitool shows it.
 #include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
+#include "tools/ipmi/ToolFile.h"
 #include "tools/ipmi/decode/SelDecode.h"
 
 namespace {
@@ -9,6 +10,8 @@ constexpr UINT8 CmdGetSelInfo = 0x40;
 constexpr UINT8 CmdReserveSel = 0x42;
 constexpr UINT8 CmdGetSelEntry = 0x43;
 constexpr UINT8 CmdClearSel = 0x47;
+constexpr UINT8 CmdGetSelTime = 0x48;
+constexpr UINT8 CmdSetSelTime = 0x49;
 
 constexpr UINTN SelInfoSize = 14;
 
@@ -106,9 +109,43 @@ EFI_STATUS SelWalkNext(IPMI_TOOL *Tool, SEL_WALK *Walk, UINT8 Record[SelRecordSi
 
 namespace {
 
+// ---- the file of sel save ----
+
+// ASCII text in a pool buffer that grows as the log is read.
+struct SAVE_FILE {
+  const CHAR16 *Path;
+  CHAR8 *Data;
+  UINTN Size, Capacity;
+};
+
+EFI_STATUS SaveRecord(IPMI_TOOL *Tool, SAVE_FILE *File, const UINT8 *Record) {
+  CHAR16 Line[256];
+  SelSaveLine(Record, Line, sizeof(Line));
+  UINTN Length = StrLen(Line);
+  if (File->Size + Length > File->Capacity) {
+    EFI_BOOT_SERVICES *BS = Tool->SystemTable->BootServices;
+    UINTN Capacity = File->Capacity == 0 ? 4096 : 2 * File->Capacity;
+    VOID *Grown = nullptr;
+    if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, Capacity, &Grown))) {
+      return ToolFail(Tool, File->Path, EFI_OUT_OF_RESOURCES);
+    }
+    if (File->Data != nullptr) {
+      CopyMem(Grown, File->Data, File->Size);
+      BS->FreePool(File->Data);
+    }
+    File->Data = (CHAR8 *)Grown;
+    File->Capacity = Capacity;
+  }
+  for (UINTN Index = 0; Index < Length; Index++) File->Data[File->Size++] = (CHAR8)Line[Index];
+  return EFI_SUCCESS;
+}
+
 // ---- listing ----
 
-EFI_STATUS ListSel(IPMI_TOOL *Tool, BOOLEAN Extended) {
+// sel list, sel elist (Extended) and sel save (Save: each record also into
+// the file, written once the log is read whole).
+EFI_STATUS ListSel(IPMI_TOOL *Tool, BOOLEAN Extended, SAVE_FILE *Save = nullptr) {
+
   const CHAR16 *What = Extended ? EFI_TEXT("sel elist") : EFI_TEXT("sel list");
   IPMI_RESPONSE R;
   EFI_STATUS Status = GetSelInfo(Tool, &R);
@@ -134,6 +171,7 @@ EFI_STATUS ListSel(IPMI_TOOL *Tool, BOOLEAN Extended) {
     Status = SelWalkNext(Tool, &Walk, Record);
     if (EFI_ERROR(Status)) break;
     SelPrintRecord(Tool, Record, Sensors, SensorCount);
+    if (Save != nullptr) Status = SaveRecord(Tool, Save, Record);
   }
   if (Status == EFI_NOT_FOUND) {
     if (Walk.Entries == 0) ToolError(Tool, EFI_TEXT("SEL has no entries\n"));
@@ -141,6 +179,14 @@ EFI_STATUS ListSel(IPMI_TOOL *Tool, BOOLEAN Extended) {
   }
   SelWalkEnd(Tool, &Walk);
   if (Sensors != nullptr) Tool->SystemTable->BootServices->FreePool(Sensors);
+  // Only a log read whole is saved.
+  if (Save != nullptr && Save->Data != nullptr) {
+    if (!EFI_ERROR(Status)) {
+      Status = ToolWriteFile(Tool, Save->Path, Save->Data, Save->Size);
+      if (EFI_ERROR(Status)) ToolFail(Tool, Save->Path, Status);
+    }
+    Tool->SystemTable->BootServices->FreePool(Save->Data);
+  }
   return Status;
 }
 
@@ -179,6 +225,111 @@ EFI_STATUS SelInfo(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
 }
 
 EFI_STATUS SelList(IPMI_TOOL *Tool, UINTN, CHAR16 **) { return ListSel(Tool, FALSE); }
+
+// The listing of sel list, and the file; an empty log writes none, as with
+// ipmitool.
+EFI_STATUS SelSave(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
+  SAVE_FILE File = {Argv[0], nullptr, 0, 0};
+  return ListSel(Tool, FALSE, &File);
+}
+
+// ---- time ----
+
+// Digits at *Text ending at Stop (0: the end of the text), Count of them
+// (4: two or four); moves past Stop. FALSE when they are not there.
+BOOLEAN TakeField(const CHAR16 **Text, CHAR16 Stop, UINTN Count, UINT32 *Value) {
+  UINTN Length = 0;
+  *Value = 0;
+  for (; (*Text)[Length] >= '0' && (*Text)[Length] <= '9' && Length < 4; Length++) {
+    *Value = *Value * 10 + ((*Text)[Length] - '0');
+  }
+  if (Length != Count && !(Count == 4 && Length == 2)) return FALSE;
+  if ((*Text)[Length] != Stop) return FALSE;
+  *Text += Length + (Stop != 0 ? 1 : 0);
+  return TRUE;
+}
+
+// "MM/DD/YY HH:MM:SS" (ipmitool's form: 69 to 99 are 19xx) or with a
+// four-digit year, as one argument or two, taken as UTC; a date that does
+// not exist or does not fit the SEL's 32-bit seconds is refused.
+BOOLEAN ParseSelTime(const CHAR16 *Date, const CHAR16 *Time, UINT32 *Seconds) {
+  UINT32 Month, Day, Year, Hour, Minute, Second;
+  const CHAR16 *At = Date;
+  if (!TakeField(&At, '/', 2, &Month) || !TakeField(&At, '/', 2, &Day)) return FALSE;
+  const CHAR16 *YearStart = At;
+  if (!TakeField(&At, Time == nullptr ? ' ' : 0, 4, &Year)) return FALSE;
+  if (At - YearStart <= 3) Year += Year >= 69 ? 1900 : 2000;
+  if (Time != nullptr) At = Time;
+  if (!TakeField(&At, ':', 2, &Hour) || !TakeField(&At, ':', 2, &Minute) ||
+      !TakeField(&At, 0, 2, &Second)) {
+    return FALSE;
+  }
+  if (Year < 1970 || Month < 1 || Month > 12 || Day < 1 || Hour > 23 || Minute > 59 ||
+      Second > 59 || Day > SelMonthDays(Year, Month)) {
+    return FALSE;
+  }
+  UINT64 Total = SelEpochSeconds(Year, Month, Day, Hour, Minute, Second);
+  if (Total > 0xFFFFFFFF) return FALSE;
+  *Seconds = (UINT32)Total;
+  return TRUE;
+}
+
+// The firmware's clock in UTC (a time zone it knows is taken off).
+EFI_STATUS FirmwareNow(IPMI_TOOL *Tool, UINT32 *Seconds) {
+  const CHAR16 *What = EFI_TEXT("sel time set now: GetTime");
+  EFI_TIME Now;
+  EFI_STATUS Status = Tool->SystemTable->RuntimeServices->GetTime(&Now, nullptr);
+  if (EFI_ERROR(Status)) return ToolFail(Tool, What, Status);
+  if (Now.Year < 1970 || Now.Month < 1 || Now.Month > 12 || Now.Day < 1 || Now.Day > 31) {
+    return ToolFail(Tool, What, EFI_DEVICE_ERROR);
+  }
+  INT64 Total =
+      (INT64)SelEpochSeconds(Now.Year, Now.Month, Now.Day, Now.Hour, Now.Minute, Now.Second);
+  // UEFI: local time is UTC minus TimeZone minutes.
+  if (Now.TimeZone != EFI_UNSPECIFIED_TIMEZONE) Total += (INT64)Now.TimeZone * 60;
+  if (Total < 0 || Total > 0xFFFFFFFF) return ToolFail(Tool, What, EFI_DEVICE_ERROR);
+  *Seconds = (UINT32)Total;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS PrintSelTime(IPMI_TOOL *Tool) {
+  IPMI_RESPONSE R;
+  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("sel time: Get SEL Time"), IpmiNetFnStorage,
+                                  CmdGetSelTime, nullptr, 0, &R, 4);
+  if (EFI_ERROR(Status)) return Status;
+  SelPrintTime(Tool, ToolDword(R.Data));
+  ToolPrint(Tool, EFI_TEXT("\n"));
+  return EFI_SUCCESS;
+}
+
+// get; set <time>|now, then the time the BMC keeps, as ipmitool shows it.
+EFI_STATUS SelTime(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  if (ToolSame(Argv[0], "get")) {
+    if (Argc > 1) return ToolUsageError(Tool, EFI_TEXT("unexpected argument"), Argv[1]);
+    return PrintSelTime(Tool);
+  }
+  if (!ToolSame(Argv[0], "set")) {
+    return ToolUsageError(Tool, EFI_TEXT("sel time takes get or set, not"), Argv[0]);
+  }
+  if (Argc < 2) return ToolUsageError(Tool, EFI_TEXT("too few arguments"), nullptr);
+  UINT32 Seconds = 0;
+  if (Argc == 2 && ToolSame(Argv[1], "now")) {
+    EFI_STATUS Status = FirmwareNow(Tool, &Seconds);
+    if (EFI_ERROR(Status)) return Status;
+  } else if (!ParseSelTime(Argv[1], Argc > 2 ? Argv[2] : nullptr, &Seconds)) {
+    return ToolUsageError(
+        Tool, EFI_TEXT("the time is \"MM/DD/YYYY HH:MM:SS\" (or MM/DD/YY) from 1970 on, not"),
+        Argc > 2 ? Argv[2] : Argv[1]);
+  }
+  const UINT8 Request[4] = {(UINT8)Seconds, (UINT8)(Seconds >> 8), (UINT8)(Seconds >> 16),
+                            (UINT8)(Seconds >> 24)};
+  IPMI_RESPONSE R;
+  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("sel time set: Set SEL Time"), IpmiNetFnStorage,
+                                  CmdSetSelTime, Request, sizeof(Request), &R, 0);
+  if (EFI_ERROR(Status)) return Status;
+  return PrintSelTime(Tool);
+}
+
 EFI_STATUS SelElist(IPMI_TOOL *Tool, UINTN, CHAR16 **) { return ListSel(Tool, TRUE); }
 
 EFI_STATUS SelClear(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
@@ -212,9 +363,25 @@ const TOOL_COMMAND SelRows[] = {
      EFI_TEXT("sel elist"),
      EFI_TEXT("the same with sensor names and readings")},
     {{"sel", "clear"}, 0, 0, TRUE, SelClear, EFI_TEXT("sel clear"), EFI_TEXT("erase the SEL")},
+    {{"sel", "time"},
+     1,
+     3,
+     TRUE,
+     SelTime,
+     EFI_TEXT("sel time get\nsel time set <time>|now"),
+     EFI_TEXT("the SEL clock")},
+    {{"sel", "save"},
+     1,
+     1,
+     TRUE,
+     SelSave,
+     EFI_TEXT("sel save <file>"),
+     EFI_TEXT("sel list, and the events into a file")},
 };
 
 }  // namespace
 
-const TOOL_COMMAND_GROUP ToolGroupSel = {"sel", EFI_TEXT("  a key ends a listing; with -b, Q or Esc does\n"),
+const TOOL_COMMAND_GROUP ToolGroupSel = {"sel",
+                                         EFI_TEXT("  time: \"MM/DD/YYYY HH:MM:SS\" (or MM/DD/YY), UTC, or now\n"
+                                                  "  a key ends a listing; with -b, Q or Esc does\n"),
                                          TOOL_ROWS(SelRows)};

@@ -16,8 +16,9 @@ struct CALENDAR {
 
 BOOLEAN IsLeap(UINT32 Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
 
+const UINT8 MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
 CALENDAR ToCalendar(UINT32 Seconds) {
-  static const UINT8 MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   CALENDAR C;
   UINT32 Days = Seconds / 86400;
   UINT32 Rest = Seconds % 86400;
@@ -164,3 +165,32 @@ VOID SelPrintInfoTime(IPMI_TOOL *Tool, UINT32 Timestamp) {
   SelPrintTime(Tool, Timestamp);
   ToolPrint(Tool, EFI_TEXT("\n"));
 }
+
+CHAR16 *SelSaveLine(const UINT8 *E, CHAR16 *Line, UINTN Size) {
+  IPMI_EVENT_TEXT Text = IpmiEventText(E[12] & 0x7F, E[10], E[13], E[14]);
+  // ToolHex for the lower-case hex ipmitool writes; the newline is added
+  // after, since gnu-efi's formatting would make it CR LF.
+  UnicodeSPrint(Line, Size - sizeof(CHAR16),
+                EFI_TEXT("0x%s 0x%s 0x%s 0x%s 0x%s 0x%s 0x%s # %a #0x%s %a%a%a"),
+                ToolHex(E[9], 2).Text, ToolHex(E[10], 2).Text, ToolHex(E[11], 2).Text,
+                ToolHex(E[12], 2).Text, ToolHex(E[13], 2).Text, ToolHex(E[14], 2).Text,
+                ToolHex(E[15], 2).Text, IpmiSensorTypeText(E[10]), ToolHex(E[11], 2).Text,
+                Text.Text[0] != 0 ? Text.Text : "Unknown", Text.Joiner, Text.Detail);
+  UINTN Length = StrLen(Line);
+  Line[Length] = '\n';
+  Line[Length + 1] = 0;
+  return Line;
+}
+
+UINT32 SelMonthDays(UINT32 Year, UINT32 Month) {
+  return MonthDays[Month - 1] + (Month == 2 && IsLeap(Year) ? 1 : 0);
+}
+
+UINT64 SelEpochSeconds(UINT32 Year, UINT32 Month, UINT32 Day, UINT32 Hour, UINT32 Minute,
+                       UINT32 Second) {
+  UINT64 Days = Day - 1;
+  for (UINT32 Each = 1; Each < Month; Each++) Days += SelMonthDays(Year, Each);
+  for (UINT32 Each = 1970; Each < Year; Each++) Days += IsLeap(Each) ? 366 : 365;
+  return ((Days * 24 + Hour) * 60 + Minute) * 60 + Second;
+}
+

@@ -15,6 +15,13 @@ VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *Record, const SDR_RECORD *Sens
 // "Unspecified" for FFFFFFFFh; no newline.
 VOID SelPrintTime(IPMI_TOOL *Tool, UINT32 Timestamp);
 
+// The days of a month (1 to 12) of a year.
+UINT32 SelMonthDays(UINT32 Year, UINT32 Month);
+// Seconds since 1970-01-01 00:00:00 of a date and time that exist, from 1970
+// on (no limit: the caller checks they fit a time stamp).
+UINT64 SelEpochSeconds(UINT32 Year, UINT32 Month, UINT32 Day, UINT32 Hour, UINT32 Minute,
+                       UINT32 Second);
+
 // " <time>\n" of sel info's Last Add Time and Last Del Time.
 VOID SelPrintInfoTime(IPMI_TOOL *Tool, UINT32 Timestamp);
 
@@ -36,3 +43,12 @@ VOID SelWalkStart(SEL_WALK *Walk);
 EFI_STATUS SelWalkNext(IPMI_TOOL *Tool, SEL_WALK *Walk, UINT8 Record[SelRecordSize]);
 // Gives back what the walk took from the pool; every started walk ends so.
 VOID SelWalkEnd(IPMI_TOOL *Tool, SEL_WALK *Walk);
+
+// A record's line in the file sel save writes, as ipmitool writes it and
+// its event file command reads it: event message revision, sensor type,
+// sensor number, event direction and type, event data 1 to 3 (record bytes
+// 9 to 15, whatever the record type) as "0x.." each, then " # <sensor type>
+// #0x<number> <event>" ("Unknown" for an event without text) and a newline.
+// Returns Line.
+CHAR16 *SelSaveLine(const UINT8 *Record, CHAR16 *Line, UINTN Size);
+

@@ -3,6 +3,7 @@
 // output for the same BMC answers.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -560,5 +561,241 @@ const Case kChassis[] = {
 class ChassisCommand : public ::testing::TestWithParam<Case> {};
 TEST_P(ChassisCommand, SendsWhatIpmitoolSendsAndPrintsWhatItPrints) { RunCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Lines, ChassisCommand, ::testing::ValuesIn(kChassis), CaseName<Case>);
+
+// ---- sel time ----
+
+const std::string kSelUsage = HelpText("sel");
+
+Answers SelClock(Bytes time) {
+  time.insert(time.begin(), 0x00);
+  return {{0x0A, 0x48, {}, time}, {0x0A, 0x49, {}, {0x00}}};
+}
+
+const std::string kBadTime =
+    "ipmi: the time is \"MM/DD/YYYY HH:MM:SS\" (or MM/DD/YY) from 1970 on, not ";
+
+const Case kSelTime[] = {
+    {"sel time get", SelClock({0x72, 0xAC, 0x12, 0x6B}), EFI_SUCCESS, "12/04/26 12:05:06 UTC\n",
+     "", {{0x0A, 0x48}}},
+    {"sel time get", SelClock({0x00, 0x00, 0x00, 0x00}), EFI_SUCCESS, "S+ 00:00:00\n", ""},
+    {"sel time get", SelClock({0xFF, 0xFF, 0xFF, 0xFF}), EFI_SUCCESS, "Unspecified\n", ""},
+    {"sel time get", {}, EFI_DEVICE_ERROR, "",
+     "ipmi: sel time: Get SEL Time: completion code c1h (Invalid Command): EFI_DEVICE_ERROR\n"},
+    {"sel time get", {{0x0A, 0x48, {}, {0x00, 0x72, 0xAC}}}, EFI_PROTOCOL_ERROR, "",
+     "ipmi: sel time: Get SEL Time: 2 response data bytes, 4 expected: EFI_PROTOCOL_ERROR\n"},
+    // Set, then the BMC's clock read back, as ipmitool does; ipmitool's own
+    // two-digit year and the four-digit one it documents.
+    {"sel time set \"12/04/26 12:05:06\"", SelClock({0x72, 0xAC, 0x12, 0x6B}), EFI_SUCCESS,
+     "12/04/26 12:05:06 UTC\n", "", {{0x0A, 0x49, 0x72, 0xAC, 0x12, 0x6B}, {0x0A, 0x48}}},
+    {"sel time set \"12/04/2026 12:05:06\"", SelClock({0x72, 0xAC, 0x12, 0x6B}), EFI_SUCCESS,
+     "12/04/26 12:05:06 UTC\n", "", {{0x0A, 0x49, 0x72, 0xAC, 0x12, 0x6B}, {0x0A, 0x48}}},
+    {"sel time set 12/04/2026 12:05:06", SelClock({0x72, 0xAC, 0x12, 0x6B}), EFI_SUCCESS,
+     "12/04/26 12:05:06 UTC\n", "", {{0x0A, 0x49, 0x72, 0xAC, 0x12, 0x6B}, {0x0A, 0x48}}},
+    // The edges: 1970, 69 as 1969 (refused), 68 as 2068, a leap day, the
+    // last second a time stamp holds.
+    {"sel time set \"01/01/70 00:00:00\"", SelClock({0, 0, 0, 0}), EFI_SUCCESS, "S+ 00:00:00\n", "",
+     {{0x0A, 0x49, 0, 0, 0, 0}, {0x0A, 0x48}}},
+    {"sel time set \"12/04/68 12:05:06\"", SelClock({0, 0, 0, 0}), EFI_SUCCESS, "S+ 00:00:00\n", "",
+     {{0x0A, 0x49, 0xF2, 0x9F, 0x13, 0xBA}, {0x0A, 0x48}}},
+    {"sel time set \"02/29/2024 23:59:59\"", SelClock({0, 0, 0, 0}), EFI_SUCCESS, "S+ 00:00:00\n",
+     "", {{0x0A, 0x49, 0x7F, 0x1A, 0xE1, 0x65}, {0x0A, 0x48}}},
+    {"sel time set \"02/07/2106 06:28:15\"", SelClock({0, 0, 0, 0}), EFI_SUCCESS, "S+ 00:00:00\n",
+     "", {{0x0A, 0x49, 0xFF, 0xFF, 0xFF, 0xFF}, {0x0A, 0x48}}},
+    {"sel time set \"02/07/2106 06:28:16\"", {}, EFI_INVALID_PARAMETER, "",
+     kBadTime + "'02/07/2106 06:28:16'\n" + kSelUsage},
+    {"sel time set \"12/04/69 12:05:06\"", {}, EFI_INVALID_PARAMETER, "",
+     kBadTime + "'12/04/69 12:05:06'\n" + kSelUsage},
+    {"sel time set \"02/29/2026 12:00:00\"", {}, EFI_INVALID_PARAMETER, "",
+     kBadTime + "'02/29/2026 12:00:00'\n" + kSelUsage},
+    {"sel time set \"13/04/26 12:05:06\"", {}, EFI_INVALID_PARAMETER, "",
+     kBadTime + "'13/04/26 12:05:06'\n" + kSelUsage},
+    {"sel time set \"12/04/26 24:00:00\"", {}, EFI_INVALID_PARAMETER, "",
+     kBadTime + "'12/04/26 24:00:00'\n" + kSelUsage},
+    {"sel time set \"12/4/26 12:05:06\"", {}, EFI_INVALID_PARAMETER, "",
+     kBadTime + "'12/4/26 12:05:06'\n" + kSelUsage},
+    {"sel time set \"12/04/2026\"", {}, EFI_INVALID_PARAMETER, "",
+     kBadTime + "'12/04/2026'\n" + kSelUsage},
+    {"sel time set 12/04/2026 12:05", {}, EFI_INVALID_PARAMETER, "",
+     kBadTime + "'12:05'\n" + kSelUsage},
+    {"sel time set \"2026-12-04 12:05:06\"", {}, EFI_INVALID_PARAMETER, "",
+     kBadTime + "'2026-12-04 12:05:06'\n" + kSelUsage},
+    {"sel time set \"12/04/26 12:05:06\"", {{0x0A, 0x49, {}, {0xC1}}}, EFI_DEVICE_ERROR, "",
+     "ipmi: sel time set: Set SEL Time: completion code c1h (Invalid Command): EFI_DEVICE_ERROR\n"},
+    {"sel time set", {}, EFI_INVALID_PARAMETER, "", "ipmi: too few arguments\n" + kSelUsage},
+    {"sel time get 1", {}, EFI_INVALID_PARAMETER, "", "ipmi: unexpected argument '1'\n" + kSelUsage},
+    {"sel time bogus", {}, EFI_INVALID_PARAMETER, "",
+     "ipmi: sel time takes get or set, not 'bogus'\n" + kSelUsage},
+};
+
+class SelTimeCommand : public ::testing::TestWithParam<Case> {};
+TEST_P(SelTimeCommand, SendsWhatIpmitoolSendsAndPrintsWhatItPrints) { RunCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Lines, SelTimeCommand, ::testing::ValuesIn(kSelTime), CaseName<Case>);
+
+// "now" is the firmware's clock.
+TEST(SelTime, NowIsTheFirmwaresClock) {
+  ToolRig rig;
+  std::vector<Bytes> sets;
+  model::BmcHandler serve = Serve(SelClock({0, 0, 0, 0}));
+  rig.bmc().SetHandler([&](const Bytes &q) {
+    if (q[1] == 0x49) sets.emplace_back(q.begin() + 2, q.end());
+    return serve(q);
+  });
+  EFI_TIME now{};
+  ASSERT_EQ(rig.tool().SystemTable->RuntimeServices->GetTime(&now, nullptr), EFI_SUCCESS);
+  Result r = rig.Run("sel time set now");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  ASSERT_EQ(sets.size(), 1u);
+  uint32_t seconds = sets[0][0] | sets[0][1] << 8 | sets[0][2] << 16 | uint32_t(sets[0][3]) << 24;
+  struct tm t = {};
+  t.tm_year = now.Year - 1900, t.tm_mon = now.Month - 1, t.tm_mday = now.Day;
+  t.tm_hour = now.Hour, t.tm_min = now.Minute, t.tm_sec = now.Second;
+  int64_t expected = timegm(&t);
+  if (now.TimeZone != EFI_UNSPECIFIED_TIMEZONE) expected += now.TimeZone * 60;
+  // The clock may have ticked on between the two readings.
+  EXPECT_LE(expected, int64_t(seconds));
+  EXPECT_LE(int64_t(seconds), expected + 1);
+}
+
+// ---- sel save ----
+
+// A log of system events (with and without event texts and details),
+// timestamped and non-timestamped OEM records.
+const std::vector<Bytes> kSaveRecords = {
+    {0x02, 0xc0, 0xd6, 0x68, 0x69, 0x20, 0x00, 0x04, 0x01, 0x30, 0x01, 0x59, 0x5a, 0x55},
+    {0x02, 0xc0, 0xd6, 0x68, 0x69, 0x20, 0x00, 0x04, 0x0f, 0x31, 0x6f, 0xa0, 0x06, 0xff},
+    {0xc1, 0xc0, 0xd6, 0x68, 0x69, 0x57, 0x01, 0x00, 1, 2, 3, 4, 5, 6},
+    {0xe0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+    {0x02, 0x10, 0x00, 0x00, 0x00, 0x41, 0x00, 0x04, 0x05, 0x32, 0x6f, 0x00, 0xff, 0xff},
+    {0x02, 0xff, 0xff, 0xff, 0xff, 0x20, 0x00, 0x04, 0x2b, 0x33, 0x6f, 0xc7, 0x01, 0xff},
+    {0x02, 0xc0, 0xd6, 0x68, 0x69, 0x20, 0x00, 0x04, 0x08, 0x34, 0x6f, 0xa6, 0x03, 0x02},
+    {0x02, 0xc0, 0xd6, 0x68, 0x69, 0x20, 0x00, 0x04, 0x08, 0x35, 0x0a, 0x0b, 0xff, 0xff},
+    {0x02, 0xc0, 0xd6, 0x68, 0x69, 0x20, 0x00, 0x04, 0x01, 0x36, 0x81, 0x0c, 0xff, 0xff},
+};
+
+// Get SEL Info and Get SEL Entry over Records, numbered from 1.
+model::BmcHandler SelOf(const std::vector<Bytes> &records) {
+  return [records](const Bytes &q) -> Bytes {
+    uint8_t netfn = q[0] >> 2, cmd = q[1];
+    Bytes r = {static_cast<uint8_t>((netfn | 1) << 2), cmd};
+    if (netfn == 0x0A && cmd == 0x40) {
+      Bytes info = {0x00, 0x51, static_cast<uint8_t>(records.size()), 0x00, 0x00, 0x30};
+      info.insert(info.end(), 8, 0xFF);
+      info.push_back(0x0A);
+      r.insert(r.end(), info.begin(), info.end());
+    } else if (netfn == 0x0A && cmd == 0x43) {
+      size_t id = q[4] | q[5] << 8;
+      if (id == 0) id = 1;
+      if (id > records.size()) return r.push_back(0xCB), r;
+      uint16_t next = id < records.size() ? id + 1 : 0xFFFF;
+      r.insert(r.end(), {0x00, static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8),
+                         static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)});
+      r.insert(r.end(), records[id - 1].begin(), records[id - 1].end());
+    } else {
+      r.push_back(0xC1);
+    }
+    return r;
+  };
+}
+
+// ipmitool's sel save of the same log (its listing, and its file but for
+// the timestamped OEM record: see SelSaveLine).
+const char kSaveListing[] =
+    "   1 | 01/15/26 | 12:00:00 UTC | Temperature #0x30 | Upper Critical going high | Asserted\n"
+    "   2 | 01/15/26 | 12:00:00 UTC | System Firmwares #0x31 | Unrecoverable hard-disk "
+    "controller failure | Asserted\n"
+    "   3 | 01/15/26 | 12:00:00 UTC | OEM record c1 | 000157 | 010203040506\n"
+    "   4 | OEM record e0 | 0102030405060708090a0b0c0d\n"
+    "   5 |  Pre-Init  |0000000016| Physical Security #0x32 | General Chassis intrusion | "
+    "Asserted\n"
+    "   6 | Unspecified | Unspecified | Version Change #0x33 | Firmware or software change "
+    "success, Mngmt Ctrl Dev Id | Asserted\n"
+    "   7 | 01/15/26 | 12:00:00 UTC | Power Supply #0x34 | Config Error: Power Supply Rating "
+    "Mismatch | Asserted\n"
+    "   8 | 01/15/26 | 12:00:00 UTC | Power Supply #0x35 |  | Asserted\n"
+    "   9 | 01/15/26 | 12:00:00 UTC | Temperature #0x36 |  | Deasserted\n";
+const char kSaveFile[] =
+    "0x04 0x01 0x30 0x01 0x59 0x5a 0x55 # Temperature #0x30 Upper Critical going high\n"
+    "0x04 0x0f 0x31 0x6f 0xa0 0x06 0xff # System Firmwares #0x31 Unrecoverable hard-disk "
+    "controller failure\n"
+    "0x00 0x01 0x02 0x03 0x04 0x05 0x06 # Temperature #0x02 Unknown\n"
+    "0x07 0x08 0x09 0x0a 0x0b 0x0c 0x0d # Power Supply #0x09 Unknown\n"
+    "0x04 0x05 0x32 0x6f 0x00 0xff 0xff # Physical Security #0x32 General Chassis intrusion\n"
+    "0x04 0x2b 0x33 0x6f 0xc7 0x01 0xff # Version Change #0x33 Firmware or software change "
+    "success, Mngmt Ctrl Dev Id\n"
+    "0x04 0x08 0x34 0x6f 0xa6 0x03 0x02 # Power Supply #0x34 Config Error: Power Supply Rating "
+    "Mismatch\n"
+    "0x04 0x08 0x35 0x0a 0x0b 0xff 0xff # Power Supply #0x35 Unknown\n"
+    "0x04 0x01 0x36 0x81 0x0c 0xff 0xff # Temperature #0x36 Unknown\n";
+
+std::string Text(const Bytes &b) { return std::string(b.begin(), b.end()); }
+
+TEST(SelSave, ListsTheLogAndWritesIpmitoolsEventFile) {
+  ToolRig rig;
+  rig.bmc().SetHandler(SelOf(kSaveRecords));
+  Result r = rig.Run("sel save fs0:\\logs\\sel.txt");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.out, kSaveListing);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(rig.files().count(u"fs0:\\logs\\sel.txt"), 1u);
+  EXPECT_EQ(Text(rig.files()[u"fs0:\\logs\\sel.txt"]), kSaveFile);
+}
+
+// Longer than the first buffer the file takes, so that it grows.
+TEST(SelSave, ALongLogIsSavedWhole) {
+  std::vector<Bytes> records(200, kSaveRecords[0]);
+  ToolRig rig;
+  rig.bmc().SetHandler(SelOf(records));
+  Result r = rig.Run("sel save big.txt");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  std::string line = "0x04 0x01 0x30 0x01 0x59 0x5a 0x55 # Temperature #0x30 Upper Critical "
+                     "going high\n";
+  std::string all;
+  for (size_t i = 0; i < records.size(); i++) all += line;
+  EXPECT_EQ(Text(rig.files()[u"big.txt"]), all);
+}
+
+// As with ipmitool, an empty log writes no file.
+TEST(SelSave, AnEmptyLogWritesNoFile) {
+  ToolRig rig;
+  rig.bmc().SetHandler(SelOf({}));
+  Result r = rig.Run("sel save sel.txt");
+  EXPECT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_EQ(r.err, "SEL has no entries\n");
+  EXPECT_TRUE(rig.files().empty());
+}
+
+// A volume that refuses the file, and a log that cannot be read whole: the
+// status is the failure's, and nothing half-read is written.
+TEST(SelSave, FailuresAreNamedAndLeaveNoFile) {
+  {
+    ToolRig rig;
+    rig.bmc().SetHandler(SelOf(kSaveRecords));
+    rig.RefuseFile(u"sel.txt", EFI_WRITE_PROTECTED);
+    Result r = rig.Run("sel save sel.txt");
+    EXPECT_EQ(r.status, EFI_WRITE_PROTECTED);
+    EXPECT_EQ(r.out, kSaveListing);
+    EXPECT_EQ(r.err, "ipmi: sel.txt: EFI_WRITE_PROTECTED\n");
+  }
+  {
+    ToolRig rig;
+    model::BmcHandler log = SelOf(kSaveRecords);
+    rig.bmc().SetHandler([&](const Bytes &q) {
+      if (q[1] == 0x43 && q[4] == 3) return Bytes{0x2C, 0x43, 0xC3};
+      return log(q);
+    });
+    Result r = rig.Run("sel save sel.txt");
+    EXPECT_EQ(r.status, EFI_DEVICE_ERROR);
+    EXPECT_NE(r.err.find("completion code c3h"), std::string::npos) << r.err;
+    EXPECT_TRUE(rig.files().empty());
+  }
+}
+
+TEST(SelSave, TakesOneFile) {
+  ToolRig rig;
+  Result r = rig.Run("sel save");
+  EXPECT_EQ(r.status, EFI_INVALID_PARAMETER);
+  EXPECT_EQ(r.err, "ipmi: too few arguments\n" + kSelUsage);
+  EXPECT_EQ(rig.Run("sel save a b").status, EFI_INVALID_PARAMETER);
+}
 
 }  // namespace

@@ -210,11 +210,22 @@ class ToolRig {
   }
   uint64_t NowMs() const { return platform_.fw.NowNs() / 1000000; }
 
-  // The line as the Shell would split it, "ipmi" in front.
+  // The line as the Shell would split it (blanks within double quotes are
+  // part of the word, the quotes are not), "ipmi" in front.
   Result Run(const std::string &line) {
     std::vector<std::u16string> words = {u"ipmi"};
-    std::istringstream in(line);
-    for (std::string word; in >> word;) words.emplace_back(word.begin(), word.end());
+    std::u16string word;
+    bool quoted = false, any = false;
+    for (char c : line + ' ') {
+      if (c == '"') {
+        quoted = !quoted, any = true;
+      } else if (c == ' ' && !quoted) {
+        if (any) words.push_back(word);
+        word.clear(), any = false;
+      } else {
+        word += static_cast<char16_t>(c), any = true;
+      }
+    }
     std::vector<CHAR16 *> argv;
     for (auto &w : words) argv.push_back(reinterpret_cast<CHAR16 *>(w.data()));
     out_.text.clear();

@@ -33,7 +33,10 @@ for file in "$tool" "$driver"; do
 done
 
 # The session, in the order the guest runs it: NAME|STATE|KIND|QEMU|ARGS, ARGS
-# being the same for `ipmi` in the Shell and for ipmitool over LAN.
+# being the same for `ipmi` in the Shell and for ipmitool over LAN. Blanks
+# within double quotes are part of an argument, as the Shell takes them. A
+# file fs1:\NAME is on the guest's second volume (a FAT image) and in a
+# folder of the host's for ipmitool: after the boot the two must be equal.
 #   STATE  on; pending: the command is not built yet (skipped, reported);
 #          differs: built, but its output differs from ipmitool's (compared,
 #          and the difference reported without failing the test)
@@ -92,6 +95,8 @@ commands=(
   "sel-info|on|read|ok|sel info"
   "sel-list|on|read|ok|sel list"
   "sel-elist|on|read|ok|sel elist"
+  "sel-save|on|read|ok|sel save fs1:\sel.txt"
+  "sel-time-get|on|read|ok|sel time get"
   "chassis-status|on|read|ok|chassis status"
   # ipmi_sim has no power restore policy, answers boot option parameters 1,
   # 4 (without data) and 5, and refuses the others (CCh). QEMU's BMC answers
@@ -156,6 +161,8 @@ commands=(
   "sol-non-volatile-rate|on|set|c1|sol set non-volatile-bit-rate 19.2 1"
   "sensor-thresh|on|set|-|sensor thresh 12V ucr 13.0"
   "sensor-thresh-lower|on|set|-|sensor thresh FAN1 lower 1200 1800 2400"
+  # ipmitool 1.8.19 takes a two-digit year only.
+  "sel-time-set|on|set|ok|sel time set \"12/04/26 12:05:06\""
   "sel-clear|on|set|ok|sel clear"
 )
 
@@ -180,6 +187,7 @@ readbacks=(
   "sol-enabled|-|sol info 1|^Enabled +: false$"
   "sol-volatile-rate|-|sol info 1|^Volatile Bit Rate \\(kbps\\) +: 57\\.6$"
   "sol-non-volatile-rate|-|sol info 1|^Non-Volatile Bit Rate \\(kbps\\) +: 19\\.2$"
+  "sel-time-set|-|sel time get|^12/04/26 12:[0-9]{2}:[0-9]{2} UTC$"
   "sel-clear|-|sel info|^Entries +: 0$"
   "sensor-thresh|-|sensor list|^12V +\\|.*\\| 13\\.021 +\\| 13\\.375 +$"
   "sensor-thresh-lower|-|sensor list|^FAN1 +\\|.*\\| 1200\\.000 +\\| 1800\\.000 +\\| 2400\\.000 +\\|"
@@ -196,6 +204,9 @@ differences=(
   # ipmi_sim answers Get Watchdog Timer with 6 of its 8 data bytes before the
   # timer is set: ipmitool shows whatever its buffer holds past them.
   "watchdog-get|/^Present Countdown: /d"
+  # The SEL clock runs on between ipmitool's reading and the guest's.
+  "sel-time-get|s/[0-9]{2}:[0-9]{2}:[0-9]{2} UTC$/HH:MM:SS UTC/"
+  "sel-time-set|s/:[0-9]{2} UTC$/:SS UTC/"
   # Where the BMC has no payload port, ipmitool takes its own LAN session's;
   # the guest has no session and takes the RMCP port, 623.
   "sol-info|s/(Payload Port \\(8\\). not supported - defaulting to )[0-9]+$/\\1PORT/;s/^(Payload Port +: ).*/\\1PORT/"
@@ -208,9 +219,37 @@ lan_succeeds=(mc-reset-cold)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-provisioning-$mode.XXXXXX")
 trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
-mkdir -p "$work/volume" "$work/lan"
+mkdir -p "$work/volume" "$work/lan/files" "$work/guest-files"
 cp "$tool" "$work/volume/ipmi.efi"
 cp "$driver" "$work/volume/IpmiTransport.efi"
+# The guest's files go to a FAT image (QEMU's fat:rw: folders lose what a
+# guest writes), fs1: in the Shell.
+for program in mformat mcopy; do
+  command -v "$program" >/dev/null || { echo "provisioning-test: $program not found (Debian package mtools)" >&2 && exit 2; }
+done
+mformat -C -i "$work/files.img" -T 8192 -h 2 -s 16 ::
+machine+=(--qemu-arg -drive --qemu-arg "if=ide,index=2,format=raw,file=$work/files.img")
+
+# ARGS as the Shell splits them, into words; fs1:\NAME becomes ipmitool's
+# file lan/files/NAME.
+split_words() {
+  local text=$1 word="" c i quoted=0 any=0
+  words=()
+  for ((i = 0; i <= ${#text}; i++)); do
+    c=${text:i:1}
+    if [[ $c == '"' ]]; then
+      quoted=$((1 - quoted)) any=1
+    elif [[ -z $c || ($c == ' ' && $quoted == 0) ]]; then
+      if ((any)); then
+        [[ $word == 'fs1:\'* ]] && word=$work/lan/files/${word#fs1:\\}
+        words+=("$word")
+      fi
+      word="" any=0
+    else
+      word+=$c any=1
+    fi
+  done
+}
 
 pending=() run=() differing=()
 for entry in "${commands[@]}"; do
@@ -261,7 +300,7 @@ lan_script() {
 if [[ $mode == openipmi ]]; then
   for entry in "${run[@]}"; do
     IFS='|' read -r name state kind qemu args <<<"$entry"
-    read -ra words <<<"$args"
+    split_words "$args"
     case $kind in
       read | short | fails:*) lan_script "$work/before.sh" - "$name" "${words[@]}" ;;
       action) lan_script "$work/after.sh" - "$name" "${words[@]}" ;;
@@ -271,7 +310,7 @@ if [[ $mode == openipmi ]]; then
   for entry in "${readbacks[@]}"; do
     IFS='|' read -r name login args lines <<<"$entry"
     [[ " ${run[*]%%|*} " == *" $name "* ]] || continue
-    read -ra words <<<"$args"
+    split_words "$args"
     lan_script "$work/after.sh" "$login" "readback-$name" "${words[@]}"
   done
   cat "$work/settings.sh" >>"$work/after.sh"
@@ -351,6 +390,17 @@ for entry in "${run[@]}"; do
         problems+=("$name: ipmitool over LAN succeeded where the guest must fail")
       ;;
   esac
+done
+
+# The guest's files, equal to ipmitool's of the same BMC.
+for file in "$work"/lan/files/*; do
+  [[ -f $file ]] || continue
+  name=${file##*/}
+  if ! mcopy -n -i "$work/files.img" "::$name" "$work/guest-files/$name" 2>/dev/null; then
+    problems+=("fs1:\\$name: the guest wrote no such file")
+  elif ! cmp -s "$file" "$work/guest-files/$name"; then
+    problems+=("fs1:\\$name differs from ipmitool's file (< ipmitool, > ipmi.efi):"$'\n'"$(diff "$file" "$work/guest-files/$name" || true)")
+  fi
 done
 
 if [[ $mode == openipmi ]]; then
