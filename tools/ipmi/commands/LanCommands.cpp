@@ -873,14 +873,14 @@ const TOOL_COMMAND LanRows[] = {
               "  bakgw ipaddr <x.x.x.x>       the backup gateway's IP address\n"
               "  bakgw macaddr <x:x:x:x:x:x>  its MAC address\n"
               "  ipsrc none|static|dhcp|bios  where the address comes from\n"
-              "  snmp <community>             the SNMP community, up to 18 characters\n"
+              "  snmp <community>             the SNMP community string\n"
               "  vlan id off|<1-4094>         802.1q VLAN off, or on with this ID\n"
               "  vlan priority <0-7>          802.1q VLAN priority\n"
               "  arp respond on|off           the BMC answers ARP requests\n"
               "  arp generate on|off          the BMC sends gratuitous ARPs\n"
               "  arp interval <seconds>       between those, 1 to 127; 0 shows it\n"
               "  auth <level> <type,...>      the types a level may log in with\n"
-              "  cipher_privs <15 letters>    each cipher suite's highest privilege\n"
+              "  cipher_privs <15 letters>    each cipher suite's privilege limit\n"
               "  access on|off                always available, or disabled"),
      EFI_TEXT("a LAN setting, one of these:")},
 };
@@ -890,7 +890,7 @@ const TOOL_COMMAND LanRows[] = {
 const TOOL_COMMAND_GROUP ToolGroupLan = {
     "lan",
     EFI_TEXT("  level: callback, user, operator, admin; type: none, md2, md5, password, oem\n"
-             "  cipher_privs: one letter a suite, in lan print's order: X unused,\n"
-             "  c callback, u user, o operator, a admin, O OEM\n"
+             "  community: up to 18 characters; cipher_privs: one letter a suite, in lan\n"
+             "  print's order: X unused, c callback, u user, o operator, a admin, O OEM\n"
              "  channel: 1 to 11, a LAN channel; lan print takes the first one without it\n"),
     TOOL_ROWS(LanRows)};
