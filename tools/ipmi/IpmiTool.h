@@ -265,6 +265,7 @@ struct TOOL_CODE_TEXT {
 EFI_STATUS ToolCheckResponseCodes(IPMI_TOOL *Tool, const CHAR16 *What,
                                   const IPMI_RESPONSE *Response, UINT32 MinData,
                                   const TOOL_CODE_TEXT *Codes, UINTN Count);
+#define TOOL_CODES(Codes) Codes, sizeof(Codes) / sizeof((Codes)[0])
 // ToolExchange, then ToolCheckResponse.
 EFI_STATUS ToolRequest(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
                        const UINT8 *Request, UINT32 RequestSize, IPMI_RESPONSE *Response,

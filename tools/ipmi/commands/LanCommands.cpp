@@ -11,6 +11,7 @@ constexpr UINT8 CmdSetChannelAccess = 0x40;
 constexpr UINT8 CmdGetChannelAccess = 0x41;
 constexpr UINT8 CmdGetChannelInfo = 0x42;
 constexpr UINT8 CompletionParamNotSupported = 0x80;
+constexpr UINT8 CompletionInvalidField = 0xCC;
 
 // Parameter numbers.
 constexpr UINT8 ParamSetInProgress = 0;
@@ -108,7 +109,16 @@ struct AUTH_TYPE {
 };
 const AUTH_TYPE AuthTypes[] = {
     {0x01, "NONE"}, {0x02, "MD2"}, {0x04, "MD5"}, {0x10, "PASSWORD"}, {0x20, "OEM"}};
-const char *const AuthLevels[5] = {"Callback", "User    ", "Operator", "Admin   ", "OEM     "};
+// Parameter 2's bytes, by level; lan set auth takes all but OEM.
+struct AUTH_LEVEL {
+  const char *Word;  // for lan set auth, or nullptr
+  const char *Shown;
+};
+const AUTH_LEVEL AuthLevels[5] = {{"callback", "Callback"},
+                                  {"user", "User    "},
+                                  {"operator", "Operator"},
+                                  {"admin", "Admin   "},
+                                  {nullptr, "OEM     "}};
 
 // Cipher suite privilege nibbles, 0 (unused) to 5 (OEM); ipmitool shows
 // the reserved values as unused too.
@@ -188,7 +198,7 @@ VOID PrintField(IPMI_TOOL *Tool, const LAN_FIELD &Field, const LAN_PARAM &Param,
           ToolField(Tool, "", Width);
           ToolPrint(Tool, EFI_TEXT(" "));
         }
-        ToolPrint(Tool, EFI_TEXT("%a : "), AuthLevels[Level]);
+        ToolPrint(Tool, EFI_TEXT("%a : "), AuthLevels[Level].Shown);
         PrintAuthTypes(Tool, D[Level]);
         if (Level < 4) ToolPrint(Tool, EFI_TEXT("\n"));
       }
@@ -218,8 +228,8 @@ VOID PrintField(IPMI_TOOL *Tool, const LAN_FIELD &Field, const LAN_PARAM &Param,
                 (D[0] & 0x02) ? "Enabled" : "Disabled", (D[0] & 0x01) ? "Enabled" : "Disabled");
       break;
     case FormatArpInterval:
-      // In 500 ms steps.
-      ToolPrint(Tool, EFI_TEXT("%d.%d seconds"), D[0] / 2, (D[0] % 2) * 5);
+      // Half seconds, shown as ipmitool shows them: rounded up to whole ones.
+      ToolPrint(Tool, EFI_TEXT("%d.0 seconds"), (D[0] + 1) / 2);
       break;
     case FormatVlanId:
       if (D[1] & 0x80) {
@@ -294,13 +304,28 @@ EFI_STATUS FirstLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel) 
   return EFI_NOT_FOUND;
 }
 
+// A channel the BMC does not have (CBh, CCh) is no LAN channel either, as
+// ipmitool says; other completion codes are named.
 EFI_STATUS CheckLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel) {
-  TOOL_CHANNEL_INFO Info;
-  CHAR16 Request[48];
-  UnicodeSPrint(Request, sizeof(Request), EFI_TEXT("%s: Get Channel Info"), What);
-  EFI_STATUS Status = ToolGetChannelInfo(Tool, Request, Channel, &Info);
+  CHAR16 Asked[48];
+  UnicodeSPrint(Asked, sizeof(Asked), EFI_TEXT("%s: Get Channel Info"), What);
+  const UINT8 Request[] = {Channel};
+  IPMI_RESPONSE Response;
+  EFI_STATUS Status = ToolExchange(Tool, Asked, IpmiNetFnApp, CmdGetChannelInfo, Request,
+                                   sizeof(Request), &Response);
   if (EFI_ERROR(Status)) return Status;
-  if (Info.Medium != ToolMediumLan && Info.Medium != ToolMediumOtherLan) {
+  UINT8 Code = Response.CompletionCode;
+  if (Code == IpmiCompletionNotPresent || Code == CompletionInvalidField) {
+    ToolError(Tool,
+              EFI_TEXT("ipmi: %s: channel %d is not a LAN channel (Get Channel Info: completion "
+                       "code %sh (%a)): EFI_INVALID_PARAMETER\n"),
+              What, Channel, ToolHex(Code, 2).Text, ToolCompletionCodeText(Code));
+    return EFI_INVALID_PARAMETER;
+  }
+  Status = ToolCheckResponse(Tool, Asked, &Response, 2);
+  if (EFI_ERROR(Status)) return Status;
+  UINT8 Medium = Response.Data[1] & 0x7F;
+  if (Medium != ToolMediumLan && Medium != ToolMediumOtherLan) {
     ToolError(Tool, EFI_TEXT("ipmi: %s: channel %d is not a LAN channel: EFI_INVALID_PARAMETER\n"),
               What, Channel);
     return EFI_INVALID_PARAMETER;
@@ -380,31 +405,325 @@ BOOLEAN ParseAddress(const CHAR16 *Text, UINTN Count, CHAR16 Separator, UINT32 B
   return *Text == 0;
 }
 
+// How a setting's words become parameter data.
+enum LAN_VALUE : UINT8 {
+  ValueIp,
+  ValueMac,
+  ValueIpSource,
+  ValueCommunity,
+  ValueVlanId,
+  ValueVlanPriority,
+  ValueCipherPrivileges,
+  ValueArpFlag,
+  ValueArpInterval,
+  ValueAuth,
+};
+
 struct LAN_SETTING {
   const char *Words[2];  // after the channel; the second is nullptr for one
+  UINT8 Values;          // words after those
   UINT8 Param;
-  LAN_FORMAT Format;  // FormatIp, FormatMac or FormatIpSource
-  const char *Name;   // for "Setting LAN <Name> to <value>"
+  LAN_VALUE Value;
+  // "Setting LAN <Name> to <value>" for addresses and the community; what
+  // "Enabling <Name>" names for the ARP flags; nullptr: nothing is said.
+  const char *Name;
+  UINT8 Bit;  // ValueArpFlag: the bit in ARP control
 };
 
 const LAN_SETTING Settings[] = {
-    {{"ipaddr", nullptr}, ParamIpAddress, FormatIp, "IP Address"},
-    {{"netmask", nullptr}, ParamSubnetMask, FormatIp, "Subnet Mask"},
-    {{"macaddr", nullptr}, ParamMacAddress, FormatMac, "MAC Address"},
-    {{"defgw", "ipaddr"}, ParamGatewayIp, FormatIp, "Default Gateway IP"},
-    {{"ipsrc", nullptr}, ParamIpSource, FormatIpSource, nullptr},
+    {{"ipaddr", nullptr}, 1, ParamIpAddress, ValueIp, "IP Address", 0},
+    {{"netmask", nullptr}, 1, ParamSubnetMask, ValueIp, "Subnet Mask", 0},
+    {{"macaddr", nullptr}, 1, ParamMacAddress, ValueMac, "MAC Address", 0},
+    {{"defgw", "ipaddr"}, 1, ParamGatewayIp, ValueIp, "Default Gateway IP", 0},
+    {{"defgw", "macaddr"}, 1, ParamGatewayMac, ValueMac, "Default Gateway MAC", 0},
+    {{"bakgw", "ipaddr"}, 1, ParamBackupGatewayIp, ValueIp, "Backup Gateway IP", 0},
+    {{"bakgw", "macaddr"}, 1, ParamBackupGatewayMac, ValueMac, "Backup Gateway MAC", 0},
+    {{"ipsrc", nullptr}, 1, ParamIpSource, ValueIpSource, nullptr, 0},
+    {{"snmp", nullptr}, 1, ParamCommunity, ValueCommunity, "SNMP Community String", 0},
+    {{"vlan", "id"}, 1, ParamVlanId, ValueVlanId, nullptr, 0},
+    {{"vlan", "priority"}, 1, ParamVlanPriority, ValueVlanPriority, nullptr, 0},
+    {{"cipher_privs", nullptr}, 1, ParamCipherPrivileges, ValueCipherPrivileges, nullptr, 0},
+    {{"arp", "respond"}, 1, ParamArpControl, ValueArpFlag, "BMC-generated ARP responses", 0x02},
+    {{"arp", "generate"}, 1, ParamArpControl, ValueArpFlag, "BMC-generated Gratuitous ARPs",
+     0x01},
+    {{"arp", "interval"}, 1, ParamArpInterval, ValueArpInterval, nullptr, 0},
+    {{"auth", nullptr}, 2, ParamAuthEnables, ValueAuth, nullptr, 0},
 };
 
 // ipsrc's words, by the value they stand for.
 const char *const IpSourceWords[4] = {"none", "static", "dhcp", "bios"};
 
+constexpr UINT8 CommunitySize = 18;
+constexpr UINT16 VlanIdMax = 4094;
+constexpr UINT8 VlanEnable = 0x80;  // in the ID's high byte
+constexpr UINT8 VlanPriorityMax = 7;
+constexpr UINT8 CipherPrivilegesSize = 9;  // a reserved byte, then two slots a byte
+// ipmitool takes whole seconds and writes 2n-1 half seconds, so 127 at most.
+constexpr UINT8 ArpIntervalMax = 127;
+
+// Set and Get LAN Configuration Parameters' own completion codes (IPMI v2.0
+// tables 23-2 and 23-3).
+const TOOL_CODE_TEXT LanParamCodes[] = {
+    {0x80, "parameter not supported"},
+    {0x81, "set in progress by another client"},
+    {0x82, "parameter is read-only"},
+    {0x83, "parameter is write-only"},
+};
+
+// Set Channel Access's (IPMI v2.0 section 22.22).
+const TOOL_CODE_TEXT ChannelAccessCodes[] = {
+    {0x82, "set not supported on selected channel"},
+    {0x83, "access mode not supported"},
+};
+
+// What lan set writes: the parameter's data, and what the command says.
+struct LAN_WRITE {
+  UINT8 Data[CommunitySize + 1];  // a community string stays terminated
+  UINT8 Size;
+  BOOLEAN On;       // ValueArpFlag
+  UINT8 AuthLevel;  // ValueAuth: the byte of parameter 2
+};
+
+// A lan set argument that cannot be used: the reason and the group's usage.
+EFI_STATUS BadValue(IPMI_TOOL *Tool, const char *Why, const CHAR16 *Value) {
+  CHAR16 Text[96];
+  UnicodeSPrint(Text, sizeof(Text), EFI_TEXT("%a"), Why);
+  return ToolUsageError(Tool, Text, Value);
+}
+
+BOOLEAN ParseOnOff(const CHAR16 *Text, BOOLEAN *On) {
+  *On = ToolSame(Text, "on");
+  return *On || ToolSame(Text, "off");
+}
+
+// "MD5,PASSWORD": the types' bits, each named once or more, any case.
+BOOLEAN ParseAuthTypes(const CHAR16 *Text, UINT8 *Bits) {
+  *Bits = 0;
+  while (*Text != 0) {
+    CHAR16 Word[16];
+    UINTN Length = 0;
+    for (; *Text != 0 && *Text != ','; Text++) {
+      if (Length + 1 >= sizeof(Word) / sizeof(Word[0])) return FALSE;
+      Word[Length++] = *Text;
+    }
+    Word[Length] = 0;
+    const AUTH_TYPE *Type = nullptr;
+    for (const AUTH_TYPE &Candidate : AuthTypes) {
+      if (ToolSame(Word, Candidate.Name)) Type = &Candidate;
+    }
+    if (Type == nullptr) return FALSE;
+    *Bits |= Type->Bit;
+    // A comma must be followed by another type.
+    if (*Text == ',' && *++Text == 0) return FALSE;
+  }
+  return TRUE;
+}
+
+// The words after the setting's name, into the data to write; nothing is
+// asked of the BMC. Settings that keep other bits of the parameter finish in
+// MergeValue.
+EFI_STATUS ParseValue(IPMI_TOOL *Tool, const LAN_SETTING &Setting, CHAR16 **Values,
+                      LAN_WRITE *Write) {
+  const CHAR16 *Value = Values[0];
+  UINT64 Number = 0;
+  switch (Setting.Value) {
+    case ValueIp:
+      Write->Size = 4;
+      if (!ParseAddress(Value, 4, '.', 10, 3, Write->Data)) {
+        return BadValue(Tool, "not an IP address (a.b.c.d, 0 to 255 each)", Value);
+      }
+      return EFI_SUCCESS;
+    case ValueMac:
+      Write->Size = 6;
+      if (!ParseAddress(Value, 6, ':', 16, 2, Write->Data)) {
+        return BadValue(Tool, "not a MAC address (six hex bytes, x:x:x:x:x:x)", Value);
+      }
+      return EFI_SUCCESS;
+    case ValueIpSource:
+      Write->Size = 1;
+      for (UINT8 Source = 0; Source < 4; Source++) {
+        if (ToolSame(Value, IpSourceWords[Source])) {
+          Write->Data[0] = Source;
+          return EFI_SUCCESS;
+        }
+      }
+      return BadValue(Tool, "unknown ipsrc", Value);
+    case ValueCommunity: {
+      // Padded with zeros; printable ASCII only, and never cut short.
+      Write->Size = CommunitySize;
+      UINTN Length = StrLen(Value);
+      if (Length > CommunitySize) {
+        return BadValue(Tool, "an SNMP community string has at most 18 characters, not", Value);
+      }
+      for (UINTN Index = 0; Index < Length; Index++) {
+        if (Value[Index] < 0x20 || Value[Index] > 0x7E) {
+          return BadValue(Tool, "an SNMP community string is ASCII, not", Value);
+        }
+        Write->Data[Index] = (UINT8)Value[Index];
+      }
+      return EFI_SUCCESS;
+    }
+    case ValueVlanId:
+      Write->Size = 2;
+      if (ToolSame(Value, "off")) return EFI_SUCCESS;  // the present ID, without the enable bit
+      if (!ToolParseNumber(Value, VlanIdMax, &Number) || Number == 0) {
+        return BadValue(Tool, "a VLAN ID is off or 1 to 4094, not", Value);
+      }
+      Write->Data[0] = (UINT8)Number;
+      Write->Data[1] = (UINT8)(VlanEnable | Number >> 8);
+      return EFI_SUCCESS;
+    case ValueVlanPriority:
+      Write->Size = 1;
+      if (!ToolParseNumber(Value, VlanPriorityMax, &Number)) {
+        return BadValue(Tool, "a VLAN priority is 0 to 7, not", Value);
+      }
+      Write->Data[0] = (UINT8)Number;
+      return EFI_SUCCESS;
+    case ValueCipherPrivileges: {
+      // The letters lan print shows, one a cipher suite slot, in its order.
+      Write->Size = CipherPrivilegesSize;
+      if (StrLen(Value) != CipherSlots) {
+        return BadValue(Tool, "cipher_privs takes 15 of the letters X c u o a O, not", Value);
+      }
+      for (UINTN Slot = 0; Slot < CipherSlots; Slot++) {
+        UINT8 Level = 0;
+        while (Level < sizeof(PrivilegeLetters) - 1 && Value[Slot] != PrivilegeLetters[Level]) {
+          Level++;
+        }
+        if (Level == sizeof(PrivilegeLetters) - 1) {
+          return BadValue(Tool, "cipher_privs takes 15 of the letters X c u o a O, not", Value);
+        }
+        Write->Data[1 + Slot / 2] |= (UINT8)(Level << (4 * (Slot % 2)));
+      }
+      return EFI_SUCCESS;
+    }
+    case ValueArpFlag:
+      Write->Size = 1;
+      if (!ParseOnOff(Value, &Write->On)) {
+        return BadValue(Tool, "arp respond and arp generate take on or off, not", Value);
+      }
+      return EFI_SUCCESS;
+    case ValueArpInterval:
+      // 0 writes nothing: the present interval is shown.
+      Write->Size = 1;
+      if (!ToolParseNumber(Value, ArpIntervalMax, &Number)) {
+        return BadValue(Tool, "an ARP interval is 0 to 127 seconds, not", Value);
+      }
+      Write->Data[0] = Number == 0 ? 0 : (UINT8)(Number * 2 - 1);
+      return EFI_SUCCESS;
+    case ValueAuth: {
+      Write->Size = 5;
+      for (Write->AuthLevel = 0; AuthLevels[Write->AuthLevel].Word != nullptr; Write->AuthLevel++) {
+        if (ToolSame(Value, AuthLevels[Write->AuthLevel].Word)) break;
+      }
+      if (AuthLevels[Write->AuthLevel].Word == nullptr) {
+        return BadValue(Tool, "an authentication level is callback, user, operator or admin, not",
+                        Value);
+      }
+      if (!ParseAuthTypes(Values[1], &Write->Data[Write->AuthLevel])) {
+        return BadValue(Tool, "authentication types are none, md2, md5, password or oem, "
+                              "comma-separated, not", Values[1]);
+      }
+      return EFI_SUCCESS;
+    }
+  }
+  return EFI_SUCCESS;
+}
+
+// Settings that change part of a parameter read it first and keep the rest.
+BOOLEAN NeedsPresent(const LAN_SETTING &Setting, const LAN_WRITE &Write) {
+  switch (Setting.Value) {
+    case ValueVlanId:
+      return (Write.Data[1] & VlanEnable) == 0;
+    case ValueArpFlag:
+    case ValueAuth:
+      return TRUE;
+    case ValueArpInterval:
+      return Write.Data[0] == 0;
+    default:
+      return FALSE;
+  }
+}
+
+VOID MergeValue(const LAN_SETTING &Setting, const UINT8 *Present, LAN_WRITE *Write) {
+  switch (Setting.Value) {
+    case ValueVlanId:
+      Write->Data[0] = Present[0];
+      Write->Data[1] = (UINT8)(Present[1] & 0x0F);
+      break;
+    case ValueArpFlag:
+      Write->Data[0] = (UINT8)(Write->On ? (Present[0] | Setting.Bit) : (Present[0] & ~Setting.Bit));
+      break;
+    case ValueAuth: {
+      UINT8 Bits = Write->Data[Write->AuthLevel];
+      CopyMem(Write->Data, Present, Write->Size);
+      Write->Data[Write->AuthLevel] = Bits;
+      break;
+    }
+    default:  // ValueArpInterval: shown, not written
+      Write->Data[0] = Present[0];
+      break;
+  }
+}
+
+// What ipmitool says before it writes; the ARP interval in its whole seconds.
+VOID SaySetting(IPMI_TOOL *Tool, const LAN_SETTING &Setting, const LAN_WRITE &Write) {
+  switch (Setting.Value) {
+    case ValueIp:
+    case ValueMac:
+      ToolPrint(Tool, EFI_TEXT("Setting LAN %a to "), Setting.Name);
+      if (Setting.Value == ValueIp) {
+        PrintIp(Tool, Write.Data);
+      } else {
+        PrintMac(Tool, Write.Data);
+      }
+      ToolPrint(Tool, EFI_TEXT("\n"));
+      break;
+    case ValueCommunity:
+      ToolPrint(Tool, EFI_TEXT("Setting LAN %a to %a\n"), Setting.Name, (const char *)Write.Data);
+      break;
+    case ValueArpFlag:
+      ToolPrint(Tool, EFI_TEXT("%a %a\n"), Write.On ? "Enabling" : "Disabling", Setting.Name);
+      break;
+    case ValueArpInterval:
+      ToolPrint(Tool, EFI_TEXT("BMC-generated Gratuitous ARP interval:  %d.0 seconds\n"),
+                (Write.Data[0] + 1) / 2);
+      break;
+    default:
+      break;
+  }
+}
+
 EFI_STATUS SetParam(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel, UINT8 Param,
                     const UINT8 *Data, UINT8 Size) {
-  UINT8 Request[2 + 6] = {Channel, Param};
+  UINT8 Request[2 + CommunitySize] = {Channel, Param};
   for (UINT8 Index = 0; Index < Size; Index++) Request[2 + Index] = Data[Index];
   IPMI_RESPONSE Response;
-  return ToolRequest(Tool, What, IpmiNetFnTransport, CmdSetLanConfig, Request,
-                     (UINT32)(2 + Size), &Response, 0);
+  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, CmdSetLanConfig, Request,
+                                   (UINT32)(2 + Size), &Response);
+  if (EFI_ERROR(Status)) return Status;
+  return ToolCheckResponseCodes(Tool, What, &Response, 0, TOOL_CODES(LanParamCodes));
+}
+
+// A BMC may take a write and keep the old value (ipmi_sim's community
+// string): the parameter is read back, as ipmitool reads it, a few times for
+// a BMC that is slow to apply it. One that cannot be read is not compared.
+EFI_STATUS VerifyParam(IPMI_TOOL *Tool, UINT8 Channel, UINT8 Param, const UINT8 *Data,
+                       UINT8 Size) {
+  constexpr UINTN Reads = 10;
+  for (UINTN Read = 0; Read < Reads; Read++) {
+    LAN_PARAM Back;
+    EFI_STATUS Status = GetParam(Tool, EFI_TEXT("lan set: Get LAN Configuration Parameters"),
+                                 Channel, Param, &Back);
+    if (EFI_ERROR(Status)) return Status;
+    if (!Back.Present) return EFI_SUCCESS;
+    if (Back.Size >= Size && CompareMem(Back.Data, Data, Size) == 0) return EFI_SUCCESS;
+  }
+  ToolError(Tool,
+            EFI_TEXT("ipmi: lan set: the BMC took parameter %d but reads back other data: "
+                     "EFI_DEVICE_ERROR\n"),
+            Param);
+  return EFI_DEVICE_ERROR;
 }
 
 // The parameter written inside Set In Progress and a commit, as IPMI v2.0
@@ -420,31 +739,25 @@ EFI_STATUS WriteParam(IPMI_TOOL *Tool, UINT8 Channel, UINT8 Param, const UINT8 *
   BOOLEAN Locked = Response.CompletionCode == 0;
   if (!Locked && Response.CompletionCode != CompletionParamNotSupported) {
     // 81h: another client holds the lock.
-    return ToolCheckResponse(Tool, EFI_TEXT("lan set: Set In Progress"), &Response, 0);
+    return ToolCheckResponseCodes(Tool, EFI_TEXT("lan set: Set In Progress"), &Response, 0,
+                                  TOOL_CODES(LanParamCodes));
   }
   Status = SetParam(Tool, What, Channel, Param, Data, Size);
+  BOOLEAN Written = !EFI_ERROR(Status);
+  if (Written) Status = VerifyParam(Tool, Channel, Param, Data, Size);
   if (!Locked) return Status;
-  if (!EFI_ERROR(Status)) {
+  // A write that reads back wrong is committed all the same, as ipmitool
+  // commits it: the BMC keeps what it keeps either way.
+  if (Written) {
     const UINT8 Commit = CommitWrite;
-    Status = SetParam(Tool, EFI_TEXT("lan set: Commit Write"), Channel, ParamSetInProgress,
-                      &Commit, 1);
+    EFI_STATUS Committed = SetParam(Tool, EFI_TEXT("lan set: Commit Write"), Channel,
+                                    ParamSetInProgress, &Commit, 1);
+    if (!EFI_ERROR(Status)) Status = Committed;
   }
   const UINT8 Complete = SetComplete;
   EFI_STATUS Released = SetParam(Tool, EFI_TEXT("lan set: Set Complete"), Channel,
                                  ParamSetInProgress, &Complete, 1);
   return EFI_ERROR(Status) ? Status : Released;
-}
-
-// Set Channel Access's command-specific completion codes (IPMI v2.0 22.22).
-const char *ChannelAccessCodeText(UINT8 Code) {
-  switch (Code) {
-    case 0x82:
-      return "set not supported on selected channel";
-    case 0x83:
-      return "access mode not supported";
-    default:
-      return nullptr;
-  }
 }
 
 // access on|off: the access mode of the volatile and then the non-volatile
@@ -469,17 +782,22 @@ EFI_STATUS SetAccess(IPMI_TOOL *Tool, UINT8 Channel, BOOLEAN On) {
     Status = ToolExchange(Tool, Names[Kind], IpmiNetFnApp, CmdSetChannelAccess, Set, sizeof(Set),
                           &Response);
     if (EFI_ERROR(Status)) return Status;
-    const char *Specific = ChannelAccessCodeText(Response.CompletionCode);
-    if (Specific != nullptr) {
-      ToolError(Tool, EFI_TEXT("ipmi: %s: completion code %sh (%a): EFI_DEVICE_ERROR\n"),
-                Names[Kind], ToolHex(Response.CompletionCode, 2).Text, Specific);
-      return EFI_DEVICE_ERROR;
-    }
-    Status = ToolCheckResponse(Tool, Names[Kind], &Response, 0);
+    Status = ToolCheckResponseCodes(Tool, Names[Kind], &Response, 0, TOOL_CODES(ChannelAccessCodes));
     if (EFI_ERROR(Status)) return Status;
   }
   ToolPrint(Tool, EFI_TEXT("Set Channel Access for channel %d was successful.\n"), Channel);
   return EFI_SUCCESS;
+}
+
+const LAN_SETTING *FindSetting(UINTN Argc, CHAR16 **Argv, UINTN *Words) {
+  for (const LAN_SETTING &Candidate : Settings) {
+    *Words = Candidate.Words[1] == nullptr ? 1 : 2;
+    if (ToolSame(Argv[1], Candidate.Words[0]) &&
+        (*Words == 1 || (Argc > 2 && ToolSame(Argv[2], Candidate.Words[1])))) {
+      return &Candidate;
+    }
+  }
+  return nullptr;
 }
 
 EFI_STATUS LanSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
@@ -489,74 +807,48 @@ EFI_STATUS LanSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   if (EFI_ERROR(Status)) return Status;
 
   if (ToolSame(Argv[1], "access")) {
-    if (Argc != 3 || !(ToolSame(Argv[2], "on") || ToolSame(Argv[2], "off"))) {
+    BOOLEAN On = FALSE;
+    if (Argc != 3 || !ParseOnOff(Argv[2], &On)) {
       return ToolUsageError(Tool, EFI_TEXT("lan set access takes on or off"), nullptr);
     }
     Status = CheckLanChannel(Tool, EFI_TEXT("lan set"), Channel);
     if (EFI_ERROR(Status)) return Status;
-    return SetAccess(Tool, Channel, ToolSame(Argv[2], "on"));
+    return SetAccess(Tool, Channel, On);
   }
 
-  const LAN_SETTING *Setting = nullptr;
   UINTN Words = 0;
-  for (const LAN_SETTING &Candidate : Settings) {
-    Words = Candidate.Words[1] == nullptr ? 1 : 2;
-    if (ToolSame(Argv[1], Candidate.Words[0]) &&
-        (Words == 1 || (Argc > 2 && ToolSame(Argv[2], Candidate.Words[1])))) {
-      Setting = &Candidate;
-      break;
-    }
-  }
+  const LAN_SETTING *Setting = FindSetting(Argc, Argv, &Words);
   if (Setting == nullptr) {
     return ToolUsageError(Tool, EFI_TEXT("unknown lan setting"), Argv[1]);
   }
-  if (Argc != 1 + Words + 1) {
-    return ToolUsageError(Tool, EFI_TEXT("lan set takes one value after the setting"), nullptr);
+  if (Argc != 1 + Words + Setting->Values) {
+    return ToolUsageError(Tool,
+                          Setting->Values == 1
+                              ? EFI_TEXT("lan set takes one value after the setting")
+                              : EFI_TEXT("lan set auth takes a level and the types"),
+                          nullptr);
   }
-  const CHAR16 *Value = Argv[1 + Words];
-  UINT8 Data[6];
-  UINT8 Size = 0;
-  switch (Setting->Format) {
-    case FormatIp:
-      Size = 4;
-      if (!ParseAddress(Value, 4, '.', 10, 3, Data)) {
-        return ToolUsageError(Tool, EFI_TEXT("not an IP address (a.b.c.d, 0 to 255 each)"),
-                              Value);
-      }
-      break;
-    case FormatMac:
-      Size = 6;
-      if (!ParseAddress(Value, 6, ':', 16, 2, Data)) {
-        return ToolUsageError(Tool, EFI_TEXT("not a MAC address (six hex bytes, x:x:x:x:x:x)"),
-                              Value);
-      }
-      break;
-    default: {  // FormatIpSource
-      BOOLEAN Known = FALSE;
-      for (UINT8 Source = 0; Source < 4; Source++) {
-        if (ToolSame(Value, IpSourceWords[Source])) {
-          Data[0] = Source;
-          Known = TRUE;
-        }
-      }
-      if (!Known) return ToolUsageError(Tool, EFI_TEXT("unknown ipsrc"), Value);
-      Size = 1;
-      break;
-    }
-  }
+  LAN_WRITE Write = {};
+  Status = ParseValue(Tool, *Setting, Argv + 1 + Words, &Write);
+  if (EFI_ERROR(Status)) return Status;
 
   Status = CheckLanChannel(Tool, EFI_TEXT("lan set"), Channel);
   if (EFI_ERROR(Status)) return Status;
-  if (Setting->Name != nullptr) {
-    ToolPrint(Tool, EFI_TEXT("Setting LAN %a to "), Setting->Name);
-    if (Setting->Format == FormatIp) {
-      PrintIp(Tool, Data);
-    } else {
-      PrintMac(Tool, Data);
-    }
-    ToolPrint(Tool, EFI_TEXT("\n"));
+  // arp interval 0 only shows the interval.
+  BOOLEAN ShowOnly = Setting->Value == ValueArpInterval && Write.Data[0] == 0;
+  if (NeedsPresent(*Setting, Write)) {
+    LAN_PARAM Present;
+    const CHAR16 *What = EFI_TEXT("lan set: Get LAN Configuration Parameters");
+    Status = GetParam(Tool, What, Channel, Setting->Param, &Present);
+    if (EFI_ERROR(Status)) return Status;
+    Status = ToolCheckResponseCodes(Tool, What, &Present.Response, 1u + Write.Size,
+                                    TOOL_CODES(LanParamCodes));
+    if (EFI_ERROR(Status)) return Status;
+    MergeValue(*Setting, Present.Data, &Write);
   }
-  return WriteParam(Tool, Channel, Setting->Param, Data, Size);
+  SaySetting(Tool, *Setting, Write);
+  if (ShowOnly) return EFI_SUCCESS;
+  return WriteParam(Tool, Channel, Setting->Param, Write.Data, Write.Size);
 }
 
 const TOOL_COMMAND LanRows[] = {
@@ -577,7 +869,18 @@ const TOOL_COMMAND LanRows[] = {
               "  netmask <x.x.x.x>            its subnet mask\n"
               "  macaddr <x:x:x:x:x:x>        its MAC address\n"
               "  defgw ipaddr <x.x.x.x>       the default gateway's IP address\n"
+              "  defgw macaddr <x:x:x:x:x:x>  its MAC address\n"
+              "  bakgw ipaddr <x.x.x.x>       the backup gateway's IP address\n"
+              "  bakgw macaddr <x:x:x:x:x:x>  its MAC address\n"
               "  ipsrc none|static|dhcp|bios  where the address comes from\n"
+              "  snmp <community>             the SNMP community string\n"
+              "  vlan id off|<1-4094>         802.1q VLAN off, or on with this ID\n"
+              "  vlan priority <0-7>          802.1q VLAN priority\n"
+              "  arp respond on|off           the BMC answers ARP requests\n"
+              "  arp generate on|off          the BMC sends gratuitous ARPs\n"
+              "  arp interval <seconds>       between those, 1 to 127; 0 shows it\n"
+              "  auth <level> <type,...>      the types a level may log in with\n"
+              "  cipher_privs <15 letters>    each cipher suite's privilege limit\n"
               "  access on|off                always available, or disabled"),
      EFI_TEXT("a LAN setting, one of these:")},
 };
@@ -586,5 +889,8 @@ const TOOL_COMMAND LanRows[] = {
 
 const TOOL_COMMAND_GROUP ToolGroupLan = {
     "lan",
-    EFI_TEXT("  channel: 1 to 11, a LAN channel; lan print takes the first one without it\n"),
+    EFI_TEXT("  level: callback, user, operator, admin; type: none, md2, md5, password, oem\n"
+             "  community: up to 18 characters; cipher_privs: one letter a suite, in lan\n"
+             "  print's order: X unused, c callback, u user, o operator, a admin, O OEM\n"
+             "  channel: 1 to 11, a LAN channel; lan print takes the first one without it\n"),
     TOOL_ROWS(LanRows)};

@@ -2,7 +2,10 @@
 // OpenIPMI's ipmi_sim does (its bytes as seen over LAN); the texts expected
 // are ipmitool's output for the same bytes, where a case says so, and
 // otherwise follow the same layout for values ipmi_sim cannot hold.
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "ToolRig.h"
 
@@ -150,9 +153,20 @@ const LanField kLanFields[] = {
     {"ArpControl", Param(0x0a, {0x02}), "IP Header",
      "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
      "BMC ARP Control         : ARP Responses Enabled, Gratuitous ARP Disabled\n"},
+    // Half seconds, in whole seconds rounded up: seen from ipmitool with
+    // ARP parameters added to ipmi_sim's answers.
     {"ArpInterval", Param(0x0b, {0x05}), "IP Header",
      "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
-     "Gratituous ARP Intrvl   : 2.5 seconds\n"},
+     "Gratituous ARP Intrvl   : 3.0 seconds\n"},
+    {"ArpIntervalEven", Param(0x0b, {0x04}), "IP Header",
+     "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
+     "Gratituous ARP Intrvl   : 2.0 seconds\n"},
+    {"ArpIntervalLongest", Param(0x0b, {0xff}), "IP Header",
+     "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
+     "Gratituous ARP Intrvl   : 128.0 seconds\n"},
+    {"ArpBoth", Param(0x0a, {0x03}), "IP Header",
+     "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
+     "BMC ARP Control         : ARP Responses Enabled, Gratuitous ARP Enabled\n"},
     {"VlanHighBits", Param(0x14, {0xff, 0x8f}), "802.1q VLAN ID", "802.1q VLAN ID          : 4095\n"},
     {"ThreeCipherSuites", Param(0x16, {0x03}), "RMCP+ Cipher Suites",
      "RMCP+ Cipher Suites     : 1,2,3\n"},
@@ -203,6 +217,8 @@ struct LineCase {
   // The requests that change the BMC (frames: NetFn << 2, Cmd, data), in order.
   std::vector<Bytes> writes;
   std::u16string keys = u"";
+  // LAN parameters the BMC takes but does not keep (ipmi_sim's community).
+  Bytes forgets = {};
 };
 
 bool IsWrite(const Bytes &frame) {
@@ -214,6 +230,26 @@ bool IsWrite(const Bytes &frame) {
 Bytes SetLan(const Bytes &data) { return Cat({0x0C << 2, 0x01, 0x01}, data); }
 Bytes SetAccess(const Bytes &data) { return Cat({0x06 << 2, 0x40, 0x01}, data); }
 Bytes App(uint8_t cmd, const Bytes &data) { return Cat({0x06 << 2, cmd}, data); }
+// The BMC keeps the LAN parameters written to it and answers with them, but
+// for those it forgets; the rest is as the canned answers say.
+model::BmcHandler KeepingLanParams(const Answers &answers, const Bytes &forgets) {
+  auto kept = std::make_shared<std::map<uint8_t, Bytes>>();
+  model::BmcHandler serve = Serve(answers);
+  return [=](const Bytes &request) -> Bytes {
+    uint8_t netfn = request[0] >> 2, cmd = request[1];
+    if (netfn == 0x0C && cmd == 0x02 && request.size() >= 4 && kept->count(request[3])) {
+      return Cat({0x0D << 2, 0x02, 0x00, 0x11}, kept->at(request[3]));
+    }
+    Bytes response = serve(request);
+    if (netfn == 0x0C && cmd == 0x01 && request.size() >= 4 && request[3] != 0x00 &&
+        response[2] == 0x00 &&
+        std::find(forgets.begin(), forgets.end(), request[3]) == forgets.end()) {
+      (*kept)[request[3]] = Bytes(request.begin() + 4, request.end());
+    }
+    return response;
+  };
+}
+
 // A parameter written as ipmitool writes it: inside Set In Progress and a commit.
 std::vector<Bytes> Locked(const Bytes &param) {
   return {SetLan({0x00, 0x01}), SetLan(param), SetLan({0x00, 0x02}), SetLan({0x00, 0x00})};
@@ -323,14 +359,14 @@ const LineCase kLines[] = {
     // Another client holds the lock: nothing is written.
     {"lan set 1 ipsrc dhcp", With({{0x0C, 0x01, {0x01, 0x00}, {0x81}}}, kSimLan),
      EFI_DEVICE_ERROR, "",
-     "ipmi: lan set: Set In Progress: completion code 81h (Command-specific completion code): "
+     "ipmi: lan set: Set In Progress: completion code 81h (set in progress by another client): "
      "EFI_DEVICE_ERROR\n",
      {SetLan({0x00, 0x01})}},
     // A refused write is not committed, and the lock is released.
     {"lan set 1 ipaddr 10.1.2.4", With({{0x0C, 0x01, {0x01, 0x03}, {0x82}}}, kSimLan),
      EFI_DEVICE_ERROR, "Setting LAN IP Address to 10.1.2.4\n",
-     "ipmi: lan set: Set LAN Configuration Parameters: completion code 82h (Command-specific "
-     "completion code): EFI_DEVICE_ERROR\n",
+     "ipmi: lan set: Set LAN Configuration Parameters: completion code 82h (parameter is "
+     "read-only): EFI_DEVICE_ERROR\n",
      {SetLan({0x00, 0x01}), SetLan({0x03, 0x0a, 0x01, 0x02, 0x04}), SetLan({0x00, 0x00})}},
     // access: volatile, then non-volatile, other bits and privilege kept.
     {"lan set 1 access on", kSimLan, EFI_SUCCESS,
@@ -370,13 +406,164 @@ const LineCase kLines[] = {
     {"lan set 1", kSimLan, EFI_INVALID_PARAMETER, "", Usage("too few arguments", kLanUsage), {}},
     {"lan set 16 ipaddr 1.2.3.4", kSimLan, EFI_INVALID_PARAMETER, "",
      Usage("a channel is 0 to 11, 14 or 15, not '16'", kLanUsage), {}},
-    {"lan set 2 ipaddr 1.2.3.4", With({{0x06, 0x42, {0x02}, {0xcb}}}, kSimLan), EFI_DEVICE_ERROR,
-     "",
-     "ipmi: lan set: Get Channel Info: completion code cbh (Requested Sensor, data, or record not "
-     "present): EFI_DEVICE_ERROR\n",
+    // A channel that is not there is not a LAN channel, as ipmitool says.
+    {"lan set 2 ipaddr 1.2.3.4", With({{0x06, 0x42, {0x02}, {0xcb}}}, kSimLan),
+     EFI_INVALID_PARAMETER, "",
+     "ipmi: lan set: channel 2 is not a LAN channel (Get Channel Info: completion code cbh "
+     "(Requested Sensor, data, or record not present)): EFI_INVALID_PARAMETER\n",
+     {}},
+    {"lan print 3", With({{0x06, 0x42, {0x03}, {0xcc}}}, kSimLan), EFI_INVALID_PARAMETER, "",
+     "ipmi: lan print: channel 3 is not a LAN channel (Get Channel Info: completion code cch "
+     "(Invalid data field in Request)): EFI_INVALID_PARAMETER\n",
      {}},
     {"lan set 15 ipaddr 1.2.3.4", kSimLan, EFI_INVALID_PARAMETER, "",
      "ipmi: lan set: channel 15 is not a LAN channel: EFI_INVALID_PARAMETER\n", {}},
+    {"lan set 15 vlan id 5", kSimLan, EFI_INVALID_PARAMETER, "",
+     "ipmi: lan set: channel 15 is not a LAN channel: EFI_INVALID_PARAMETER\n", {}},
+    {"lan set 15 access on", kSimLan, EFI_INVALID_PARAMETER, "",
+     "ipmi: lan set: channel 15 is not a LAN channel: EFI_INVALID_PARAMETER\n", {}},
+    // A BMC busy or gone is no reason to call the channel something else.
+    {"lan set 1 ipaddr 1.2.3.4", With({{0x06, 0x42, {0x01}, {0xc3}}}, kSimLan), EFI_DEVICE_ERROR,
+     "",
+     "ipmi: lan set: Get Channel Info: completion code c3h (Timeout while processing command): "
+     "EFI_DEVICE_ERROR\n",
+     {}},
+
+    // The settings ipmitool's lan set takes besides: the bytes it writes
+    // (seen from ipmitool against ipmi_sim, and for the ARP parameters
+    // ipmi_sim lacks, against its answers with those added) and its lines.
+    {"lan set 1 defgw macaddr 52:54:0:AA:bb:1", kSimLan, EFI_SUCCESS,
+     "Setting LAN Default Gateway MAC to 52:54:00:aa:bb:01\n", "",
+     Locked({0x0d, 0x52, 0x54, 0x00, 0xaa, 0xbb, 0x01})},
+    {"lan set 1 bakgw ipaddr 10.0.0.254", kSimLan, EFI_SUCCESS,
+     "Setting LAN Backup Gateway IP to 10.0.0.254\n", "", Locked({0x0e, 0x0a, 0x00, 0x00, 0xfe})},
+    {"lan set 1 bakgw macaddr 02:00:00:00:00:02", kSimLan, EFI_SUCCESS,
+     "Setting LAN Backup Gateway MAC to 02:00:00:00:00:02\n", "",
+     Locked({0x0f, 0x02, 0x00, 0x00, 0x00, 0x00, 0x02})},
+    {"lan set 1 snmp private", kSimLan, EFI_SUCCESS,
+     "Setting LAN SNMP Community String to private\n", "",
+     Locked(Cat({0x10, 'p', 'r', 'i', 'v', 'a', 't', 'e'}, Bytes(11, 0)))},
+    {"lan set 1 snmp 0123456789abcdefgh", kSimLan, EFI_SUCCESS,
+     "Setting LAN SNMP Community String to 0123456789abcdefgh\n", "",
+     Locked({0x10, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f',
+             'g', 'h'})},
+    // ipmi_sim takes the community string and keeps its own: said, and
+    // committed all the same, as ipmitool does.
+    {"lan set 1 snmp private", kSimLan, EFI_DEVICE_ERROR,
+     "Setting LAN SNMP Community String to private\n",
+     "ipmi: lan set: the BMC took parameter 16 but reads back other data: EFI_DEVICE_ERROR\n",
+     Locked(Cat({0x10, 'p', 'r', 'i', 'v', 'a', 't', 'e'}, Bytes(11, 0))), u"", {0x10}},
+    {"lan set 1 vlan id 100", kSimLan, EFI_SUCCESS, "", "", Locked({0x14, 0x64, 0x80})},
+    {"lan set 1 vlan id 4094", kSimLan, EFI_SUCCESS, "", "", Locked({0x14, 0xfe, 0x8f})},
+    {"lan set 1 vlan id 0x10", kSimLan, EFI_SUCCESS, "", "", Locked({0x14, 0x10, 0x80})},
+    // off keeps the ID.
+    {"lan set 1 vlan id off", With({Param(0x14, {0x64, 0x80})}, kSimLan), EFI_SUCCESS, "", "",
+     Locked({0x14, 0x64, 0x00})},
+    {"lan set 1 vlan id OFF", With({Param(0x14, {0xfe, 0xff})}, kSimLan), EFI_SUCCESS, "", "",
+     Locked({0x14, 0xfe, 0x0f})},
+    {"lan set 1 vlan priority 7", kSimLan, EFI_SUCCESS, "", "", Locked({0x15, 0x07})},
+    {"lan set 1 vlan priority 0", kSimLan, EFI_SUCCESS, "", "", Locked({0x15, 0x00})},
+    {"lan set 1 cipher_privs XcuoaOXXXXaaaaa", kSimLan, EFI_SUCCESS, "", "",
+     Locked({0x18, 0x00, 0x10, 0x32, 0x54, 0x00, 0x00, 0x44, 0x44, 0x04})},
+    {"lan set 1 cipher_privs aaaaaaaaaaaaaaa", kSimLan, EFI_SUCCESS, "", "",
+     Locked({0x18, 0x00, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x04})},
+    // ARP control keeps the other flag.
+    {"lan set 1 arp respond on", With({Param(0x0a, {0x00})}, kSimLan), EFI_SUCCESS,
+     "Enabling BMC-generated ARP responses\n", "", Locked({0x0a, 0x02})},
+    {"lan set 1 arp generate on", With({Param(0x0a, {0x02})}, kSimLan), EFI_SUCCESS,
+     "Enabling BMC-generated Gratuitous ARPs\n", "", Locked({0x0a, 0x03})},
+    {"lan set 1 arp respond off", With({Param(0x0a, {0x03})}, kSimLan), EFI_SUCCESS,
+     "Disabling BMC-generated ARP responses\n", "", Locked({0x0a, 0x01})},
+    {"lan set 1 arp generate off", With({Param(0x0a, {0x01})}, kSimLan), EFI_SUCCESS,
+     "Disabling BMC-generated Gratuitous ARPs\n", "", Locked({0x0a, 0x00})},
+    // ipmi_sim has no ARP parameters.
+    {"lan set 1 arp respond on", kSimLan, EFI_DEVICE_ERROR, "",
+     "ipmi: lan set: Get LAN Configuration Parameters: completion code 80h (parameter not "
+     "supported): EFI_DEVICE_ERROR\n",
+     {}},
+    {"lan set 1 arp respond on", With({Param(0x0a, {})}, kSimLan), EFI_PROTOCOL_ERROR, "",
+     "ipmi: lan set: Get LAN Configuration Parameters: 1 response data bytes, 2 expected: "
+     "EFI_PROTOCOL_ERROR\n",
+     {}},
+    // Whole seconds, written as 2n-1 half seconds; 0 shows the interval.
+    {"lan set 1 arp interval 5", kSimLan, EFI_SUCCESS,
+     "BMC-generated Gratuitous ARP interval:  5.0 seconds\n", "", Locked({0x0b, 0x09})},
+    {"lan set 1 arp interval 0x10", kSimLan, EFI_SUCCESS,
+     "BMC-generated Gratuitous ARP interval:  16.0 seconds\n", "", Locked({0x0b, 0x1f})},
+    {"lan set 1 arp interval 127", kSimLan, EFI_SUCCESS,
+     "BMC-generated Gratuitous ARP interval:  127.0 seconds\n", "", Locked({0x0b, 0xfd})},
+    {"lan set 1 arp interval 0", With({Param(0x0b, {0x03})}, kSimLan), EFI_SUCCESS,
+     "BMC-generated Gratuitous ARP interval:  2.0 seconds\n", "", {}},
+    {"lan set 1 arp interval 3", With({{0x0C, 0x01, {0x01, 0x0b}, {0x80}}}, kSimLan),
+     EFI_DEVICE_ERROR, "BMC-generated Gratuitous ARP interval:  3.0 seconds\n",
+     "ipmi: lan set: Set LAN Configuration Parameters: completion code 80h (parameter not "
+     "supported): EFI_DEVICE_ERROR\n",
+     {SetLan({0x00, 0x01}), SetLan({0x0b, 0x05}), SetLan({0x00, 0x00})}},
+    // auth: one level's types, the other levels kept.
+    {"lan set 1 auth admin md5,password", kSimLan, EFI_SUCCESS, "", "",
+     Locked({0x02, 0x04, 0x04, 0x04, 0x14, 0x00})},
+    {"lan set 1 auth CALLBACK NONE", kSimLan, EFI_SUCCESS, "", "",
+     Locked({0x02, 0x01, 0x04, 0x04, 0x04, 0x00})},
+    {"lan set 1 auth user MD2,OEM,none,md2", kSimLan, EFI_SUCCESS, "", "",
+     Locked({0x02, 0x04, 0x23, 0x04, 0x04, 0x00})},
+    {"lan set 1 auth operator password", With({Param(0x02, {0x01, 0x02, 0x04, 0x10, 0x20})}, kSimLan),
+     EFI_SUCCESS, "", "", Locked({0x02, 0x01, 0x02, 0x10, 0x10, 0x20})},
+    // ipmi_sim holds parameter 2 read-only.
+    {"lan set 1 auth admin md5", With({{0x0C, 0x01, {0x01, 0x02}, {0x82}}}, kSimLan),
+     EFI_DEVICE_ERROR, "",
+     "ipmi: lan set: Set LAN Configuration Parameters: completion code 82h (parameter is "
+     "read-only): EFI_DEVICE_ERROR\n",
+     {SetLan({0x00, 0x01}), SetLan({0x02, 0x04, 0x04, 0x04, 0x04, 0x00}), SetLan({0x00, 0x00})}},
+    // Bad values cost no exchange at all.
+    {"lan set 1 snmp 0123456789abcdefghi", {}, EFI_INVALID_PARAMETER, "",
+     Usage("an SNMP community string has at most 18 characters, not '0123456789abcdefghi'",
+           kLanUsage), {}},
+    {"lan set 1 vlan id 0", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a VLAN ID is off or 1 to 4094, not '0'", kLanUsage), {}},
+    {"lan set 1 vlan id 4095", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a VLAN ID is off or 1 to 4094, not '4095'", kLanUsage), {}},
+    {"lan set 1 vlan id abc", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a VLAN ID is off or 1 to 4094, not 'abc'", kLanUsage), {}},
+    {"lan set 1 vlan priority 8", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a VLAN priority is 0 to 7, not '8'", kLanUsage), {}},
+    {"lan set 1 vlan", {}, EFI_INVALID_PARAMETER, "", Usage("unknown lan setting 'vlan'", kLanUsage),
+     {}},
+    {"lan set 1 vlan id", {}, EFI_INVALID_PARAMETER, "",
+     Usage("lan set takes one value after the setting", kLanUsage), {}},
+    {"lan set 1 cipher_privs aaaa", {}, EFI_INVALID_PARAMETER, "",
+     Usage("cipher_privs takes 15 of the letters X c u o a O, not 'aaaa'", kLanUsage), {}},
+    {"lan set 1 cipher_privs aaaaaaaaaaaaaaaa", {}, EFI_INVALID_PARAMETER, "",
+     Usage("cipher_privs takes 15 of the letters X c u o a O, not 'aaaaaaaaaaaaaaaa'", kLanUsage),
+     {}},
+    {"lan set 1 cipher_privs aaaaaaaaaaaaaaZ", {}, EFI_INVALID_PARAMETER, "",
+     Usage("cipher_privs takes 15 of the letters X c u o a O, not 'aaaaaaaaaaaaaaZ'", kLanUsage),
+     {}},
+    // The letters' case tells o (operator) from O (OEM).
+    {"lan set 1 cipher_privs AAAAAAAAAAAAAAA", {}, EFI_INVALID_PARAMETER, "",
+     Usage("cipher_privs takes 15 of the letters X c u o a O, not 'AAAAAAAAAAAAAAA'", kLanUsage),
+     {}},
+    {"lan set 1 arp respond maybe", {}, EFI_INVALID_PARAMETER, "",
+     Usage("arp respond and arp generate take on or off, not 'maybe'", kLanUsage), {}},
+    {"lan set 1 arp interval 128", {}, EFI_INVALID_PARAMETER, "",
+     Usage("an ARP interval is 0 to 127 seconds, not '128'", kLanUsage), {}},
+    {"lan set 1 arp interval 2.5", {}, EFI_INVALID_PARAMETER, "",
+     Usage("an ARP interval is 0 to 127 seconds, not '2.5'", kLanUsage), {}},
+    {"lan set 1 arp foo on", {}, EFI_INVALID_PARAMETER, "", Usage("unknown lan setting 'arp'", kLanUsage),
+     {}},
+    {"lan set 1 auth oem md5", {}, EFI_INVALID_PARAMETER, "",
+     Usage("an authentication level is callback, user, operator or admin, not 'oem'", kLanUsage),
+     {}},
+    {"lan set 1 auth admin md5,", {}, EFI_INVALID_PARAMETER, "",
+     Usage("authentication types are none, md2, md5, password or oem, comma-separated, not "
+           "'md5,'", kLanUsage), {}},
+    {"lan set 1 auth admin md5,,none", {}, EFI_INVALID_PARAMETER, "",
+     Usage("authentication types are none, md2, md5, password or oem, comma-separated, not "
+           "'md5,,none'", kLanUsage), {}},
+    {"lan set 1 auth admin md5pass", {}, EFI_INVALID_PARAMETER, "",
+     Usage("authentication types are none, md2, md5, password or oem, comma-separated, not "
+           "'md5pass'", kLanUsage), {}},
+    {"lan set 1 auth admin", {}, EFI_INVALID_PARAMETER, "",
+     Usage("lan set auth takes a level and the types", kLanUsage), {}},
 
     // user list: names, flags and privilege levels.
     {"user list 1", Users(0x01), EFI_SUCCESS, kUserList, "", {}},
@@ -536,7 +723,7 @@ class LanUserLine : public ::testing::TestWithParam<LineCase> {};
 TEST_P(LanUserLine, PrintsAsIpmitoolAndWritesWhatItSays) {
   const LineCase &c = GetParam();
   ToolRig rig;
-  rig.bmc().SetHandler(Serve(c.bmc));
+  rig.bmc().SetHandler(KeepingLanParams(c.bmc, c.forgets));
   rig.Type(c.keys);
   Result r = rig.Run(c.line);
   EXPECT_EQ(r.status, c.status);

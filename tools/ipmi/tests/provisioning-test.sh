@@ -48,6 +48,7 @@ done
 #                  outputs are equal
 #          fails:CC  ipmi_sim cannot do it: the guest names completion code
 #                  CC, and ipmitool fails too
+#          fails:=TEXT  the same, the guest's output holding TEXT
 #          short   ipmi_sim's answer is shorter than IPMI's: the guest shows
 #                  the lines it holds and names the short answer
 #                  (EFI_PROTOCOL_ERROR, 0x18); those lines equal ipmitool's
@@ -137,6 +138,26 @@ commands=(
   "lan-ipsrc|on|set|c1|lan set 1 ipsrc dhcp"
   # ipmi_sim refuses to turn the non-volatile channel access off (83h).
   "lan-access|on|set|c1|lan set 1 access on"
+  # off keeps the ID ipmi_sim holds (0); the ID set after it reads back.
+  "lan-vlan-off|on|set|c1|lan set 1 vlan id off"
+  "lan-vlan-id|on|set|c1|lan set 1 vlan id 100"
+  "lan-vlan-priority|on|set|c1|lan set 1 vlan priority 5"
+  # Cipher suite 3 stays at a: the harness logs in with it as admin.
+  "lan-cipher-privs|on|set|c1|lan set 1 cipher_privs aaaaaaoaXuacaOX"
+  "lan-defgw-mac|on|set|c1|lan set 1 defgw macaddr 02:00:5e:10:20:01"
+  "lan-bakgw-ip|on|set|c1|lan set 1 bakgw ipaddr 10.20.0.254"
+  "lan-bakgw-mac|on|set|c1|lan set 1 bakgw macaddr 02:00:5e:10:20:fe"
+  # ipmi_sim has no ARP parameters (80h), holds the authentication types
+  # read-only (82h) and takes a community string without keeping it.
+  "lan-arp-respond|on|fails:80|c1|lan set 1 arp respond on"
+  "lan-arp-generate|on|fails:80|c1|lan set 1 arp generate off"
+  "lan-arp-interval|on|fails:80|c1|lan set 1 arp interval 5"
+  "lan-auth|on|fails:82|c1|lan set 1 auth admin md5,password"
+  "lan-snmp|on|fails:=reads back other data|c1|lan set 1 snmp private"
+  # ipmi_sim's channel 15 is its serial link to QEMU; it has no channel 2.
+  "lan-print-serial|on|fails:=channel 15 is not a LAN channel|c1|lan print 15"
+  "lan-set-serial|on|fails:=channel 15 is not a LAN channel|c1|lan set 15 vlan id 5"
+  "lan-set-missing|on|fails:=channel 2 is not a LAN channel|c1|lan set 2 ipaddr 10.0.0.1"
   "user-name|on|set|c1|user set name 8 fieldadmin"
   "user-password|on|set|c1|user set password 8 N3w-Secret"
   # A login with a 20-byte password fails against ipmi_sim: only the answer
@@ -164,6 +185,8 @@ commands=(
   # ipmitool 1.8.19 takes a two-digit year only.
   "sel-time-set|on|set|ok|sel time set \"12/04/26 12:05:06\""
   "sel-clear|on|set|ok|sel clear"
+  # What the settings above left, every line as ipmitool shows it.
+  "lan-print-set|on|action|c1|lan print 1"
 )
 
 # What the guest set, read back over LAN after the boot: NAME (of the
@@ -177,6 +200,12 @@ readbacks=(
   "lan-defgw|-|lan print 1|^Default Gateway IP +: 10\.20\.0\.1$"
   "lan-ipsrc|-|lan print 1|^IP Address Source +: DHCP Address$"
   "lan-access|-|channel info 1|^    Access Mode +: always available$"
+  "lan-vlan-id|-|lan print 1|^802\.1q VLAN ID +: 100$"
+  "lan-vlan-priority|-|lan print 1|^802\.1q VLAN Priority +: 5$"
+  "lan-cipher-privs|-|lan print 1|^Cipher Suite Priv Max +: aaaaaaoaXuacaOX$"
+  "lan-defgw-mac|-|lan print 1|^Default Gateway MAC +: 02:00:5e:10:20:01$"
+  "lan-bakgw-ip|-|lan print 1|^Backup Gateway IP +: 10\.20\.0\.254$"
+  "lan-bakgw-mac|-|lan print 1|^Backup Gateway MAC +: 02:00:5e:10:20:fe$"
   "user-name|-|user list 1|^8 +fieldadmin +true"
   # A login works only when enabled, with its password and privilege.
   "user-priv|-|user list 1|^8 +fieldadmin .* ADMINISTRATOR$"
@@ -382,9 +411,10 @@ for entry in "${run[@]}"; do
       fi
       ;;
     fails:*)
-      cc=${kind#fails:}
-      if [[ $got_rc == 0x0 ]] || ! section "$name" | grep -q "completion code ${cc}h ("; then
-        problems+=("$name ($args): want a failure naming completion code ${cc}h, got rc $got_rc:"$'\n'"$(section "$name")")
+      cc=${kind#fails:} want="completion code ${kind#fails:}h ("
+      [[ $cc == =* ]] && want=${cc#=}
+      if [[ $got_rc == 0x0 ]] || ! section "$name" | grep -qF "$want"; then
+        problems+=("$name ($args): want a failure saying '$want', got rc $got_rc:"$'\n'"$(section "$name")")
       fi
       [[ $(cat "$work/lan/$name.rc" 2>/dev/null) != 0 || " ${lan_succeeds[*]} " == *" $name "* ]] ||
         problems+=("$name: ipmitool over LAN succeeded where the guest must fail")
