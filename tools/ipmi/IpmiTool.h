@@ -133,6 +133,10 @@ TOOL_HEX ToolHex(UINT64 Value, UINTN Digits);
 // Bytes as " xx xx ...", Columns to a line, every line ending in a newline.
 VOID ToolHexLines(IPMI_TOOL *Tool, const UINT8 *Bytes, UINTN Size, UINTN Columns);
 
+// A manufacturer ID's name as ipmitool prints it ("Intel Corporation",
+// "Unknown (0x1ABCDE)", "Unspecified"), without a newline (McCommands.cpp).
+VOID ToolPrintManufacturer(IPMI_TOOL *Tool, UINT32 Id);
+
 // Long enough for any name and for "0x" and 16 hex digits.
 constexpr UINTN ToolStatusTextSize = 40;
 // The status by name (EFI_TIMEOUT, IPMI_ERROR_BUSY, ...); an unknown one in

@@ -475,14 +475,8 @@ EFI_STATUS ChassisBootparam(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
       UINT32 Block = 1;
       if (D[0] == 0) {
         UINT32 Pen = (UINT32)D[1] | (UINT32)D[2] << 8 | (UINT32)D[3] << 16;
-        // ipmitool names the number from IANA's registry, which the tool
-        // does not carry: shown as ipmitool shows a number it lacks.
-        ToolPrint(Tool, EFI_TEXT(" IANA PEN       : %d [Unknown"), Pen);
-        if (Pen != 0) {
-          UINTN Digits = 1;
-          while ((Pen >> (4 * Digits)) != 0) Digits++;
-          ToolPrint(Tool, EFI_TEXT(" (0x%s)"), ToolHex(Pen, Digits).Text);
-        }
+        ToolPrint(Tool, EFI_TEXT(" IANA PEN       : %d ["), Pen);
+        ToolPrintManufacturer(Tool, Pen);
         ToolPrint(Tool, EFI_TEXT("]\n"));
         Block = 4;
       }

@@ -40,17 +40,19 @@ TOOL_HEX UpperHex(UINT32 Value, UINTN MinDigits) {
   return Hex;
 }
 
-// " <name>\n" as ipmitool names a manufacturer: 000000h is no manufacturer,
-// 0FFFFFh "unspecified" (IPMI), the others by IANA's registry.
-VOID PrintManufacturerName(IPMI_TOOL *Tool, UINT32 Id) {
+}  // namespace
+
+// 000000h is no manufacturer, 0FFFFFh "unspecified" (IPMI), the others are
+// named by IANA's registry.
+VOID ToolPrintManufacturer(IPMI_TOOL *Tool, UINT32 Id) {
   constexpr UINT32 Unspecified = 0xFFFFF;
   const char *Name = Id == 0 ? nullptr : ToolEnterpriseName(Id);
   if (Id == 0) {
-    ToolPrint(Tool, EFI_TEXT(" Unknown\n"));
+    ToolPrint(Tool, EFI_TEXT("Unknown"));
   } else if (Id == Unspecified) {
-    ToolPrint(Tool, EFI_TEXT(" Unspecified\n"));
+    ToolPrint(Tool, EFI_TEXT("Unspecified"));
   } else if (Name == nullptr) {
-    ToolPrint(Tool, EFI_TEXT(" Unknown (0x%s)\n"), UpperHex(Id, 1).Text);
+    ToolPrint(Tool, EFI_TEXT("Unknown (0x%s)"), UpperHex(Id, 1).Text);
   } else {
     // UTF-8 to the console's UCS-2; a byte that starts no character is shown
     // as U+FFFD.
@@ -67,9 +69,11 @@ VOID PrintManufacturerName(IPMI_TOOL *Tool, UINT32 Id) {
       Text[Length++] = (CHAR16)C;
     }
     Text[Length] = 0;
-    ToolPrint(Tool, EFI_TEXT(" %s\n"), Text);
+    ToolPrint(Tool, EFI_TEXT("%s"), Text);
   }
 }
+
+namespace {
 
 EFI_STATUS McInfo(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_RESPONSE R;
@@ -92,7 +96,9 @@ EFI_STATUS McInfo(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   ToolField(Tool, "Manufacturer ID", Width);
   ToolPrint(Tool, EFI_TEXT(" %d\n"), Manufacturer);
   ToolField(Tool, "Manufacturer Name", Width);
-  PrintManufacturerName(Tool, Manufacturer);
+  ToolPrint(Tool, EFI_TEXT(" "));
+  ToolPrintManufacturer(Tool, Manufacturer);
+  ToolPrint(Tool, EFI_TEXT("\n"));
   ToolField(Tool, "Product ID", Width);
   ToolPrint(Tool, EFI_TEXT(" %d (0x%s)\n"), (UINT32)ToolWord(D + 9),
             ToolHex(ToolWord(D + 9), 4).Text);

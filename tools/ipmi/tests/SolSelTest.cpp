@@ -531,6 +531,30 @@ const Case kChassis[] = {
      " IANA PEN       : 65536 [Unknown (0x10000)]\n"
      " Block Data     : 41\n",
      ""},
+    {"chassis bootparam get 7", Boot(7, {0x00, 0x57, 0x01, 0x00, 0x41, 0x42}), EFI_SUCCESS,
+     "Boot parameter version: 1\n"
+     "Boot parameter 7 is valid/unlocked\n"
+     "Boot parameter data: 005701004142\n"
+     " Selector       : 0\n"
+     " IANA PEN       : 343 [Intel Corporation]\n"
+     " Block Data     : 4142\n",
+     ""},
+    {"chassis bootparam get 7", Boot(7, {0x00, 0xDE, 0xBC, 0x1A}), EFI_SUCCESS,
+     "Boot parameter version: 1\n"
+     "Boot parameter 7 is valid/unlocked\n"
+     "Boot parameter data: 00debc1a\n"
+     " Selector       : 0\n"
+     " IANA PEN       : 1752286 [Unknown (0x1ABCDE)]\n"
+     " Block Data     : \n",
+     ""},
+    {"chassis bootparam get 7", Boot(7, {0x00, 0xFF, 0xFF, 0x0F}), EFI_SUCCESS,
+     "Boot parameter version: 1\n"
+     "Boot parameter 7 is valid/unlocked\n"
+     "Boot parameter data: 00ffff0f\n"
+     " Selector       : 0\n"
+     " IANA PEN       : 1048575 [Unspecified]\n"
+     " Block Data     : \n",
+     ""},
     {"chassis bootparam get 7", Boot(7, {0x00, 0x00, 0x00, 0x00}), EFI_SUCCESS,
      "Boot parameter version: 1\n"
      "Boot parameter 7 is valid/unlocked\n"
