@@ -9,9 +9,12 @@
 // usage: smbios-compare NAME VIEW.txt DUMP.txt [GIVEN.bin]
 //        smbios-compare --file NAME VIEW.txt FILE.bin [OPTION...]
 // Prints the figures (and the differing lines); exit status 1 when a line
-// differs that is neither listed nor pending, 2 for bad input.
+// differs that is neither listed nor pending, 2 for bad input. With
+// SMBIOS_COMPARE_SAVE=FILE in the environment, the dump file made of the -u
+// bytes is written there too, for dmidecode's other options.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -166,14 +169,16 @@ int main(int argc, char **argv) {
   }
   Bytes table;
   for (const Bytes &s : structures) table.insert(table.end(), s.begin(), s.end());
+  // "SMBIOS 3.2.0 present.": the view walked a 3.x table.
+  Bytes dump = smbios_compare::DumpFile(
+      table, static_cast<uint16_t>(structures.size()), static_cast<uint16_t>(major << 8 | minor),
+      sscanf(view.c_str() + at, "SMBIOS %u.%u.%u", &major, &minor, &docrev) == 3);
+  if (const char *save = getenv("SMBIOS_COMPARE_SAVE")) {
+    std::ofstream(save, std::ios::binary).write(reinterpret_cast<const char *>(dump.data()),
+                                                static_cast<std::streamsize>(dump.size()));
+  }
   int rc = 0;
-  std::string expected = smbios_compare::RunDmidecode(
-      // "SMBIOS 3.2.0 present.": the view walked a 3.x table.
-      smbios_compare::DumpFile(table, static_cast<uint16_t>(structures.size()),
-                               static_cast<uint16_t>(major << 8 | minor),
-                               sscanf(view.c_str() + at, "SMBIOS %u.%u.%u", &major, &minor,
-                                      &docrev) == 3),
-      {}, &rc);
+  std::string expected = smbios_compare::RunDmidecode(dump, {}, &rc);
   if (rc != 0) {
     std::cerr << argv[1] << ": dmidecode failed (" << rc << ")\n";
     return 2;
