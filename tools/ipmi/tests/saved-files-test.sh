@@ -8,8 +8,7 @@
 #                  `ipmitool -S FILE sdr list|elist` as without -S
 #   fru read       byte for byte ipmitool's `fru read`, in a folder made in
 #                  the guest; `ipmitool ekanalyzer frushow` reads it
-#   sel save       byte for byte ipmitool's `sel save` (skipped while the
-#                  tool has no `sel save`)
+#   sel save       byte for byte ipmitool's `sel save`
 #   --dump-bin     `dmidecode --from-dump FILE` against the guest's view, its
 #                  -q and every -s keyword; the guest's own --from-dump of it
 # Every file replaces a larger one planted first, so a replaced file must
@@ -21,7 +20,7 @@
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
-  sed -n '18,21p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '17,20p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 tool=$1 driver=$2 compare=$3
@@ -146,7 +145,7 @@ rc=0
   --after "bash $work/after-all.sh" --no-countdown --timeout "${TOOL_TEST_TIMEOUT:-150}" \
   "$work/volume" >"$work/console.txt" 2>"$work/launcher.err" || rc=$?
 
-problems=() skipped=()
+problems=()
 # The guest's output of a command, less its rc line and trailing blanks.
 section() {
   awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt" |
@@ -170,10 +169,6 @@ same_file() {
 for entry in "${files[@]}"; do
   IFS='|' read -r name path command <<<"$entry"
   got_rc=$(guest_rc "$name")
-  if [[ $name == sel ]] && section sel | grep -q "unknown command"; then
-    skipped+=("sel save: this ipmi.efi has no such command")
-    continue
-  fi
   [[ $got_rc == 0x0 ]] || problems+=("$name (ipmi ${command/FILE/$path}): rc ${got_rc:-missing}, want 0x0:"$'\n'"$(section "$name")")
   case $name in
     sdr | fru | sel)
@@ -237,9 +232,6 @@ elif ! grep -qx '=== end' "$work/console.txt"; then
   problems+=("startup.nsh did not run to its end")
 fi
 
-for line in "${skipped[@]}"; do
-  echo "SKIPPED $line"
-done
 if [[ ${#problems[@]} -ne 0 ]]; then
   cat "$work/console.txt"
   printf 'FAIL %s\n' "${problems[@]}" >&2
@@ -247,4 +239,4 @@ if [[ ${#problems[@]} -ne 0 ]]; then
   exit 1
 fi
 [[ ${TOOL_TEST_SHOW:-0} == 1 ]] && cat "$work/console.txt"
-echo "saved files test passed (${#files[@]} files, $(wc -w <<<"$keywords") keywords, ${#skipped[@]} skipped)"
+echo "saved files test passed (${#files[@]} files, $(wc -w <<<"$keywords") keywords)"
