@@ -20,7 +20,7 @@
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
-  sed -n '17,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '17,19p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 tool=$1 driver=$2 compare=$3
