@@ -74,7 +74,8 @@ const char *EntityName(UINT8 Id) {
 
 VOID Field(IPMI_TOOL *Tool, const char *Name) { ToolField(Tool, Name, Width); }
 
-// "Sensor ID : <name> (0x<number>)" and the entity, Indent " " or "".
+// "Sensor ID : <name> (0x<number>)" and the entity's number, under
+// EntityField (" Entity ID" or "Entity ID"), without a newline.
 VOID PrintHeading(IPMI_TOOL *Tool, const SDR_RECORD *S, const char *EntityField) {
   char Number[12];
   Field(Tool, "Sensor ID");
@@ -83,16 +84,26 @@ VOID PrintHeading(IPMI_TOOL *Tool, const SDR_RECORD *S, const char *EntityField)
   ToolPrint(Tool, EFI_TEXT(" %d.%d"), (UINT32)S->EntityId, (UINT32)S->EntityInstance);
 }
 
+// The sensor's answer to Cmd, of at least MinData bytes; a completion code
+// leaves *Answered FALSE: nothing to show, as with ipmitool.
+EFI_STATUS AskSensor(IPMI_TOOL *Tool, const char *Request, UINT8 Cmd, const SDR_RECORD *S,
+                     UINT32 MinData, IPMI_RESPONSE *R, BOOLEAN *Answered) {
+  *Answered = FALSE;
+  SDR_WHAT What = SdrWhat(Request, S->Number);
+  EFI_STATUS Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, Cmd, &S->Number, 1, R);
+  if (EFI_ERROR(Status) || R->CompletionCode != 0) return Status;
+  *Answered = TRUE;
+  return ToolCheckResponse(Tool, What.Text, R, MinData);
+}
+
 // Get Sensor Event Enable's threshold events, assertions and then (when
-// any is enabled) deassertions. A completion code leaves them out.
+// any is enabled) deassertions.
 EFI_STATUS PrintEnables(IPMI_TOOL *Tool, const SDR_RECORD *S) {
   IPMI_RESPONSE R;
-  SDR_WHAT What = SdrWhat("Get Sensor Event Enable", S->Number);
-  EFI_STATUS Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, CmdGetSensorEventEnable,
-                                   &S->Number, 1, &R);
-  if (EFI_ERROR(Status) || R.CompletionCode != 0) return Status;
-  Status = ToolCheckResponse(Tool, What.Text, &R, 1);
-  if (EFI_ERROR(Status)) return Status;
+  BOOLEAN Answered;
+  EFI_STATUS Status =
+      AskSensor(Tool, "Get Sensor Event Enable", CmdGetSensorEventEnable, S, 1, &R, &Answered);
+  if (EFI_ERROR(Status) || !Answered) return Status;
   // The masks' bytes are optional: those left out enable nothing.
   UINT8 Bytes[4] = {};
   for (UINTN Index = 0; Index < 4 && Index + 1 < R.DataSize; Index++) Bytes[Index] = R.Data[1 + Index];
@@ -120,13 +131,10 @@ char *ThresholdText(const SDR_RECORD *S, UINT8 Raw, char *Text, UINTN Size) {
 
 EFI_STATUS PrintThresholds(IPMI_TOOL *Tool, const SDR_RECORD *S) {
   IPMI_RESPONSE R;
-  SDR_WHAT What = SdrWhat("Get Sensor Thresholds", S->Number);
-  EFI_STATUS Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, CmdGetSensorThresholds,
-                                   &S->Number, 1, &R);
-  // A completion code: no thresholds, as with ipmitool.
-  if (EFI_ERROR(Status) || R.CompletionCode != 0) return Status;
-  Status = ToolCheckResponse(Tool, What.Text, &R, 7);
-  if (EFI_ERROR(Status)) return Status;
+  BOOLEAN Answered;
+  EFI_STATUS Status =
+      AskSensor(Tool, "Get Sensor Thresholds", CmdGetSensorThresholds, S, 7, &R, &Answered);
+  if (EFI_ERROR(Status) || !Answered) return Status;
   for (const THRESHOLD_LINE &Line : ThresholdLines) {
     char Text[48];
     Field(Tool, Line.Name);

@@ -171,7 +171,7 @@ const Shown kShown[] = {
      " States Asserted       : Processor\n"
      "                         [Presence detected]\n"
      "\n",
-     TRUE},
+     true},
     {"sel get 2",
      "SEL Record ID          : 0002\n"
      " Record Type           : 02\n"
@@ -203,7 +203,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sel get 3",
      "SEL Record ID          : 0003\n"
      " Record Type           : 02\n"
@@ -235,7 +235,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sel get 4",
      "SEL Record ID          : 0004\n"
      " Record Type           : 02\n"
@@ -267,7 +267,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sel get 5",
      "SEL Record ID          : 0005\n"
      " Record Type           : 02\n"
@@ -299,7 +299,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sel get 6",
      "SEL Record ID          : 0006\n"
      " Record Type           : 02\n"
@@ -320,7 +320,7 @@ const Shown kShown[] = {
      " States Asserted       : Power Supply\n"
      "                         [Presence detected]\n"
      "\n",
-     TRUE},
+     true},
     {"sel get 7",
      "SEL Record ID          : 0007\n"
      " Record Type           : 02\n"
@@ -341,7 +341,7 @@ const Shown kShown[] = {
      " States Asserted       : Power Supply\n"
      "                         [Presence detected]\n"
      "\n",
-     TRUE},
+     true},
     {"sel get 8",
      "SEL Record ID          : 0008\n"
      " Record Type           : 02\n"
@@ -355,7 +355,7 @@ const Shown kShown[] = {
      " Event Data            : 01ffff\n"
      " Description           : Redundancy Lost\n"
      "\n",
-     TRUE},
+     true},
     {"sel get 1 8",
      "SEL Record ID          : 0001\n"
      " Record Type           : 02\n"
@@ -390,7 +390,7 @@ const Shown kShown[] = {
      " Event Data            : 01ffff\n"
      " Description           : Redundancy Lost\n"
      "\n",
-     TRUE},
+     true},
     {"sel get 0x2 3",
      "SEL Record ID          : 0002\n"
      " Record Type           : 02\n"
@@ -454,7 +454,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sel get 65535",
      "SEL Record ID          : 0008\n"
      " Record Type           : 02\n"
@@ -468,7 +468,7 @@ const Shown kShown[] = {
      " Event Data            : 01ffff\n"
      " Description           : Redundancy Lost\n"
      "\n",
-     TRUE},
+     true},
     {"sel get 0",
      "SEL Record ID          : 0001\n"
      " Record Type           : 02\n"
@@ -489,7 +489,7 @@ const Shown kShown[] = {
      " States Asserted       : Processor\n"
      "                         [Presence detected]\n"
      "\n",
-     TRUE},
+     true},
     {"sensor get \"CPU Temp\"",
      "Locating sensor record...\n"
      "Sensor ID              : CPU Temp (0x1)\n"
@@ -508,7 +508,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sensor get 12V",
      "Locating sensor record...\n"
      "Sensor ID              : 12V (0x2)\n"
@@ -527,7 +527,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sensor get FAN1",
      "Locating sensor record...\n"
      "Sensor ID              : FAN1 (0x3)\n"
@@ -546,7 +546,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sensor get \"PSU1 Status\"",
      "Locating sensor record...\n"
      "Sensor ID              : PSU1 Status (0x4)\n"
@@ -555,7 +555,7 @@ const Shown kShown[] = {
      " States Asserted       : Power Supply\n"
      "                         [Presence detected]\n"
      "\n",
-     TRUE},
+     true},
     {"sensor get \"CPU1 Presence\"",
      "Locating sensor record...\n"
      "Sensor ID              : CPU1 Presence (0x5)\n"
@@ -564,7 +564,7 @@ const Shown kShown[] = {
      " States Asserted       : Processor\n"
      "                         [Presence detected]\n"
      "\n",
-     TRUE},
+     true},
     {"sensor get \"Inlet Temp\"",
      "Locating sensor record...\n"
      "Sensor ID              : Inlet Temp (0x40)\n"
@@ -583,7 +583,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sensor get \"Airflow Log\"",
      "Locating sensor record...\n"
      "Sensor ID              : Airflow Log (0x41)\n"
@@ -602,7 +602,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sensor get \"Aux Ones\"",
      "Locating sensor record...\n"
      "Sensor ID              : Aux Ones (0x42)\n"
@@ -621,7 +621,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sensor get Nonlinear",
      "Locating sensor record...\n"
      "Sensor ID              : Nonlinear (0x43)\n"
@@ -632,7 +632,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     FALSE},
+     false},
     {"sensor get \"Raw Only\"",
      "Locating sensor record...\n"
      "Sensor ID              : Raw Only (0x44)\n"
@@ -651,7 +651,7 @@ const Shown kShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     TRUE},
+     true},
     {"sensor get \"Scan Off\"",
      "Locating sensor record...\n"
      "Sensor ID              : Scan Off (0x45)\n"
@@ -661,7 +661,7 @@ const Shown kShown[] = {
      "\n"
      " Assertions Enabled    : \n"
      "\n",
-     FALSE},
+     false},
     {"sensor get Absent",
      "Locating sensor record...\n"
      "Sensor ID              : Absent (0x46)\n"
@@ -670,7 +670,7 @@ const Shown kShown[] = {
      " Sensor Reading        :  Unable to read sensor: Device Not Present\n"
      "\n"
      "\n",
-     FALSE},
+     false},
     {"sensor get \"DIMM Status\"",
      "Locating sensor record...\n"
      "Sensor ID              : DIMM Status (0x47)\n"
@@ -680,7 +680,7 @@ const Shown kShown[] = {
      "                         [Spare]\n"
      "                         [Critical Overtemperature]\n"
      "\n",
-     TRUE},
+     true},
     {"sensor get BMC",
      "Locating sensor record...\n"
      "Device ID              : BMC\n"
@@ -702,14 +702,14 @@ const Shown kShown[] = {
      " SDR Repository        : Yes\n"
      " Sensor Device         : Yes\n"
      "\n",
-     TRUE},
+     true},
     {"sensor get \"POST Events\"",
      "Locating sensor record...\n"
      "Sensor ID              : POST Events (0x48)\n"
      "Entity ID              : 34.1 (BIOS)\n"
      "Sensor Type            : System Firmwares (0x0f)\n"
      "\n",
-     TRUE},
+     true},
     {"sensor get FAN1 BMC",
      "Locating sensor record...\n"
      "Sensor ID              : FAN1 (0x3)\n"
@@ -747,7 +747,7 @@ const Shown kShown[] = {
      " SDR Repository        : Yes\n"
      " Sensor Device         : Yes\n"
      "\n",
-     TRUE},
+     true},
 };
 
 class SelGetShown : public ::testing::TestWithParam<Shown> {};
@@ -767,6 +767,383 @@ TEST_P(SelGetShown, EqualsIpmitool) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, SelGetShown, ::testing::ValuesIn(kShown), CaseName<Shown>);
+
+// ---- cases the configuration lacks, on a simulator with more ----
+
+// Records added to the configuration for the cases it lacks: tolerance and
+// hysteresis (FFh on one side), hysteresis without analog readings, a
+// discrete sensor with no state asserted, a generic discrete one, thresholds
+// partly unreadable.
+const std::vector<Bytes> kExtraRecords = {
+    {0x30, 0x00, 0x51, 0x01, 0x33, 0x20, 0x00, 0x50, 0x03, 0x01, 0x7f, 0x68, 0x01, 0x01, 0x95, 0x7a, 0x95, 0x7a, 0x3f, 0x3f, 0x00, 0x01, 0x00, 0x00, 0x02, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0x00, 0x50, 0x40, 0x30, 0x05, 0x08, 0x0a, 0xff, 0x03, 0x00, 0x00, 0x00, 0xc8, 0x54, 0x6f, 0x6c, 0x20, 0x48, 0x79, 0x73, 0x74},
+    {0x32, 0x00, 0x51, 0x01, 0x33, 0x20, 0x00, 0x54, 0x03, 0x01, 0x7f, 0x68, 0x01, 0x01, 0x95, 0x7a, 0x95, 0x7a, 0x3f, 0x3f, 0xc0, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0x00, 0x50, 0x40, 0x30, 0x05, 0x08, 0x0a, 0x02, 0x02, 0x00, 0x00, 0x00, 0xc8, 0x52, 0x61, 0x77, 0x20, 0x48, 0x79, 0x73, 0x74},
+    {0x33, 0x00, 0x51, 0x02, 0x25, 0x20, 0x00, 0x52, 0x03, 0x01, 0x67, 0x40, 0x08, 0x6f, 0xff, 0x7f, 0xff, 0x7f, 0xff, 0x7f, 0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xca, 0x45, 0x6d, 0x70, 0x74, 0x79, 0x20, 0x44, 0x69, 0x73, 0x63},
+    {0x34, 0x00, 0x51, 0x02, 0x23, 0x20, 0x00, 0x53, 0x03, 0x01, 0x67, 0x40, 0x05, 0x03, 0xff, 0x7f, 0xff, 0x7f, 0xff, 0x7f, 0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc8, 0x47, 0x65, 0x6e, 0x20, 0x44, 0x69, 0x73, 0x63},
+    {0x35, 0x00, 0x51, 0x01, 0x33, 0x20, 0x00, 0x55, 0x03, 0x01, 0x7f, 0x68, 0x01, 0x01, 0x95, 0x7a, 0x95, 0x7a, 0x12, 0x12, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0x00, 0x50, 0x40, 0x30, 0x05, 0x08, 0x0a, 0x01, 0x01, 0x00, 0x00, 0x00, 0xc8, 0x53, 0x75, 0x62, 0x20, 0x4d, 0x61, 0x73, 0x6b},
+};
+// Entries added over LAN: threshold events without trigger bytes and of a
+// sensor without a record, a generic event with a record, OEM records,
+// an event of a sensor without analog readings, one whose type does not
+// match its number's record, entries stamped 12 days after the BMC's
+// start, event types ipmitool does not know (00h, 70h, 20h, 0Ch).
+const std::vector<Bytes> kExtraSel = {
+    {0x09, 0x00, 0x02, 0x5f, 0xab, 0x12, 0x6b, 0x20, 0x00, 0x04, 0x01, 0x01, 0x01, 0x01, 0xff, 0xff},
+    {0x0a, 0x00, 0x02, 0x5f, 0xab, 0x12, 0x6b, 0x20, 0x00, 0x04, 0x01, 0x60, 0x01, 0x59, 0x5c, 0x5a},
+    {0x0d, 0x00, 0x02, 0x60, 0xab, 0x12, 0x6b, 0x20, 0x00, 0x04, 0x05, 0x53, 0x03, 0x01, 0xff, 0xff},
+    {0x0e, 0x00, 0xc0, 0x60, 0xab, 0x12, 0x6b, 0x57, 0x01, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06},
+    {0x0f, 0x00, 0xe0, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d},
+    {0x12, 0x00, 0x02, 0x60, 0xab, 0x12, 0x6b, 0x20, 0x00, 0x04, 0x01, 0x44, 0x01, 0x59, 0x5c, 0x5a},
+    {0x14, 0x00, 0x02, 0x60, 0xab, 0x12, 0x6b, 0x20, 0x00, 0x04, 0x01, 0x02, 0x01, 0x07, 0x00, 0xb4},
+    {0x16, 0x00, 0x02, 0x6e, 0x01, 0x10, 0x00, 0x20, 0x00, 0x04, 0x01, 0x01, 0x00, 0x01, 0xff, 0xff},
+    {0x17, 0x00, 0x02, 0x6e, 0x01, 0x10, 0x00, 0x20, 0x00, 0x04, 0x01, 0x01, 0x70, 0x01, 0xff, 0xff},
+    {0x18, 0x00, 0x02, 0x6e, 0x01, 0x10, 0x00, 0x20, 0x00, 0x04, 0x01, 0x01, 0x20, 0x01, 0xff, 0xff},
+    {0x19, 0x00, 0x02, 0x6e, 0x01, 0x10, 0x00, 0x20, 0x00, 0x04, 0x01, 0x01, 0x0c, 0x01, 0xff, 0xff},
+};
+const Shown kExtraShown[] = {
+    {"sensor get \"Tol Hyst\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Tol Hyst (0x50)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 32 (+/- 6) degrees C\n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 10.000\n"
+     " Lower Critical        : 16.000\n"
+     " Lower Non-Critical    : 20.000\n"
+     " Upper Non-Critical    : 96.000\n"
+     " Upper Critical        : 128.000\n"
+     " Upper Non-Recoverable : 160.000\n"
+     " Positive Hysteresis   : Unspecified\n"
+     " Negative Hysteresis   : 6.000\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true},
+    {"sensor get \"Raw Hyst\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Raw Hyst (0x54)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 0x10 (+/- 0x0) \n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 0x5\n"
+     " Lower Critical        : 0x8\n"
+     " Lower Non-Critical    : 0xa\n"
+     " Upper Non-Critical    : 0x30\n"
+     " Upper Critical        : 0x40\n"
+     " Upper Non-Recoverable : 0x50\n"
+     " Positive Hysteresis   : 0x02\n"
+     " Negative Hysteresis   : 0x02\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true},
+    {"sensor get \"Empty Disc\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Empty Disc (0x52)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Discrete): Power Supply\n"
+     "\n",
+     true},
+    {"sensor get \"Gen Disc\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Gen Disc (0x53)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Discrete): Physical Security\n"
+     " States Asserted       : Physical Security\n"
+     "                         [State Asserted]\n"
+     "\n",
+     true},
+    {"sensor get \"Sub Mask\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Sub Mask (0x55)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 16 (+/- 0) degrees C\n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : na\n"
+     " Lower Critical        : 8.000\n"
+     " Lower Non-Critical    : na\n"
+     " Upper Non-Critical    : na\n"
+     " Upper Critical        : 64.000\n"
+     " Upper Non-Recoverable : na\n"
+     " Positive Hysteresis   : 1.000\n"
+     " Negative Hysteresis   : 1.000\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true},
+    {"sel get 0x9",
+     "SEL Record ID          : 0009\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/04/26 12/04/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Temperature\n"
+     " Sensor Number         : 01\n"
+     " Event Type            : Threshold\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 01ffff\n"
+     " Description           : Lower Non-critical going high\n"
+     "\n"
+     "Sensor ID              : CPU Temp (0x1)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 45 (+/- 0) degrees C\n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 0.000\n"
+     " Lower Critical        : 3.000\n"
+     " Lower Non-Critical    : 5.000\n"
+     " Upper Non-Critical    : 85.000\n"
+     " Upper Critical        : 90.000\n"
+     " Upper Non-Recoverable : 95.000\n"
+     " Positive Hysteresis   : 2.000\n"
+     " Negative Hysteresis   : 2.000\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true},
+    {"sel get 0xa",
+     "SEL Record ID          : 000a\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/04/26 12/04/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Temperature\n"
+     " Sensor Number         : 60\n"
+     " Event Type            : Threshold\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data            : 595c5a\n"
+     " Description           : Upper Critical going high\n"
+     "\n",
+     true},
+    {"sel get 0xd",
+     "SEL Record ID          : 000d\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/04/26 12/04/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Physical Security\n"
+     " Sensor Number         : 53\n"
+     " Event Type            : Generic Discrete\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 01ffff\n"
+     " Description           : State Asserted\n"
+     "\n"
+     "Sensor ID              : Gen Disc (0x53)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Discrete): Physical Security\n"
+     " States Asserted       : Physical Security\n"
+     "                         [State Asserted]\n"
+     "\n",
+     true},
+    {"sel get 0xe",
+     "SEL Record ID          : 000e\n"
+     " Record Type           : c0  (OEM timestamped)\n"
+     " Timestamp             : 12/04/26 12/04/26\n"
+     " Manufactacturer ID    : 000157\n"
+     " OEM Defined           : 010203040506 [......]\n"
+     "\n",
+     true},
+    {"sel get 0xf",
+     "SEL Record ID          : 000f\n"
+     " Record Type           : e0  (OEM non-timestamped)\n"
+     " OEM Defined           : 0102030405060708090a0b0c0d [.............]\n"
+     "\n",
+     true},
+    {"sel get 0x12",
+     "SEL Record ID          : 0012\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/04/26 12/04/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Temperature\n"
+     " Sensor Number         : 44\n"
+     " Event Type            : Threshold\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 595c5a\n"
+     " Trigger Reading       : 0.000degrees C\n"
+     " Trigger Threshold     : 0.000degrees C\n"
+     " Description           : Upper Critical going high\n"
+     "\n"
+     "Sensor ID              : Raw Only (0x44)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 0x5 (+/- 0x0) \n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 0x1\n"
+     " Lower Critical        : 0x2\n"
+     " Lower Non-Critical    : 0x3\n"
+     " Upper Non-Critical    : 0x7\n"
+     " Upper Critical        : 0x8\n"
+     " Upper Non-Recoverable : 0x9\n"
+     " Positive Hysteresis   : Unspecified\n"
+     " Negative Hysteresis   : Unspecified\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true},
+    {"sel get 0x14",
+     "SEL Record ID          : 0014\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/04/26 12/04/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Temperature\n"
+     " Sensor Number         : 02\n"
+     " Event Type            : Threshold\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data            : 0700b4\n"
+     " Description           : Upper Non-critical going high\n"
+     "\n",
+     true},
+    {"sel get 0x16",
+     "SEL Record ID          : 0016\n"
+     " Record Type           : 02\n"
+     " Timestamp             : S+ 70/013 S+ 70/013\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Temperature\n"
+     " Sensor Number         : 01\n"
+     " Event Type            : Unspecified\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 01ffff\n"
+     " Event Data            : 01ffff\n"
+     " Description           : \n"
+     "\n"
+     "Sensor ID              : CPU Temp (0x1)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 45 (+/- 0) degrees C\n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 0.000\n"
+     " Lower Critical        : 3.000\n"
+     " Lower Non-Critical    : 5.000\n"
+     " Upper Non-Critical    : 85.000\n"
+     " Upper Critical        : 90.000\n"
+     " Upper Non-Recoverable : 95.000\n"
+     " Positive Hysteresis   : 2.000\n"
+     " Negative Hysteresis   : 2.000\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true},
+    {"sel get 0x17",
+     "SEL Record ID          : 0017\n"
+     " Record Type           : 02\n"
+     " Timestamp             : S+ 70/013 S+ 70/013\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Temperature\n"
+     " Sensor Number         : 01\n"
+     " Event Type            : OEM\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 01ffff\n"
+     " Description           : \n"
+     "\n"
+     "Sensor ID              : CPU Temp (0x1)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 45 (+/- 0) degrees C\n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 0.000\n"
+     " Lower Critical        : 3.000\n"
+     " Lower Non-Critical    : 5.000\n"
+     " Upper Non-Critical    : 85.000\n"
+     " Upper Critical        : 90.000\n"
+     " Upper Non-Recoverable : 95.000\n"
+     " Positive Hysteresis   : 2.000\n"
+     " Negative Hysteresis   : 2.000\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true},
+    {"sel get 0x18",
+     "SEL Record ID          : 0018\n"
+     " Record Type           : 02\n"
+     " Timestamp             : S+ 70/013 S+ 70/013\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Temperature\n"
+     " Sensor Number         : 01\n"
+     " Event Type            : Reserved\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 01ffff\n"
+     " Event Data            : 01ffff\n"
+     " Description           : \n"
+     "\n"
+     "Sensor ID              : CPU Temp (0x1)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 45 (+/- 0) degrees C\n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 0.000\n"
+     " Lower Critical        : 3.000\n"
+     " Lower Non-Critical    : 5.000\n"
+     " Upper Non-Critical    : 85.000\n"
+     " Upper Critical        : 90.000\n"
+     " Upper Non-Recoverable : 95.000\n"
+     " Positive Hysteresis   : 2.000\n"
+     " Negative Hysteresis   : 2.000\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true},
+    {"sel get 0x19",
+     "SEL Record ID          : 0019\n"
+     " Record Type           : 02\n"
+     " Timestamp             : S+ 70/013 S+ 70/013\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Temperature\n"
+     " Sensor Number         : 01\n"
+     " Event Type            : Reserved\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 01ffff\n"
+     " Description           : D1 Power State\n"
+     "\n"
+     "Sensor ID              : CPU Temp (0x1)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 45 (+/- 0) degrees C\n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 0.000\n"
+     " Lower Critical        : 3.000\n"
+     " Lower Non-Critical    : 5.000\n"
+     " Upper Non-Critical    : 85.000\n"
+     " Upper Critical        : 90.000\n"
+     " Upper Non-Recoverable : 95.000\n"
+     " Positive Hysteresis   : 2.000\n"
+     " Negative Hysteresis   : 2.000\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true},
+};
+
+const std::map<uint8_t, SensorAnswers> kExtraSensors = {
+    {0x50, {{0x00, 0x10, 0xc0, 0x00, 0x00}, {0x00, 0x3f, 0x0a, 0x08, 0x05, 0x30, 0x40, 0x50}, kThresholdEvents}},
+    {0x54, {{0x00, 0x10, 0xc0, 0x00, 0x00}, {0x00, 0x3f, 0x0a, 0x08, 0x05, 0x30, 0x40, 0x50}, kThresholdEvents}},
+    {0x52, {{0x00, 0x00, 0xc0, 0x00, 0x00}, {0xc1}, {0x00, 0xc0, 0xff, 0x7f, 0xff, 0x7f}}},
+    {0x53, {{0x00, 0x00, 0xc0, 0x02, 0x00}, {0xc1}, {0x00, 0xc0, 0xff, 0x7f, 0xff, 0x7f}}},
+    {0x55, {{0x00, 0x10, 0xc0, 0x00, 0x00}, {0x00, 0x12, 0x00, 0x08, 0x00, 0x00, 0x40, 0x00}, kThresholdEvents}},
+};
+
+class SelGetExtra : public ::testing::TestWithParam<Shown> {};
+
+TEST_P(SelGetExtra, EqualsIpmitool) {
+  const Shown &c = GetParam();
+  Rig rig;
+  rig.sim.records.insert(rig.sim.records.end(), kExtraRecords.begin(), kExtraRecords.end());
+  rig.sim.sensors.insert(kExtraSensors.begin(), kExtraSensors.end());
+  rig.sim.sel = kExtraSel;
+  Result r = rig.Run(c.line);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_TRUE(c.ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(More, SelGetExtra, ::testing::ValuesIn(kExtraShown), CaseName<Shown>);
 
 std::string ShownOut(const char *line) {
   for (const Shown &c : kShown) {

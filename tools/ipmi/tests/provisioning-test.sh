@@ -105,6 +105,17 @@ commands=(
   "sel-elist|on|read|ok|sel elist"
   "sel-save|on|read|ok|sel save fs1:\sel.txt"
   "sel-time-get|on|read|ok|sel time get"
+  # Each entry with its sensor; 0 is the first, 0xffff the last.
+  "sel-get|on|read|-|sel get 1 2 3 4 5 6 7 8"
+  "sel-get-ends|on|read|-|sel get 0 0xffff"
+  "sel-get-missing|on|fails:cb|-|sel get 99"
+  # Every sensor of the configuration that has a reading, and the others
+  # (a linearization ipmi_sim gives no factors for, scanning off, no sensor
+  # behind the record): ipmitool fails on them as the guest does.
+  "sensor-get|on|read|-|sensor get \"CPU Temp\" 12V FAN1 \"PSU1 Status\" \"CPU1 Presence\" \"Inlet Temp\" \"Airflow Log\" \"Aux Ones\" \"Raw Only\" \"DIMM Status\" BMC \"POST Events\""
+  "sensor-get-nonlinear|on|fails:=Unable to read sensor: Device Not Present|-|sensor get Nonlinear"
+  "sensor-get-scan-off|on|fails:=Unable to read sensor: Device Not Present|-|sensor get \"Scan Off\""
+  "sensor-get-absent|on|fails:=Unable to read sensor: Device Not Present|-|sensor get Absent"
   "chassis-status|on|read|ok|chassis status"
   # ipmi_sim has no power restore policy, answers boot option parameters 1,
   # 4 (without data) and 5, and refuses the others (CCh). QEMU's BMC answers
