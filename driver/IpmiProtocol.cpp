@@ -207,7 +207,7 @@ EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun,
 
 static EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd, UINT8 *Data, UINT32 DataSize) {
   UINT32 Length = DataSize + RequestHeaderBytes;
-  auto *Frame = static_cast<UINT8 *>(RuntimeAllocateZeroed(Length));
+  auto *Frame = static_cast<UINT8 *>(RuntimeAllocate(Length));  // filled whole below
   if (Frame == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
@@ -241,10 +241,13 @@ EFI_STATUS EFIAPI ReceiveResponse(IPMI_TRANSPORT_PROTOCOL *, UINT8 *NetFn, UINT8
 static EFI_STATUS ReceiveFrame(UINT8 *NetFn, UINT8 *Lun, UINT8 *Cmd, UINT8 *CompletionCode,
                                UINT8 *Data, UINT32 *DataSize) {
   UINT32 Capacity = *DataSize + ResponseHeaderBytes;
-  auto *Buffer = static_cast<UINT8 *>(RuntimeAllocateZeroed(Capacity));
+  auto *Buffer = static_cast<UINT8 *>(RuntimeAllocate(Capacity));
   if (Buffer == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
+  // The transfers fill the bytes they report; the header is read even from a
+  // frame too short to carry it, and then reads as zeros.
+  for (UINT32 Index = 0; Index < ResponseHeaderBytes; Index++) Buffer[Index] = 0;
   const SYSTEM_INTERFACE *Interface = ChosenInterface();
   UINT32 Received = 0;
   EFI_STATUS Status =

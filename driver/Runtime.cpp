@@ -15,6 +15,21 @@ static_assert(sizeof(RUNTIME_BLOCK) == 32, "keeps caller data 16-byte aligned");
 
 static RUNTIME_BLOCK *RuntimeLiveBlocks IMAGE_STATE = nullptr;
 
+// Zeroes a block's caller bytes, which start 16-byte aligned, eight at a time
+// (the library's ZeroMem goes byte by byte). The empty asm keeps the compiler
+// from turning the loop back into a call of that byte loop.
+static VOID ZeroBlock(RUNTIME_BLOCK *Block) {
+  const UINTN Size = Block->Size;
+  auto *Word = reinterpret_cast<UINT64 *>(Block + 1);
+  const UINTN Words = Size / sizeof(UINT64);
+  for (UINTN Index = 0; Index < Words; Index++) {
+    Word[Index] = 0;
+    __asm__ __volatile__("" ::: "memory");
+  }
+  auto *Byte = reinterpret_cast<UINT8 *>(Word + Words);
+  for (UINTN Index = 0; Index < Size % sizeof(UINT64); Index++) Byte[Index] = 0;
+}
+
 EFI_STATUS RuntimeStartup(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   if (SystemTable->Hdr.Revision <= RuntimeOldestRefusedRevision) {
     SystemTable->ConOut->OutputString(SystemTable->ConOut,
@@ -35,12 +50,12 @@ VOID RuntimeTeardown() {
   while (RuntimeLiveBlocks != nullptr) {
     RUNTIME_BLOCK *Block = RuntimeLiveBlocks;
     RuntimeLiveBlocks = Block->Next;
-    ZeroMem(Block + 1, Block->Size);
+    ZeroBlock(Block);
     BS->FreePool(Block);
   }
 }
 
-VOID *RuntimeAllocateZeroed(UINTN Size) {
+VOID *RuntimeAllocate(UINTN Size) {
   if (Size > ~(UINTN)0 - sizeof(RUNTIME_BLOCK)) {
     return nullptr;
   }
@@ -57,8 +72,12 @@ VOID *RuntimeAllocateZeroed(UINTN Size) {
     RuntimeLiveBlocks->Prev = Block;
   }
   RuntimeLiveBlocks = Block;
-  VOID *Data = Block + 1;
-  ZeroMem(Data, Size);
+  return Block + 1;
+}
+
+VOID *RuntimeAllocateZeroed(UINTN Size) {
+  VOID *Data = RuntimeAllocate(Size);
+  if (Data != nullptr) ZeroBlock(static_cast<RUNTIME_BLOCK *>(Data) - 1);
   return Data;
 }
 
@@ -69,7 +88,7 @@ VOID RuntimeFree(VOID *Buffer) {
   RUNTIME_BLOCK *Block = static_cast<RUNTIME_BLOCK *>(Buffer) - 1;
   // Frames carry whatever callers send (Set User Password carries the
   // password): nothing of them stays behind in freed pool.
-  ZeroMem(Buffer, Block->Size);
+  ZeroBlock(Block);
   if (Block->Prev != nullptr) {
     Block->Prev->Next = Block->Next;
   } else {

@@ -32,12 +32,6 @@ UINT64 CounterTicksPerMs() {
   return TicksPerMs;
 }
 
-VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout) {
-  Deadline->Timeout = Timeout;
-  Deadline->Started = FALSE;
-  Deadline->Start = 0;
-}
-
 UINT32 DeadlinePassed(MS_DEADLINE *Deadline) {
   if (Deadline->Timeout == 0) {
     return 1;

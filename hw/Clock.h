@@ -30,25 +30,37 @@ constexpr UINT32 CalibrationStalls = 4;
 // Returns the counter ticks per ms, measuring them first if no wait has yet;
 // never 0.
 UINT64 CounterTicksPerMs();
-// Starts a wait of Timeout ms. Makes no firmware call.
-VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout);
+// Starts a wait of Timeout ms. Makes no firmware call and reads no counter.
+inline VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout) {
+  Deadline->Timeout = Timeout;
+  Deadline->Started = FALSE;
+  Deadline->Start = 0;
+}
 // Returns 1 once Timeout ms have passed since the first test (at once for a
 // timeout of 0), else 0. The first test reads the counter (and may measure
 // its rate); the later ones read it only.
 UINT32 DeadlinePassed(MS_DEADLINE *Deadline);
 
-// Polls Holds() until it returns TRUE (0) or Timeout ms have passed (1).
-// Holds is called at least once, also for a timeout of 0, and a pass of the
-// loop is a call of Holds and a counter read; a condition that holds at the
-// first call costs no firmware call.
+// The rest of WaitUntil once Holds has failed at its first call. Out of line:
+// the caller's code stays a port read and a test.
 template <typename CONDITION>
-UINT32 WaitUntil(CONDITION Holds, UINT32 Timeout) {
+[[gnu::noinline]] UINT32 WaitUntilMissed(CONDITION Holds, UINT32 Timeout) {
   MS_DEADLINE Deadline;
   SetDeadline(&Deadline, Timeout);
   for (;;) {
-    if (Holds()) return 0;
     if (DeadlinePassed(&Deadline)) return 1;
+    if (Holds()) return 0;
   }
+}
+
+// Polls Holds() until it returns TRUE (0) or Timeout ms have passed (1).
+// Holds is called at least once, also for a timeout of 0, and a pass of the
+// loop is a call of Holds and a counter read; a condition that holds at the
+// first call costs no firmware call and no counter read.
+template <typename CONDITION>
+[[gnu::always_inline]] inline UINT32 WaitUntil(CONDITION Holds, UINT32 Timeout) {
+  if (Holds()) return 0;
+  return WaitUntilMissed(Holds, Timeout);
 }
 
 #if defined(IPMI_HOST_BUILD)

@@ -21,13 +21,23 @@ static VOID KcsClearObf() {
 
 static VOID KcsAbort() { IoWrite8(KcsStatusPort(), GetStatusAbort); }
 
-static UINT32 KcsWaitStatus(UINT8 Mask, UINT8 Want, UINT32 Timeout) {
-  return WaitUntil([&] { return (KcsReadStatus() & Mask) == Want; }, Timeout);
+// Inline wherever a transfer waits: a wait whose condition holds is then one
+// status read and a test, as the handshake needs, and no call of the driver's.
+[[gnu::always_inline]] static inline UINT32 KcsWaitStatus(UINT8 Mask, UINT8 Want,
+                                                          UINT32 Timeout) {
+  return WaitUntil([Mask, Want] { return (KcsReadStatus() & Mask) == Want; }, Timeout);
+}
+[[gnu::always_inline]] static inline UINT32 WaitIbfClear(UINT32 Timeout) {
+  return KcsWaitStatus(Ibf, 0, Timeout);
+}
+[[gnu::always_inline]] static inline UINT32 WaitObfSet(UINT32 Timeout) {
+  return KcsWaitStatus(Obf, Obf, Timeout);
 }
 
-UINT32 KcsWaitIbfClear(UINT32 Timeout) { return KcsWaitStatus(Ibf, 0, Timeout); }
-UINT32 KcsWaitObfSet(UINT32 Timeout) { return KcsWaitStatus(Obf, Obf, Timeout); }
+UINT32 KcsWaitIbfClear(UINT32 Timeout) { return WaitIbfClear(Timeout); }
+UINT32 KcsWaitObfSet(UINT32 Timeout) { return WaitObfSet(Timeout); }
 
+// Rare: the waits here are the out-of-line ones.
 KCS_RECOVERY_OUTCOME KcsErrorRecovery() {
   for (UINT32 Attempt = 0; Attempt < RecoveryAttempts; Attempt++) {
     if (KcsWaitIbfClear(BufferWaitTimeout)) return KcsRecoveryTimedOut;
@@ -51,7 +61,7 @@ KCS_RECOVERY_OUTCOME KcsErrorRecovery() {
 
 // After a byte or control code: IBF clear, still WRITE_STATE, OBF cleared.
 static EFI_STATUS KcsWriteStep() {
-  if (KcsWaitIbfClear(BufferWaitTimeout)) {
+  if (WaitIbfClear(BufferWaitTimeout)) {
     KcsAbort();
     return IPMI_ERROR_TIMEOUT;
   }
@@ -68,7 +78,7 @@ EFI_STATUS KcsWriteTransfer(UINT8 *Frame, UINT32 Length) {
   if (Length == 0) {
     return IPMI_ERROR_STATE;
   }
-  if (KcsWaitIbfClear(BufferWaitTimeout)) {
+  if (WaitIbfClear(BufferWaitTimeout)) {
     return IPMI_ERROR_BUSY;
   }
   // What an earlier call left behind (a response not read, an abort, an
@@ -101,7 +111,7 @@ EFI_STATUS KcsWriteTransfer(UINT8 *Frame, UINT32 Length) {
 EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) {
   *ReceivedLength = 0;
   for (;;) {
-    if (KcsWaitIbfClear(BufferWaitTimeout)) {
+    if (WaitIbfClear(BufferWaitTimeout)) {
       KcsAbort();
       return IPMI_ERROR_TIMEOUT;
     }
@@ -114,7 +124,7 @@ EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength)
           KcsErrorRecovery();
           return EFI_BUFFER_TOO_SMALL;
         }
-        if (KcsWaitObfSet(BufferWaitTimeout)) {
+        if (WaitObfSet(BufferWaitTimeout)) {
           KcsAbort();
           return IPMI_ERROR_TIMEOUT;
         }
@@ -123,7 +133,7 @@ EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength)
         (*ReceivedLength)++;
         break;
       case IdleState:
-        if (KcsWaitObfSet(BufferWaitTimeout)) {
+        if (WaitObfSet(BufferWaitTimeout)) {
           KcsAbort();
           return IPMI_ERROR_TIMEOUT;
         }

@@ -127,13 +127,18 @@ class DirectKcs {
 // but reads against the TSC while it does not), the state and OBF reads
 // after each step, and one zero-filled pool buffer for the request and one
 // for the response.
-// The driver's cost is judged against this floor, not against in/out.
+// The driver's cost is judged against this floor, not against in/out. With
+// GuardTpl, each of the two calls also makes the one RaiseTPL/RestoreTPL pair
+// that taking the interface for a call needs where timer callbacks may call
+// the protocol too: the floor of a driver that shares the BMC safely.
 class FloorKcs {
  public:
   FloorKcs(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge, UINT16 Base)
       : Bridge_(RootBridge), Data_(Base), Status_((UINT64)Base + 1) {}
 
-  BOOLEAN Exchange(UINT8 NetFn, UINT8 Cmd, UINT8 *Response, UINT32 Capacity, UINT32 *Received) {
+  BOOLEAN Exchange(UINT8 NetFn, UINT8 Cmd, UINT8 *Response, UINT32 Capacity, UINT32 *Received,
+                   BOOLEAN GuardTpl) {
+    if (GuardTpl) BS->RestoreTPL(BS->RaiseTPL(TPL_HIGH_LEVEL));
     UINT8 *Frame = Allocate(2);
     if (Frame == nullptr) return FALSE;
     Frame[0] = (UINT8)(NetFn << 2);
@@ -141,6 +146,7 @@ class FloorKcs {
     BOOLEAN Sent = Write(Frame, 2);
     BS->FreePool(Frame);
     if (!Sent) return FALSE;
+    if (GuardTpl) BS->RestoreTPL(BS->RaiseTPL(TPL_HIGH_LEVEL));
     UINT8 *Buffer = Allocate(Capacity);
     if (Buffer == nullptr) return FALSE;
     BOOLEAN Read = this->Read(Buffer, Capacity, Received);
@@ -489,28 +495,35 @@ VOID RunBench(const TEST_MODE &Mode) {
     VOID *Block;
     if (!EFI_ERROR(BS->AllocatePool(EfiBootServicesData, 32, &Block))) BS->FreePool(Block);
   });
+  UINT64 CostTpl = UnitCost([&] { BS->RestoreTPL(BS->RaiseTPL(TPL_HIGH_LEVEL)); });
 
-  // The driver against the floor, interleaved as above.
+  // The driver against the floor without and with the guard's TPL calls,
+  // interleaved as above, each of the three going first in turn.
   FloorKcs FloorExchange(RootBridge, Ipmi->KcsBaseAddress);
+  static UINT64 GuardedTicks[BenchPairs];
   UINT32 FloorFailures = 0;
   for (UINT32 I = 0; I < BenchPairs; I++) {
-    for (UINT32 Turn = 0; Turn < 2; Turn++) {
+    for (UINT32 Turn = 0; Turn < 3; Turn++) {
+      UINT32 Which = (Turn + I) % 3;
       UINT64 Start = ReadTsc();
-      if ((Turn ^ (I & 1)) == 0) {
-        UINT8 Response[MaxFrame];
-        UINT32 Received = 0;
-        FloorFailures += !FloorExchange.Exchange(NetFnApp, CmdGetDeviceId, Response, MaxFrame, &Received) ||
-                         Received != ProtocolFrame;
-        DirectTicks[I] = ReadTsc() - Start;
-      } else {
+      if (Which == 2) {
         FloorFailures += ProtocolExchange(Ipmi, GetDeviceId) == 0;
         ProtocolTicks[I] = ReadTsc() - Start;
+      } else {
+        UINT8 Response[MaxFrame];
+        UINT32 Received = 0;
+        FloorFailures += !FloorExchange.Exchange(NetFnApp, CmdGetDeviceId, Response, MaxFrame,
+                                                 &Received, Which == 1) ||
+                         Received != ProtocolFrame;
+        (Which == 1 ? GuardedTicks : DirectTicks)[I] = ReadTsc() - Start;
       }
     }
   }
   STATS FloorStats = Summarise(DirectTicks, BenchPairs);
+  STATS GuardedStats = Summarise(GuardedTicks, BenchPairs);
   STATS AgainstFloor = Summarise(ProtocolTicks, BenchPairs);
   RATIO FloorRatio = Ratio(AgainstFloor.Median, FloorStats.Median);
+  RATIO GuardedRatio = Ratio(AgainstFloor.Median, GuardedStats.Median);
   {
     Check C(W("bench-floor-exchanges"));
     C.Equal(W("failed exchanges"), FloorFailures, 0);
@@ -539,10 +552,15 @@ VOID RunBench(const TEST_MODE &Mode) {
         MainRatio.Hundredths);
   Print(W("BENCH   the handshake's floor     %9ld %8ld %8ld   (same calls as prescribed,\n"),
         FloorStats.Median, FloorStats.Min, FloorStats.Mean);
-  Print(W("BENCH   through the protocol      %9ld %8ld %8ld    interleaved with the floor)\n"),
+  Print(W("BENCH   floor + guard's TPL calls %9ld %8ld %8ld    with and without a\n"),
+        GuardedStats.Median, GuardedStats.Min, GuardedStats.Mean);
+  Print(W("BENCH   through the protocol      %9ld %8ld %8ld    RaiseTPL/RestoreTPL per call,\n"),
         AgainstFloor.Median, AgainstFloor.Min, AgainstFloor.Mean);
+  Print(W("BENCH                                                       interleaved)\n"));
   Print(W("BENCH   ratio protocol/floor      %6ld.%02ld   (goal: at most 1.05)\n"), FloorRatio.Whole,
         FloorRatio.Hundredths);
+  Print(W("BENCH   ratio protocol/(floor + TPL) %3ld.%02ld\n"), GuardedRatio.Whole,
+        GuardedRatio.Hundredths);
   Print(W("BENCH\n"));
   Print(W("BENCH One exchange (2-byte request, %d-byte response frame), counted:\n"),
         ProtocolFrame);
@@ -564,8 +582,9 @@ VOID RunBench(const TEST_MODE &Mode) {
   Print(W("BENCH\n"));
   Print(W("BENCH Unit costs (median ticks): in %ld, CPU I/O 2 Io.Read %ld, root bridge Io.Read %ld,\n"),
         CostIn, CostCpuIo, CostRootBridge);
-  Print(W("BENCH   CreateEvent+SetTimer+CloseEvent %ld, CheckEvent %ld, AllocatePool+FreePool %ld\n"),
+  Print(W("BENCH   CreateEvent+SetTimer+CloseEvent %ld, CheckEvent %ld, AllocatePool+FreePool %ld,\n"),
         CostTimer, CostCheck, CostPool);
+  Print(W("BENCH   RaiseTPL+RestoreTPL %ld\n"), CostTpl);
   Print(W("BENCH Where the driver's ticks go (count x unit cost, share of the estimate):\n"));
   Print(W("BENCH   port accesses via root bridge %8ld  %3ld%%\n"), IoTicks,
         Percent(IoTicks, Estimate));

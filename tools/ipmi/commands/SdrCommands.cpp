@@ -149,25 +149,31 @@ EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Si
   return EFI_SUCCESS;
 }
 
-namespace {
+EFI_STATUS SdrFindSensor(IPMI_TOOL *Tool, const CHAR16 *Name, SDR_RECORD *Found, UINT8 *Record,
+                         UINTN *Size) {
+  SDR_WALK Walk;
+  SdrWalkStart(&Walk, FALSE);
+  EFI_STATUS Status = EFI_SUCCESS;
+  for (;;) {
+    Status = SdrWalkNext(Tool, &Walk, Record, Size);
+    if (EFI_ERROR(Status)) break;
+    if (!SdrParse(Record, *Size, Found) || Found->Type == SdrTypeFruLocator) {
+      continue;
+    }
+    UINTN Index = 0;
+    while (Found->Name[Index] != 0 && Name[Index] == (CHAR16)(UINT8)Found->Name[Index]) Index++;
+    if (Found->Name[Index] == 0 && Name[Index] == 0) break;
+  }
+  SdrWalkEnd(Tool, &Walk);
+  if (Status == EFI_NOT_FOUND) {
+    ToolError(Tool, EFI_TEXT("ipmi: sensor '%s': no sensor data record of that name: EFI_NOT_FOUND\n"),
+              Name);
+  }
+  return Status;
+}
 
-// ---- readings ----
-
-enum READING_STATE : UINT8 { ReadingOk, ReadingNone, ReadingDisabled };
-
-struct READING {
-  READING_STATE State;
-  UINT8 Raw;
-  UINT8 States[2];  // threshold states or discrete offsets 0-7, 8-14
-};
-
-// "Get Sensor Reading (sensor 01h)": which sensor's answer a failure names.
-struct SENSOR_WHAT {
-  CHAR16 Text[48];
-};
-
-SENSOR_WHAT SensorWhat(const char *Request, UINT8 Number) {
-  SENSOR_WHAT What;
+SDR_WHAT SdrWhat(const char *Request, UINT8 Number) {
+  SDR_WHAT What;
   UnicodeSPrint(What.Text, sizeof(What.Text), EFI_TEXT("%a (sensor %sh)"), Request,
                 ToolHex(Number, 2).Text);
   return What;
@@ -176,11 +182,11 @@ SENSOR_WHAT SensorWhat(const char *Request, UINT8 Number) {
 // A completion code or a reading the BMC calls unavailable is no reading,
 // as with ipmitool; a failed exchange or an answer without the bytes a
 // reading needs (the states byte, when it is one) ends the listing.
-EFI_STATUS GetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, READING *Reading) {
+EFI_STATUS SdrGetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, SDR_READING *Reading) {
   ZeroMem(Reading, sizeof(*Reading));
-  Reading->State = ReadingNone;
+  Reading->State = SdrReadingNone;
   IPMI_RESPONSE R;
-  SENSOR_WHAT What = SensorWhat("Get Sensor Reading", S->Number);
+  SDR_WHAT What = SdrWhat("Get Sensor Reading", S->Number);
   EFI_STATUS Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, CmdGetSensorReading,
                                    &S->Number, 1, &R);
   if (EFI_ERROR(Status)) return Status;
@@ -189,18 +195,22 @@ EFI_STATUS GetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, READING *Reading) {
   if (EFI_ERROR(Status)) return Status;
   Reading->Raw = R.Data[0];
   if ((R.Data[1] & 0x40) == 0) {
-    Reading->State = ReadingDisabled;  // scanning disabled
+    Reading->State = SdrReadingDisabled;  // scanning disabled
     return EFI_SUCCESS;
   }
   if ((R.Data[1] & 0x20) != 0) return EFI_SUCCESS;  // reading unavailable
   Status = ToolCheckResponse(Tool, What.Text, &R, 3);
   if (EFI_ERROR(Status)) return Status;
-  Reading->State = ReadingOk;
+  Reading->State = SdrReadingOk;
   Reading->States[0] = R.Data[2];
   // Offsets 8-14 are optional: a discrete sensor may have none.
   if (R.DataSize > 3) Reading->States[1] = R.Data[3] & 0x7F;
   return EFI_SUCCESS;
 }
+
+namespace {
+
+// ---- readings ----
 
 BOOLEAN IsThreshold(const SDR_RECORD *S) { return S->EventType == SdrEventTypeThreshold; }
 
@@ -282,7 +292,7 @@ BOOLEAN Selected(const SELECTION &Selection, const SDR_RECORD &S) {
 }
 
 // The event texts of the offsets set, joined by ", ".
-VOID DiscreteText(const SDR_RECORD *S, const READING *Reading, char *Text, UINTN Size) {
+VOID DiscreteText(const SDR_RECORD *S, const SDR_READING *Reading, char *Text, UINTN Size) {
   TEXT_BUFFER T = TextStart(Text, Size);
   UINT16 Offsets = (UINT16)(Reading->States[0] | Reading->States[1] << 8);
   for (UINT8 Offset = 0; Offset < 15; Offset++) {
@@ -326,22 +336,22 @@ EFI_STATUS PrintSdrLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended) 
     }
     Number = 0;
   } else {
-    READING Reading;
-    EFI_STATUS Result = GetReading(Tool, S, &Reading);
+    SDR_READING Reading;
+    EFI_STATUS Result = SdrGetReading(Tool, S, &Reading);
     if (EFI_ERROR(Result)) return Result;
     double Value = 0;
     SDR_VALUE_KIND Kind = SdrConvert(S, Reading.Raw, &Value);
-    if (Reading.State == ReadingOk && IsThreshold(S) && Kind == SdrValueNonLinear) {
-      Reading.State = ReadingNone;
+    if (Reading.State == SdrReadingOk && IsThreshold(S) && Kind == SdrValueNonLinear) {
+      Reading.State = SdrReadingNone;
     }
-    if (Reading.State != ReadingOk) {
+    if (Reading.State != SdrReadingOk) {
       Status = "ns";
       if (Extended) {
-        Copy(Text, sizeof(Text), Reading.State == ReadingDisabled ? "Disabled" : "No Reading");
+        Copy(Text, sizeof(Text), Reading.State == SdrReadingDisabled ? "Disabled" : "No Reading");
       } else if (S->Type == SdrTypeCompact) {
         Copy(Text, sizeof(Text), "Not Readable");
       } else {
-        Copy(Text, sizeof(Text), Reading.State == ReadingDisabled ? "disabled" : "no reading");
+        Copy(Text, sizeof(Text), Reading.State == SdrReadingDisabled ? "disabled" : "no reading");
       }
     } else if (IsThreshold(S)) {
       Status = Extended ? SdrThresholdStatusLong(Reading.States[0])
@@ -394,13 +404,13 @@ EFI_STATUS PrintSdrCsv(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended) {
     Number = 0;
     if (S->Type == SdrTypeFruLocator) Status = "ns";
   } else {
-    READING Reading;
-    EFI_STATUS Result = GetReading(Tool, S, &Reading);
+    SDR_READING Reading;
+    EFI_STATUS Result = SdrGetReading(Tool, S, &Reading);
     if (EFI_ERROR(Result)) return Result;
     double Value = 0;
     SDR_VALUE_KIND Kind = SdrConvert(S, Reading.Raw, &Value);
     if (IsThreshold(S)) {
-      if (Reading.State != ReadingOk || Kind == SdrValueNonLinear) {
+      if (Reading.State != SdrReadingOk || Kind == SdrValueNonLinear) {
         ToolPrint(Tool, EFI_TEXT(",,ns\n"));
         return EFI_SUCCESS;
       }
@@ -413,7 +423,7 @@ EFI_STATUS PrintSdrCsv(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended) {
                   Status);
         return EFI_SUCCESS;
       }
-    } else if (Reading.State != ReadingOk) {
+    } else if (Reading.State != SdrReadingOk) {
       Status = "ns";
       Copy(Text, sizeof(Text), "No Reading");
     } else {
@@ -637,8 +647,8 @@ VOID SensorValueText(const SDR_RECORD *S, UINT8 Raw, BOOLEAN Linear, char *Text)
 }
 
 EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN) {
-  READING Reading;
-  EFI_STATUS Status = GetReading(Tool, S, &Reading);
+  SDR_READING Reading;
+  EFI_STATUS Status = SdrGetReading(Tool, S, &Reading);
   if (EFI_ERROR(Status)) return Status;
   char Value[SensorColumnSize], Units[SensorColumnSize], State[SensorColumnSize];
   char Thresholds[6][SensorColumnSize];
@@ -649,7 +659,7 @@ EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN) {
   if (IsThreshold(S)) {
     double Converted = 0;
     SDR_VALUE_KIND Kind = SdrConvert(S, Reading.Raw, &Converted);
-    if (Reading.State == ReadingOk && Kind != SdrValueNonLinear) {
+    if (Reading.State == SdrReadingOk && Kind != SdrValueNonLinear) {
       SensorValueText(S, Reading.Raw, FALSE, Value);
       if (Kind == SdrValueNumber) SdrUnitsText(S, Units, sizeof(Units));
       Copy(State, sizeof(State), SdrThresholdStatus(Reading.States[0]));
@@ -657,7 +667,7 @@ EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN) {
     // Only full records carry what converts thresholds.
     if (S->Type == SdrTypeFull) {
       IPMI_RESPONSE R;
-      SENSOR_WHAT What = SensorWhat("Get Sensor Thresholds", S->Number);
+      SDR_WHAT What = SdrWhat("Get Sensor Thresholds", S->Number);
       Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, CmdGetSensorThresholds, &S->Number,
                             1, &R);
       // A completion code: no thresholds, as with ipmitool.
@@ -677,7 +687,7 @@ EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN) {
         }
       }
     }
-  } else if (Reading.State == ReadingOk) {
+  } else if (Reading.State == SdrReadingOk) {
     // ipmitool -c shows the reading byte here, the listing the first states.
     HexText(Value, sizeof(Value), Tool->Csv ? Reading.Raw : Reading.States[0], 1);
     HexText(State, sizeof(State), (UINT32)Reading.States[0] << 8 | Reading.States[1], 4);
@@ -789,32 +799,6 @@ BOOLEAN RawOf(const SDR_RECORD *S, double Value, UINT8 *Raw) {
   return TRUE;
 }
 
-// The named sensor's record, the walk ending there.
-EFI_STATUS FindSensor(IPMI_TOOL *Tool, const CHAR16 *Name, SDR_RECORD *Found) {
-  SDR_WALK Walk;
-  SdrWalkStart(&Walk, FALSE);
-  UINT8 Record[SdrMaxRecordSize];
-  EFI_STATUS Status = EFI_SUCCESS;
-  for (;;) {
-    UINTN Size = 0;
-    Status = SdrWalkNext(Tool, &Walk, Record, &Size);
-    if (EFI_ERROR(Status)) break;
-    if (!SdrParse(Record, Size, Found) || Found->Type == SdrTypeMcLocator ||
-        Found->Type == SdrTypeFruLocator) {
-      continue;
-    }
-    UINTN Index = 0;
-    while (Found->Name[Index] != 0 && Name[Index] == (CHAR16)(UINT8)Found->Name[Index]) Index++;
-    if (Found->Name[Index] == 0 && Name[Index] == 0) break;
-  }
-  SdrWalkEnd(Tool, &Walk);
-  if (Status == EFI_NOT_FOUND) {
-    ToolError(Tool, EFI_TEXT("ipmi: sensor '%s': no sensor data record of that name: EFI_NOT_FOUND\n"),
-              Name);
-  }
-  return Status;
-}
-
 // sensor thresh <id> <threshold> <value> | <id> lower|upper <v1> <v2> <v3>:
 // Set Sensor Thresholds, one threshold a request, each value turned back
 // into the raw byte through the full record's factors. A single threshold
@@ -844,7 +828,9 @@ EFI_STATUS SensorThresh(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
 
   ToolPrint(Tool, EFI_TEXT("Locating sensor record '%s'...\n"), Argv[0]);
   SDR_RECORD S;
-  EFI_STATUS Status = FindSensor(Tool, Argv[0], &S);
+  UINT8 Record[SdrMaxRecordSize];
+  UINTN Size = 0;
+  EFI_STATUS Status = SdrFindSensor(Tool, Argv[0], &S, Record, &Size);
   if (EFI_ERROR(Status)) return Status;
   double Probe = 0;
   if (!IsThreshold(&S) || SdrConvert(&S, 0, &Probe) == SdrValueNoAnalog) {
@@ -914,6 +900,27 @@ EFI_STATUS SensorThresh(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   return EFI_SUCCESS;
 }
 
+// sensor get <id> ...: each named sensor in full. A name without a record
+// or a sensor without a reading is reported and makes the status nonzero;
+// the names after it are still shown.
+EFI_STATUS SensorGet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  ToolPrint(Tool, EFI_TEXT("Locating sensor record...\n"));
+  EFI_STATUS Result = EFI_SUCCESS;
+  for (UINTN Index = 0; Index < Argc; Index++) {
+    if (ToolAborted(Tool)) return ToolStopped(Tool, EFI_TEXT("sensor get"));
+    SDR_RECORD S;
+    UINT8 Record[SdrMaxRecordSize];
+    UINTN Size = 0;
+    EFI_STATUS Status = SdrFindSensor(Tool, Argv[Index], &S, Record, &Size);
+    if (!EFI_ERROR(Status)) Status = SensorPrintDetail(Tool, &S, Record, Size);
+    if (Status == EFI_NOT_READY) {
+      ToolError(Tool, EFI_TEXT("ipmi: sensor '%s': no reading: EFI_NOT_READY\n"), Argv[Index]);
+    }
+    if (EFI_ERROR(Status) && !EFI_ERROR(Result)) Result = Status;
+  }
+  return Result;
+}
+
 EFI_STATUS SensorList(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   const SELECTION Sensors = {FilterSensors, 0, 0, FALSE, 0};
   return ForEachRecord(Tool, EFI_TEXT("sensor list"), Sensors, PrintSensorLine, FALSE);
@@ -965,6 +972,13 @@ const TOOL_COMMAND SensorRows[] = {
      SensorList,
      EFI_TEXT("sensor list"),
      EFI_TEXT("readings, units, states, thresholds")},
+    {{"sensor", "get"},
+     1,
+     ToolUnbounded,
+     TRUE,
+     SensorGet,
+     EFI_TEXT("sensor get <id> ..."),
+     EFI_TEXT("sensors in full, with thresholds")},
     {{"sensor", "thresh"},
      3,
      5,
@@ -988,6 +1002,7 @@ const TOOL_COMMAND_GROUP ToolGroupSensor = {
     "sensor",
     EFI_TEXT("  -c (before the command): comma-separated, as ipmitool -c; a key ends a\n"
              "  listing (-b: Q or Esc)\n"
+             "  get: <id> is a sensor's name (in quotes where it holds blanks)\n"
              "  thresh: <thr> is lnr, lcr, lnc, unc, ucr or unr; lower <lnr> <lcr> <lnc>\n"
              "  and upper <unc> <ucr> <unr> set three\n"),
     TOOL_ROWS(SensorRows)};

@@ -330,6 +330,79 @@ EFI_STATUS SelTime(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   return PrintSelTime(Tool);
 }
 
+// ---- one entry ----
+
+// The record of the sensor an event names, when the repository holds one.
+// The walk is quiet: a repository the BMC refuses leaves the event without
+// its sensor, as with ipmitool; a loop or a short answer is reported.
+EFI_STATUS FindEventSensor(IPMI_TOOL *Tool, const UINT8 *Event, SDR_RECORD *Sensor, UINT8 *Record,
+                           UINTN *Size, BOOLEAN *Found) {
+  *Found = FALSE;
+  if (Event[2] >= 0xC0) return EFI_SUCCESS;  // OEM records name no sensor
+  SDR_WALK Walk;
+  SdrWalkStart(&Walk, TRUE);
+  EFI_STATUS Status;
+  for (;;) {
+    Status = SdrWalkNext(Tool, &Walk, Record, Size);
+    if (EFI_ERROR(Status)) break;
+    if (SdrParse(Record, *Size, Sensor) && Sensor->Type != SdrTypeFruLocator &&
+        Sensor->Type != SdrTypeMcLocator && SelNamesSensor(Event, Sensor)) {
+      *Found = TRUE;
+      break;
+    }
+  }
+  SdrWalkEnd(Tool, &Walk);
+  return Status == EFI_NOT_FOUND ? EFI_SUCCESS : Status;
+}
+
+// sel get <id> ...: each entry in full (0000h the first, FFFFh the last),
+// then the sensor it names as sensor get shows it. An entry that cannot be
+// read is reported and makes the status nonzero; the IDs after it are
+// still shown. Every ID is checked before the first request.
+EFI_STATUS SelGet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  for (UINTN Index = 0; Index < Argc; Index++) {
+    UINT64 Id = 0;
+    if (!ToolParseNumber(Argv[Index], 0xFFFF, &Id)) {
+      return ToolBadNumber(Tool, EFI_TEXT("a SEL ID"), Argv[Index], 0xFFFF);
+    }
+  }
+  EFI_STATUS Result = EFI_SUCCESS;
+  for (UINTN Index = 0; Index < Argc; Index++) {
+    if (ToolAborted(Tool)) return ToolStopped(Tool, EFI_TEXT("sel get"));
+    UINT64 Id = 0;
+    ToolParseNumber(Argv[Index], 0xFFFF, &Id);
+    CHAR16 What[40];
+    UnicodeSPrint(What, sizeof(What), EFI_TEXT("Get SEL Entry %sh"), ToolHex(Id, 4).Text);
+    // Reservation ID 0 is allowed when reading whole records.
+    const UINT8 Request[6] = {0x00, 0x00, (UINT8)Id, (UINT8)(Id >> 8), 0x00, 0xFF};
+    IPMI_RESPONSE R;
+    EFI_STATUS Status = ToolRequest(Tool, What, IpmiNetFnStorage, CmdGetSelEntry, Request,
+                                    sizeof(Request), &R, 2 + SelRecordSize);
+    SDR_RECORD Sensor;
+    UINT8 Record[SdrMaxRecordSize];
+    UINTN Size = 0;
+    BOOLEAN Found = FALSE;
+    if (EFI_ERROR(Status)) {
+      if (!EFI_ERROR(Result)) Result = Status;
+      continue;
+    }
+    // A repository that fails (a loop) leaves the entry without its sensor.
+    Status = FindEventSensor(Tool, R.Data + 2, &Sensor, Record, &Size, &Found);
+    if (EFI_ERROR(Status) && !EFI_ERROR(Result)) Result = Status;
+    SelPrintDetail(Tool, R.Data + 2, Found ? &Sensor : nullptr);
+    if (!Found) continue;
+    // A sensor without a reading says so; the entry was shown all the same,
+    // and ipmitool counts it a success too.
+    Status = SensorPrintDetail(Tool, &Sensor, Record, Size);
+    if (EFI_ERROR(Status) && Status != EFI_NOT_READY) {
+      if (!EFI_ERROR(Result)) Result = Status;
+      continue;
+    }
+    if (Index + 1 < Argc) ToolPrint(Tool, EFI_TEXT("----------------------\n\n"));
+  }
+  return Result;
+}
+
 EFI_STATUS SelElist(IPMI_TOOL *Tool, UINTN, CHAR16 **) { return ListSel(Tool, TRUE); }
 
 EFI_STATUS SelClear(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
@@ -362,6 +435,13 @@ const TOOL_COMMAND SelRows[] = {
      SelElist,
      EFI_TEXT("sel elist"),
      EFI_TEXT("the same with sensor names and readings")},
+    {{"sel", "get"},
+     1,
+     ToolUnbounded,
+     TRUE,
+     SelGet,
+     EFI_TEXT("sel get <id> ..."),
+     EFI_TEXT("SEL entries in full, and their sensors")},
     {{"sel", "clear"}, 0, 0, TRUE, SelClear, EFI_TEXT("sel clear"), EFI_TEXT("erase the SEL")},
     {{"sel", "time"},
      1,
@@ -382,6 +462,7 @@ const TOOL_COMMAND SelRows[] = {
 }  // namespace
 
 const TOOL_COMMAND_GROUP ToolGroupSel = {"sel",
-                                         EFI_TEXT("  time: \"MM/DD/YYYY HH:MM:SS\" (or MM/DD/YY), UTC, or now\n"
+                                         EFI_TEXT("  get: <id> is an entry's record ID (0: the first, 0xffff: the last)\n"
+                                                  "  time: \"MM/DD/YYYY HH:MM:SS\" (or MM/DD/YY), UTC, or now\n"
                                                   "  a key ends a listing; with -b, Q or Esc does\n"),
                                          TOOL_ROWS(SelRows)};

@@ -1,12 +1,10 @@
-// user list, set name, set password, enable, disable and priv (IPMI v2.0
-// sections 22.26 to 22.30), with ipmitool's texts and layout.
+// user summary, list, set name, set password, test, enable, disable and priv
+// (IPMI v2.0 sections 22.26 to 22.30), with ipmitool's texts and layout.
 #include "tools/ipmi/commands/Channel.h"
 #include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 
-constexpr UINT8 CmdSetUserAccess = 0x43;
-constexpr UINT8 CmdGetUserAccess = 0x44;
 constexpr UINT8 CmdSetUserName = 0x45;
 constexpr UINT8 CmdGetUserName = 0x46;
 constexpr UINT8 CmdSetUserPassword = 0x47;
@@ -15,25 +13,18 @@ constexpr UINT8 CmdSetUserPassword = 0x47;
 constexpr UINT8 OpDisable = 0x00;
 constexpr UINT8 OpEnable = 0x01;
 constexpr UINT8 OpSetPassword = 0x02;
+constexpr UINT8 OpTestPassword = 0x03;
 constexpr UINT8 Password20 = 0x80;  // in the user id byte: a 20-byte password
 
-constexpr UINT8 MaxUserId = 63;
-constexpr UINTN NameSize = 16;
+constexpr UINTN NameSize = ToolUserNameSize;
 constexpr UINTN PasswordMax = 20;
 
-// Get User Access byte 4.
-constexpr UINT8 AccessCallbackOnly = 0x40;
-constexpr UINT8 AccessLinkAuth = 0x20;
-constexpr UINT8 AccessIpmiMessaging = 0x10;
-
-EFI_STATUS ParseUserId(IPMI_TOOL *Tool, const CHAR16 *Text, UINT8 *Id) {
-  UINT64 Value;
-  if (!ToolParseNumber(Text, MaxUserId, &Value) || Value == 0) {
-    return ToolUsageError(Tool, EFI_TEXT("a user id is 1 to 63, not"), Text);
-  }
-  *Id = (UINT8)Value;
-  return EFI_SUCCESS;
-}
+// Set User Password's own completion codes (IPMI v2.0 section 22.30), in
+// ipmitool's words.
+const TOOL_CODE_TEXT PasswordCodes[] = {
+    {0x80, "password incorrect"},
+    {0x81, "wrong password size"},
+};
 
 // Text, then blanks up to Width columns (at least one where it fills them).
 VOID PrintPadded(IPMI_TOOL *Tool, const CHAR16 *Text, UINTN Width) {
@@ -49,15 +40,26 @@ VOID PrintUserRow(IPMI_TOOL *Tool, UINT8 Id, const CHAR16 *Name, UINT8 Access) {
   UnicodeSPrint(Number, sizeof(Number), EFI_TEXT("%d"), Id);
   PrintPadded(Tool, Number, 4);
   PrintPadded(Tool, Name, 17);
-  PrintPadded(Tool, (Access & AccessCallbackOnly) ? EFI_TEXT("false") : EFI_TEXT("true"), 8);
-  PrintPadded(Tool, (Access & AccessLinkAuth) ? EFI_TEXT("true") : EFI_TEXT("false"), 11);
-  PrintPadded(Tool, (Access & AccessIpmiMessaging) ? EFI_TEXT("true") : EFI_TEXT("false"), 11);
-  const char *Privilege = ToolPrivilegeName(Access & 0x0F);
-  if (Privilege != nullptr) {
-    ToolPrint(Tool, EFI_TEXT("%a\n"), Privilege);
-  } else {
-    ToolPrint(Tool, EFI_TEXT("Unknown (0x%s)\n"), ToolHex(Access & 0x0F, 2).Text);
-  }
+  PrintPadded(Tool, (Access & ToolAccessCallbackOnly) ? EFI_TEXT("false") : EFI_TEXT("true"), 8);
+  PrintPadded(Tool, (Access & ToolAccessLinkAuth) ? EFI_TEXT("true") : EFI_TEXT("false"), 11);
+  PrintPadded(Tool, (Access & ToolAccessIpmiMessaging) ? EFI_TEXT("true") : EFI_TEXT("false"),
+              11);
+  ToolPrintPrivilege(Tool, Access & ToolAccessPrivilegeMask);
+  ToolPrint(Tool, EFI_TEXT("\n"));
+}
+
+// The BMC's user counts, from user 1's access answer.
+EFI_STATUS UserSummary(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  UINT8 Channel = ToolChannelCurrent;
+  EFI_STATUS Status = Argc > 0 ? ToolParseChannel(Tool, Argv[0], &Channel) : EFI_SUCCESS;
+  if (EFI_ERROR(Status)) return Status;
+  IPMI_RESPONSE Access;
+  Status = ToolGetUserAccess(Tool, EFI_TEXT("user summary: Get User Access"), Channel, 1, &Access);
+  if (EFI_ERROR(Status)) return Status;
+  ToolPrint(Tool, EFI_TEXT("Maximum IDs\t    : %d\n"), Access.Data[0] & ToolUserCountMask);
+  ToolPrint(Tool, EFI_TEXT("Enabled User Count  : %d\n"), Access.Data[1] & ToolUserCountMask);
+  ToolPrint(Tool, EFI_TEXT("Fixed Name Count    : %d\n"), Access.Data[2] & ToolUserCountMask);
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS UserList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
@@ -70,36 +72,16 @@ EFI_STATUS UserList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   UINT8 Count = 1;
   for (UINT8 Id = 1; Id <= Count; Id++) {
     if (ToolAborted(Tool)) return ToolStopped(Tool, What);
-    const UINT8 Request[] = {Channel, Id};
     IPMI_RESPONSE Access;
-    Status = ToolRequest(Tool, EFI_TEXT("user list: Get User Access"), IpmiNetFnApp,
-                         CmdGetUserAccess, Request, sizeof(Request), &Access, 4);
+    Status = ToolGetUserAccess(Tool, EFI_TEXT("user list: Get User Access"), Channel, Id, &Access);
     if (EFI_ERROR(Status)) return Status;
     if (Id == 1) {
-      Count = Access.Data[0] & 0x3F;
+      Count = Access.Data[0] & ToolUserCountMask;
       ToolPrint(Tool, EFI_TEXT("ID  Name\t     Callin  Link Auth\tIPMI Msg   Channel Priv Limit\n"));
     }
-
-    // A user without a name (the anonymous one) may be answered with a
-    // completion code: an empty name, as ipmitool shows it. A name is all
-    // of its 16 bytes, zeros after the text.
-    IPMI_RESPONSE NameResponse;
-    const CHAR16 *NameWhat = EFI_TEXT("user list: Get User Name");
-    Status = ToolExchange(Tool, NameWhat, IpmiNetFnApp, CmdGetUserName, &Id, 1, &NameResponse);
-    if (!EFI_ERROR(Status) && NameResponse.CompletionCode == 0) {
-      Status = ToolCheckResponse(Tool, NameWhat, &NameResponse, NameSize);
-    }
-    if (EFI_ERROR(Status)) return Status;
     CHAR16 Name[NameSize + 1];
-    UINTN Length = 0;
-    if (NameResponse.CompletionCode == 0) {
-      for (; Length < NameSize && Length < NameResponse.DataSize; Length++) {
-        UINT8 Byte = NameResponse.Data[Length];
-        if (Byte == 0) break;
-        Name[Length] = (CHAR16)Byte;
-      }
-    }
-    Name[Length] = 0;
+    Status = ToolGetUserName(Tool, EFI_TEXT("user list: Get User Name"), Id, Name);
+    if (EFI_ERROR(Status)) return Status;
     PrintUserRow(Tool, Id, Name, Access.Data[3]);
   }
   return EFI_SUCCESS;
@@ -162,79 +144,133 @@ EFI_STATUS ReadSecret(IPMI_TOOL *Tool, const CHAR16 *Prompt, UINT8 *Bytes, UINTN
   return EFI_NOT_READY;
 }
 
-// Asks twice; the two entries must agree. Only the lengths are ever shown.
-EFI_STATUS PromptPassword(IPMI_TOOL *Tool, UINT8 Id, UINT8 *Password, UINTN *Length) {
+// Asks once, or twice when Twice: the two entries must agree. Only the
+// lengths are ever shown.
+EFI_STATUS PromptPassword(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Id, BOOLEAN Twice,
+                          UINT8 *Password, UINTN *Length) {
   CHAR16 Prompt[32];
   UnicodeSPrint(Prompt, sizeof(Prompt), EFI_TEXT("Password for user %d: "), Id);
   UINT8 Again[PasswordMax + 1];
   UINTN AgainLength = 0;
   EFI_STATUS Status = ReadSecret(Tool, Prompt, Password, PasswordMax + 1, Length);
-  if (!EFI_ERROR(Status)) Status = ReadSecret(Tool, Prompt, Again, PasswordMax + 1, &AgainLength);
-  BOOLEAN Same = !EFI_ERROR(Status) && AgainLength == *Length;
-  for (UINTN Index = 0; Same && Index < *Length && Index <= PasswordMax; Index++) {
+  if (!EFI_ERROR(Status) && Twice) {
+    Status = ReadSecret(Tool, Prompt, Again, PasswordMax + 1, &AgainLength);
+  }
+  BOOLEAN Same = !Twice || (!EFI_ERROR(Status) && AgainLength == *Length);
+  for (UINTN Index = 0; Twice && Same && Index < *Length && Index <= PasswordMax; Index++) {
     Same = Password[Index] == Again[Index];
   }
   ZeroMem(Again, sizeof(Again));
   if (Status == EFI_ABORTED) {
-    ToolError(Tool, EFI_TEXT("ipmi: user set password: given up at the prompt: EFI_ABORTED\n"));
+    ToolError(Tool, EFI_TEXT("ipmi: %s: given up at the prompt: EFI_ABORTED\n"), What);
     return EFI_ABORTED;
   }
-  if (EFI_ERROR(Status)) return ToolFail(Tool, EFI_TEXT("user set password: the console"), Status);
+  if (EFI_ERROR(Status)) {
+    CHAR16 Console[48];
+    UnicodeSPrint(Console, sizeof(Console), EFI_TEXT("%s: the console"), What);
+    return ToolFail(Tool, Console, Status);
+  }
   if (!Same) {
     ToolError(Tool,
-              EFI_TEXT("ipmi: user set password: the passwords do not match; nothing was set: "
-                       "EFI_INVALID_PARAMETER\n"));
+              EFI_TEXT("ipmi: %s: the passwords do not match; nothing was set: "
+                       "EFI_INVALID_PARAMETER\n"),
+              What);
     return EFI_INVALID_PARAMETER;
   }
   return EFI_SUCCESS;
 }
 
-EFI_STATUS SetPassword(IPMI_TOOL *Tool, UINT8 Id, UINTN Argc, CHAR16 **Argv) {
-  UINTN Size = 0;  // 16 or 20; 0: the password's length decides
-  if (Argc > 1) {
-    UINT64 Value;
-    if (!ToolParseNumber(Argv[1], 20, &Value) || (Value != 16 && Value != 20)) {
-      return ToolUsageError(Tool, EFI_TEXT("a password size is 16 or 20, not"), Argv[1]);
-    }
-    Size = (UINTN)Value;
-  }
-  // One spare byte: an entry of 21 is seen as too long.
-  UINT8 Password[PasswordMax + 1] = {};
-  UINTN Length = 0;
+// The password from the line, or from the console without one; at most
+// Limit characters. Never echoed, not even in an error. Password holds one
+// spare byte, so that an entry of 21 is seen as too long.
+EFI_STATUS TakePassword(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Id, const CHAR16 *Given,
+                        BOOLEAN Twice, UINTN Limit, UINT8 Password[PasswordMax + 1],
+                        UINTN *Length) {
   EFI_STATUS Status = EFI_SUCCESS;
-  if (Argc > 0) {
-    // Never echoed, not even in an error.
-    if (StrLen(Argv[0]) > PasswordMax) {
-      Length = PasswordMax + 1;
-    } else if (!ToAscii(Argv[0], Password, PasswordMax, &Length)) {
-      ToolError(Tool, EFI_TEXT("ipmi: user set password: a password is ASCII: "
-                               "EFI_INVALID_PARAMETER\n"));
+  *Length = 0;
+  if (Given != nullptr) {
+    if (StrLen(Given) > PasswordMax) {
+      *Length = PasswordMax + 1;
+    } else if (!ToAscii(Given, Password, PasswordMax, Length)) {
+      ToolError(Tool, EFI_TEXT("ipmi: %s: a password is ASCII: EFI_INVALID_PARAMETER\n"), What);
       ToolPrintUsage(Tool, Tool->Group, TRUE);
       return EFI_INVALID_PARAMETER;
     }
   } else {
-    Status = PromptPassword(Tool, Id, Password, &Length);
+    Status = PromptPassword(Tool, What, Id, Twice, Password, Length);
   }
-  UINTN Limit = Size != 0 ? Size : PasswordMax;
-  if (!EFI_ERROR(Status) && Length > Limit) {
+  if (!EFI_ERROR(Status) && *Length > Limit) {
     ToolError(Tool,
-              EFI_TEXT("ipmi: user set password: a password has at most %d characters here: "
+              EFI_TEXT("ipmi: %s: a password has at most %d characters here: "
                        "EFI_INVALID_PARAMETER\n"),
-              Limit);
+              What, Limit);
     ToolPrintUsage(Tool, Tool->Group, TRUE);
     Status = EFI_INVALID_PARAMETER;
   }
+  return Status;
+}
+
+// Set User Password with a password of Size bytes (16 or 20); no copy of it
+// is left behind.
+EFI_STATUS SendPassword(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Id, UINT8 Operation,
+                        const UINT8 *Password, UINTN Length, UINTN Size) {
+  UINT8 Request[2 + PasswordMax] = {(UINT8)(Id | (Size == 20 ? Password20 : 0)), Operation};
+  CopyMem(Request + 2, Password, Length);
+  IPMI_RESPONSE Response;
+  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdSetUserPassword, Request,
+                                   (UINT32)(2 + Size), &Response);
+  ZeroMem(Request, sizeof(Request));
+  if (EFI_ERROR(Status)) return Status;
+  return ToolCheckResponseCodes(Tool, What, &Response, 0, TOOL_CODES(PasswordCodes));
+}
+
+// "16" or "20".
+EFI_STATUS ParsePasswordSize(IPMI_TOOL *Tool, const CHAR16 *Text, UINTN *Size) {
+  UINT64 Value;
+  if (!ToolParseNumber(Text, 20, &Value) || (Value != 16 && Value != 20)) {
+    return ToolUsageError(Tool, EFI_TEXT("a password size is 16 or 20, not"), Text);
+  }
+  *Size = (UINTN)Value;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS SetPassword(IPMI_TOOL *Tool, UINT8 Id, UINTN Argc, CHAR16 **Argv) {
+  UINTN Size = 0;  // 16 or 20; 0: the password's length decides
+  EFI_STATUS Status = Argc > 1 ? ParsePasswordSize(Tool, Argv[1], &Size) : EFI_SUCCESS;
+  if (EFI_ERROR(Status)) return Status;
+  UINT8 Password[PasswordMax + 1] = {};
+  UINTN Length = 0;
+  Status = TakePassword(Tool, EFI_TEXT("user set password"), Id, Argc > 0 ? Argv[0] : nullptr,
+                        TRUE, Size != 0 ? Size : PasswordMax, Password, &Length);
   if (!EFI_ERROR(Status)) {
     if (Size == 0) Size = Length > 16 ? 20 : 16;
-    UINT8 Request[2 + PasswordMax] = {(UINT8)(Id | (Size == 20 ? Password20 : 0)), OpSetPassword};
-    CopyMem(Request + 2, Password, Length);
-    IPMI_RESPONSE Response;
-    Status = ToolRequest(Tool, EFI_TEXT("user set password: Set User Password"), IpmiNetFnApp,
-                         CmdSetUserPassword, Request, (UINT32)(2 + Size), &Response, 0);
-    ZeroMem(Request, sizeof(Request));
+    Status = SendPassword(Tool, EFI_TEXT("user set password: Set User Password"), Id,
+                          OpSetPassword, Password, Length, Size);
     if (!EFI_ERROR(Status)) {
       ToolPrint(Tool, EFI_TEXT("Set User Password command successful (user %d)\n"), Id);
     }
+  }
+  ZeroMem(Password, sizeof(Password));
+  return Status;
+}
+
+// user test <id> <16|20> [<password>]: the BMC compares; the password is
+// asked once when not given.
+EFI_STATUS UserTest(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  UINT8 Id = 0;
+  EFI_STATUS Status = ToolParseUserId(Tool, Argv[0], &Id);
+  if (EFI_ERROR(Status)) return Status;
+  UINTN Size = 0;
+  Status = ParsePasswordSize(Tool, Argv[1], &Size);
+  if (EFI_ERROR(Status)) return Status;
+  UINT8 Password[PasswordMax + 1] = {};
+  UINTN Length = 0;
+  Status = TakePassword(Tool, EFI_TEXT("user test"), Id, Argc > 2 ? Argv[2] : nullptr, FALSE,
+                        Size, Password, &Length);
+  if (!EFI_ERROR(Status)) {
+    Status = SendPassword(Tool, EFI_TEXT("user test: Set User Password"), Id, OpTestPassword,
+                          Password, Length, Size);
+    if (!EFI_ERROR(Status)) ToolPrint(Tool, EFI_TEXT("Success\n"));
   }
   ZeroMem(Password, sizeof(Password));
   return Status;
@@ -249,14 +285,14 @@ EFI_STATUS UserSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     return ToolUsageError(Tool, EFI_TEXT("user set name takes <user id> <name>"), nullptr);
   }
   UINT8 Id = 0;
-  EFI_STATUS Status = ParseUserId(Tool, Argv[1], &Id);
+  EFI_STATUS Status = ToolParseUserId(Tool, Argv[1], &Id);
   if (EFI_ERROR(Status)) return Status;
   return Name ? SetName(Tool, Id, Argv[2]) : SetPassword(Tool, Id, Argc - 2, Argv + 2);
 }
 
 EFI_STATUS EnableOrDisable(IPMI_TOOL *Tool, CHAR16 **Argv, UINT8 Operation) {
   UINT8 Id = 0;
-  EFI_STATUS Status = ParseUserId(Tool, Argv[0], &Id);
+  EFI_STATUS Status = ToolParseUserId(Tool, Argv[0], &Id);
   if (EFI_ERROR(Status)) return Status;
   // The password field goes along, zero, as ipmitool sends it.
   UINT8 Request[2 + 16] = {Id, Operation};
@@ -277,7 +313,7 @@ EFI_STATUS UserDisable(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
 
 EFI_STATUS UserPriv(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   UINT8 Id = 0;
-  EFI_STATUS Status = ParseUserId(Tool, Argv[0], &Id);
+  EFI_STATUS Status = ToolParseUserId(Tool, Argv[0], &Id);
   if (EFI_ERROR(Status)) return Status;
   UINT64 Level;
   if (!ToolParseNumber(Argv[1], 0x0F, &Level) || Level == 0 || (Level > 5 && Level != 0x0F)) {
@@ -291,13 +327,20 @@ EFI_STATUS UserPriv(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const UINT8 Request[] = {Channel, Id, (UINT8)Level, 0};
   IPMI_RESPONSE Response;
   Status = ToolRequest(Tool, EFI_TEXT("user priv: Set User Access"), IpmiNetFnApp,
-                       CmdSetUserAccess, Request, sizeof(Request), &Response, 0);
+                       ToolCmdSetUserAccess, Request, sizeof(Request), &Response, 0);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("Set Privilege Level command successful (user %d)\n"), Id);
   return EFI_SUCCESS;
 }
 
 const TOOL_COMMAND UserRows[] = {
+    {{"user", "summary"},
+     0,
+     1,
+     TRUE,
+     UserSummary,
+     EFI_TEXT("user summary [<channel>]"),
+     EFI_TEXT("how many user ids, enabled, fixed names")},
     {{"user", "list"},
      0,
      1,
@@ -313,6 +356,13 @@ const TOOL_COMMAND UserRows[] = {
      EFI_TEXT("user set name <user id> <name>\n"
               "user set password <user id> [<password> [16|20]]"),
      EFI_TEXT("a user's name or password")},
+    {{"user", "test"},
+     2,
+     3,
+     TRUE,
+     UserTest,
+     EFI_TEXT("user test <user id> 16|20 [<password>]"),
+     EFI_TEXT("does the BMC hold this password?")},
     {{"user", "enable"},
      1,
      1,
@@ -341,7 +391,42 @@ const TOOL_COMMAND UserRows[] = {
 const TOOL_COMMAND_GROUP ToolGroupUser = {
     "user",
     EFI_TEXT("  user id: 1 to 63; name: up to 16 characters; password: up to 20, asked\n"
-             "  twice without echo when not given; 16|20: its size on the BMC\n"
+             "  without echo when not given (twice to set it); 16|20: its size on the BMC\n"
              "  level: 1 callback, 2 user, 3 operator, 4 administrator, 5 OEM, 15 no access\n"
              "  channel: 0 to 11, 14 (this one, the default) or 15\n"),
     TOOL_ROWS(UserRows)};
+
+EFI_STATUS ToolParseUserId(IPMI_TOOL *Tool, const CHAR16 *Text, UINT8 *Id) {
+  UINT64 Value;
+  if (!ToolParseNumber(Text, ToolMaxUserId, &Value) || Value == 0) {
+    return ToolUsageError(Tool, EFI_TEXT("a user id is 1 to 63, not"), Text);
+  }
+  *Id = (UINT8)Value;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ToolGetUserAccess(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel, UINT8 Id,
+                             IPMI_RESPONSE *Response) {
+  const UINT8 Request[] = {Channel, Id};
+  return ToolRequest(Tool, What, IpmiNetFnApp, ToolCmdGetUserAccess, Request, sizeof(Request),
+                     Response, 4);
+}
+
+EFI_STATUS ToolGetUserName(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Id,
+                           CHAR16 Name[ToolUserNameSize + 1]) {
+  // A user without a name (the anonymous one) may be answered with a
+  // completion code: an empty name, as ipmitool shows it. A name is all of
+  // its 16 bytes, zeros after the text.
+  Name[0] = 0;
+  IPMI_RESPONSE Response;
+  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdGetUserName, &Id, 1, &Response);
+  if (EFI_ERROR(Status) || Response.CompletionCode != 0) return Status;
+  Status = ToolCheckResponse(Tool, What, &Response, NameSize);
+  if (EFI_ERROR(Status)) return Status;
+  UINTN Length = 0;
+  for (; Length < NameSize && Response.Data[Length] != 0; Length++) {
+    Name[Length] = (CHAR16)Response.Data[Length];
+  }
+  Name[Length] = 0;
+  return EFI_SUCCESS;
+}

@@ -33,7 +33,11 @@ constexpr UINT8 CodeInvalidData = 0xCC;
 // Channel Access's settings (volatile or not) in bits 7:6 of Get and Set.
 constexpr UINT8 AccessNonVolatile = 0x40;
 constexpr UINT8 AccessVolatile = 0x80;
-constexpr UINT8 MaxBlocks = 255;
+// Every block a whole checkout reads: each user's, for as many users as IPMI
+// allows, and the LAN, SOL, channel and chassis blocks (fewer than 64, one
+// per parameter at most).
+constexpr UINT8 UserBlockKinds = BlockUserSessionLimit - BlockUserAccess + 1;
+constexpr UINTN MaxBlocks = ConfigMaxUsers * UserBlockKinds + 64;
 
 struct PARAM_SIZE {
   UINT8 Param;

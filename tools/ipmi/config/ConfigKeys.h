@@ -13,6 +13,8 @@ enum CONFIG_BLOCK_KIND : UINT8 {
   BlockSol,                 // Get/Set SOL Configuration Parameters, Param
   BlockChannelVolatile,     // Get/Set Channel Access, the two bytes
   BlockChannelNonVolatile,
+  // The kinds of a user's blocks, BlockUserAccess to BlockUserSessionLimit,
+  // stand together.
   BlockUserAccess,          // Get/Set User Access: privilege and flags byte
   BlockUserEnable,          // Get User Access's enable status; Set User Password enable/disable
   BlockUserName,            // Get/Set User Name, 16 bytes

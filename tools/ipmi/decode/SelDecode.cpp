@@ -63,13 +63,11 @@ VOID ReadingText(const SDR_RECORD *Sensor, UINT8 Raw, char *Text, UINTN Size) {
   SdrFormatFixed(Value, SdrIsWhole(Value) ? 0 : 2, Text, Size);
 }
 
-// ipmitool's match: owner, number and sensor type (a record of another type
-// for the same number does not name the event).
-const SDR_RECORD *FindSensor(const SDR_RECORD *Sensors, UINTN Count, UINT8 Owner, UINT8 Number,
-                             UINT8 SensorType) {
+// ipmitool's match (a record of another type for the same number does not
+// name the event).
+const SDR_RECORD *FindSensor(const SDR_RECORD *Sensors, UINTN Count, const UINT8 *Event) {
   for (UINTN Index = 0; Index < Count; Index++) {
-    const SDR_RECORD &S = Sensors[Index];
-    if (S.OwnerId == Owner && S.Number == Number && S.SensorType == SensorType) return &S;
+    if (SelNamesSensor(Event, &Sensors[Index])) return &Sensors[Index];
   }
   return nullptr;
 }
@@ -122,7 +120,7 @@ VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SDR_RECORD *Sensors, 
   }
   // System event record (02h; ipmitool reads the other types below C0h alike).
   UINT8 SensorType = E[10], Number = E[11], EventType = E[12] & 0x7F;
-  const SDR_RECORD *Sensor = FindSensor(Sensors, Count, E[7], Number, SensorType);
+  const SDR_RECORD *Sensor = FindSensor(Sensors, Count, E);
   ToolPrint(Tool, EFI_TEXT(" %a "), IpmiSensorTypeText(SensorType));
   if (Sensor != nullptr) {
     ToolPrint(Tool, EFI_TEXT("%a"), Sensor->Name);
@@ -136,6 +134,144 @@ VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *E, const SDR_RECORD *Sensors, 
     PrintThresholdDetails(Tool, Sensor, E);
   }
   ToolPrint(Tool, EFI_TEXT("\n"));
+}
+
+BOOLEAN SelNamesSensor(const UINT8 *E, const SDR_RECORD *S) {
+  return E[2] < 0xC0 && S->OwnerId == E[7] && S->Number == E[11] && S->SensorType == E[10];
+}
+
+namespace {
+
+constexpr UINTN DetailWidth = 23;
+
+// sel get's names of event/reading types (0Ch among the reserved ones, as
+// ipmitool 1.8.19 has it). Known: with a sensor record, the raw data is
+// not shown a second time.
+struct EVENT_CLASS {
+  UINT8 First, Last;
+  const char *Text;
+  BOOLEAN Known;
+};
+const EVENT_CLASS EventClasses[] = {
+    {0x00, 0x00, "Unspecified", FALSE},       {0x01, 0x01, "Threshold", TRUE},
+    {0x02, 0x0B, "Generic Discrete", TRUE},   {0x0C, 0x0C, "Reserved", TRUE},
+    {0x6F, 0x6F, "Sensor-specific Discrete", TRUE}, {0x70, 0x7F, "OEM", TRUE},
+};
+const EVENT_CLASS Reserved = {0x00, 0x00, "Reserved", FALSE};
+
+const EVENT_CLASS &EventClass(UINT8 EventType) {
+  for (const EVENT_CLASS &Class : EventClasses) {
+    if (EventType >= Class.First && EventType <= Class.Last) return Class;
+  }
+  return Reserved;
+}
+
+VOID DetailField(IPMI_TOOL *Tool, const char *Name) { ToolField(Tool, Name, DetailWidth); }
+
+// The date alone, twice over, as ipmitool 1.8.19 has it; seconds since the
+// BMC's start as "S+ YY/DDD".
+VOID PrintDetailTime(IPMI_TOOL *Tool, UINT32 Timestamp) {
+  DetailField(Tool, " Timestamp");
+  CALENDAR C = ToCalendar(Timestamp);
+  for (UINTN Twice = 0; Twice < 2; Twice++) {
+    if (Timestamp == TimestampUnspecified) {
+      ToolPrint(Tool, EFI_TEXT(" Unspecified"));
+    } else if (Timestamp < TimestampPreInit) {
+      ToolPrint(Tool, EFI_TEXT(" S+ %02d/%03d"), C.Year % 100, C.DayOfYear);
+    } else {
+      ToolPrint(Tool, EFI_TEXT(" %02d/%02d/%02d"), C.Month, C.Day, C.Year % 100);
+    }
+  }
+  ToolPrint(Tool, EFI_TEXT("\n"));
+}
+
+// The bytes in hex, then as text with a dot for each unprintable one.
+VOID PrintOemData(IPMI_TOOL *Tool, const UINT8 *Bytes, UINTN Count) {
+  DetailField(Tool, " OEM Defined");
+  ToolPrint(Tool, EFI_TEXT(" "));
+  for (UINTN Index = 0; Index < Count; Index++) {
+    ToolPrint(Tool, EFI_TEXT("%s"), ToolHex(Bytes[Index], 2).Text);
+  }
+  CHAR16 Text[SelRecordSize + 1];
+  for (UINTN Index = 0; Index < Count; Index++) {
+    Text[Index] = Bytes[Index] >= 0x20 && Bytes[Index] < 0x7F ? Bytes[Index] : '.';
+  }
+  Text[Count] = 0;
+  ToolPrint(Tool, EFI_TEXT(" [%s]\n"), Text);
+}
+
+// A trigger value of a threshold event: three decimals and the units with
+// no blank between (0 without analog readings), as ipmitool prints them.
+VOID PrintTrigger(IPMI_TOOL *Tool, const char *Name, const SDR_RECORD *Sensor, UINT8 Raw) {
+  double Value = 0;
+  SdrConvert(Sensor, Raw, &Value);
+  char Text[48], Units[48];
+  DetailField(Tool, Name);
+  ToolPrint(Tool, EFI_TEXT(" %a%a\n"), SdrFormatFixed(Value, 3, Text, sizeof(Text)),
+            SdrUnitsText(Sensor, Units, sizeof(Units)));
+}
+
+}  // namespace
+
+VOID SelPrintDetail(IPMI_TOOL *Tool, const UINT8 *E, const SDR_RECORD *Sensor) {
+  UINT8 Type = E[2];
+  DetailField(Tool, "SEL Record ID");
+  ToolPrint(Tool, EFI_TEXT(" %s\n"), ToolHex(ToolWord(E), 4).Text);
+  DetailField(Tool, " Record Type");
+  if (Type >= 0xC0) {
+    BOOLEAN Stamped = Type < 0xE0;
+    ToolPrint(Tool, EFI_TEXT(" %s  (OEM %a)\n"), ToolHex(Type, 2).Text,
+              Stamped ? "timestamped" : "non-timestamped");
+    if (Stamped) {
+      PrintDetailTime(Tool, ToolDword(E + 3));
+      DetailField(Tool, " Manufactacturer ID");  // ipmitool's spelling
+      ToolPrint(Tool, EFI_TEXT(" %s\n"),
+                ToolHex((UINT32)E[9] << 16 | (UINT32)E[8] << 8 | E[7], 6).Text);
+      PrintOemData(Tool, E + 10, 6);
+    } else {
+      PrintOemData(Tool, E + 3, 13);
+    }
+    ToolPrint(Tool, EFI_TEXT("\n"));
+    return;
+  }
+  ToolPrint(Tool, EFI_TEXT(" %s\n"), ToolHex(Type, 2).Text);
+  PrintDetailTime(Tool, ToolDword(E + 3));
+  UINT8 EventType = E[12] & 0x7F, Data1 = E[13];
+  DetailField(Tool, " Generator ID");
+  ToolPrint(Tool, EFI_TEXT(" %s\n"), ToolHex(ToolWord(E + 7), 4).Text);
+  DetailField(Tool, " EvM Revision");
+  ToolPrint(Tool, EFI_TEXT(" %s\n"), ToolHex(E[9], 2).Text);
+  DetailField(Tool, " Sensor Type");
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), IpmiSensorTypeText(E[10]));
+  DetailField(Tool, " Sensor Number");
+  ToolPrint(Tool, EFI_TEXT(" %s\n"), ToolHex(E[11], 2).Text);
+  DetailField(Tool, " Event Type");
+  const EVENT_CLASS &Class = EventClass(EventType);
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), Class.Text);
+  DetailField(Tool, " Event Direction");
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), (E[12] & 0x80) != 0 ? "Deassertion Event" : "Assertion Event");
+  for (UINTN Line = 0; Line < 2; Line++) {
+    // The raw line with a sensor, then the plain one without, or for a
+    // type ipmitool does not know.
+    BOOLEAN Raw = Line == 0;
+    if (Raw ? Sensor == nullptr : Sensor != nullptr && Class.Known) continue;
+    DetailField(Tool, Raw ? " Event Data (RAW)" : " Event Data");
+    ToolPrint(Tool, EFI_TEXT(" %s%s%s\n"), ToolHex(E[13], 2).Text, ToolHex(E[14], 2).Text,
+              ToolHex(E[15], 2).Text);
+  }
+  if (Sensor != nullptr && EventType == SdrEventTypeThreshold) {
+    // Data 2 and 3 hold them where data 1 bits 7:6 and 5:4 say so.
+    if ((Data1 >> 6) == 1) PrintTrigger(Tool, " Trigger Reading", Sensor, E[14]);
+    if (((Data1 >> 4) & 3) == 1) PrintTrigger(Tool, " Trigger Threshold", Sensor, E[15]);
+  }
+  // ipmitool 1.8.19 interprets no sensor-specific event data.
+  if (Sensor != nullptr && EventType == 0x6F) {
+    DetailField(Tool, " Event Interpretation");
+    ToolPrint(Tool, EFI_TEXT(" Missing\n"));
+  }
+  IPMI_EVENT_TEXT Text = IpmiEventText(EventType, E[10], Data1, E[14]);
+  DetailField(Tool, " Description");
+  ToolPrint(Tool, EFI_TEXT(" %a%a%a\n\n"), Text.Text, Text.Joiner, Text.Detail);
 }
 
 VOID SelPrintTime(IPMI_TOOL *Tool, UINT32 Timestamp) {

@@ -10,6 +10,16 @@ constexpr UINTN SelRecordSize = 16;
 // from these sensors) for a 16-byte SEL record.
 VOID SelPrintRecord(IPMI_TOOL *Tool, const UINT8 *Record, const SDR_RECORD *Sensors, UINTN Count);
 
+// sel get's view of a 16-byte SEL record, as ipmitool 1.8.19 prints it,
+// ending with a blank line. Sensor: the record of the sensor the event
+// names (SelNamesSensor), or nullptr; with one the view also shows the raw
+// event data as such and, for a threshold event, the trigger reading and
+// threshold it holds.
+VOID SelPrintDetail(IPMI_TOOL *Tool, const UINT8 *Record, const SDR_RECORD *Sensor);
+// TRUE when Record is a system event record of Sensor's: owner, number and
+// sensor type, as ipmitool matches them.
+BOOLEAN SelNamesSensor(const UINT8 *Record, const SDR_RECORD *Sensor);
+
 // A time stamp as ipmitool writes one outside listings: "MM/DD/YY HH:MM:SS
 // UTC", "S+ HH:MM:SS" or "S+ YY/DDD HH:MM:SS" (seconds since the BMC's start),
 // "Unspecified" for FFFFFFFFh; no newline.

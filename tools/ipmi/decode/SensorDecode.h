@@ -122,3 +122,44 @@ VOID SdrWalkStart(SDR_WALK *Walk, BOOLEAN Quiet);
 EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Size);
 // Gives back what the walk took from the pool; every started walk ends so.
 VOID SdrWalkEnd(IPMI_TOOL *Tool, SDR_WALK *Walk);
+
+// The first record (FRU locators aside) whose ID string is Name, whole into
+// Record (SdrMaxRecordSize bytes) and parsed into *Found. EFI_NOT_FOUND,
+// reported as "ipmi: sensor '<Name>': no sensor data record of that name",
+// when none is; the walk's failures otherwise.
+EFI_STATUS SdrFindSensor(IPMI_TOOL *Tool, const CHAR16 *Name, SDR_RECORD *Found, UINT8 *Record,
+                         UINTN *Size);
+
+// ---- the BMC's sensors (SdrCommands.cpp) ----
+
+enum SDR_READING_STATE : UINT8 { SdrReadingOk, SdrReadingNone, SdrReadingDisabled };
+
+struct SDR_READING {
+  SDR_READING_STATE State;
+  UINT8 Raw;
+  UINT8 States[2];  // threshold states or discrete offsets 0-7, 8-14
+};
+
+// "Get Sensor Reading (sensor 01h)": which sensor's answer a failure names.
+struct SDR_WHAT {
+  CHAR16 Text[48];
+};
+SDR_WHAT SdrWhat(const char *Request, UINT8 Number);
+
+// Get Sensor Reading. A completion code or a reading the BMC calls
+// unavailable is SdrReadingNone (EFI_SUCCESS), as with ipmitool; a failed
+// exchange or an answer without the bytes a reading needs is reported and
+// returned.
+EFI_STATUS SdrGetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, SDR_READING *Reading);
+
+// ---- sensor get's view (SensorView.cpp) ----
+
+// One sensor in full as ipmitool's sensor get (and sel get after the event)
+// shows it, from its whole record and its parse: reading and tolerance,
+// state, thresholds, hysteresis and the enabled events of a threshold
+// sensor; the asserted states of a discrete one; the fields of an event-only
+// record or an MC locator. Ends with a blank line. EFI_SUCCESS; EFI_NOT_READY
+// (not reported: the text says so) when the sensor gives no reading, for
+// which ipmitool exits 1; an exchange's failure, reported.
+EFI_STATUS SensorPrintDetail(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT8 *Record,
+                             UINTN Size);

@@ -317,9 +317,11 @@ BOOLEAN Same(const char *A, const char *B) {
   return *A == *B;
 }
 
-// dmidecode -q leaves out references to other structures.
+// dmidecode -q leaves out references to other structures, lists of them
+// (type 2's Contained Object Handles) too.
 BOOLEAN HiddenWhenQuiet(const SMBIOS_FIELD *Field) {
-  return Field->Kind == SmbiosKindHandle || EndsWith(Field->Label, " Handle");
+  return Field->Kind == SmbiosKindHandle || EndsWith(Field->Label, " Handle") ||
+         EndsWith(Field->Label, " Handles");
 }
 
 }  // namespace

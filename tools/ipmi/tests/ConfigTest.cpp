@@ -29,7 +29,8 @@ struct StatefulBmc {
       {23, {0x00, 0x01, 0x02, 0x03}}, {24, {0x00, 0x44, 0x02, 0, 0, 0, 0, 0, 0}}, {10, {0x00}}, {11, {0x04}}};
   std::map<uint8_t, Bytes> sol = {{1, {0x01}}, {5, {0x00}}, {6, {0x00}}};
   Bytes channel[2] = {{0x02, 0x04}, {0x02, 0x04}};  // volatile, non-volatile
-  User users[8];
+  uint8_t max_users = 7;  // user ids, as Get User Access says
+  User users[64];
   Bytes boot = Bytes(5, 0);
   std::vector<Bytes> sets;                  // netfn, cmd, data of each write
   std::map<std::pair<int, int>, uint8_t> refuse;  // (cmd, first data byte or -1) -> code
@@ -85,9 +86,9 @@ struct StatefulBmc {
       return ok;
     }
     if (netfn == 0x06 && cmd == 0x44) {
-      if (d[1] == 0 || d[1] > 7) return {0xCC};
+      if (d[1] == 0 || d[1] > max_users) return {0xCC};
       const User &u = users[d[1]];
-      return {0x00, 0x07, static_cast<uint8_t>(u.state << 6 | 2), 0x00, u.access};
+      return {0x00, max_users, static_cast<uint8_t>(u.state << 6 | 2), 0x00, u.access};
     }
     if (netfn == 0x06 && cmd == 0x43) {
       User &u = users[d[1] & 0x3F];
@@ -552,12 +553,18 @@ TEST_F(ConfigTest, AMissingFileIsNamed) {
 }
 
 TEST_F(ConfigTest, AGuestCheckoutCommitsBackUnchanged) {
+  // As many users as IPMI allows, as ipmi_sim has: every block of the file
+  // is held at once.
+  bmc.max_users = 63;
   ASSERT_EQ(rig.Run("config checkout -f fs0:\\all.conf").status, EFI_DEVICE_ERROR);
   rig.files()[u"fs0:\\bmc.conf"] = rig.files()[u"fs0:\\all.conf"];
   Result r = rig.Run("config commit -f fs0:\\bmc.conf");
   EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
   EXPECT_NE(r.out.find("0 changed"), std::string::npos) << r.out;
   EXPECT_EQ(rig.Run("config diff -f fs0:\\bmc.conf").out, "");
+  std::string file = Text(rig.files()[u"fs0:\\all.conf"]);
+  EXPECT_NE(file.find("Section User63\n"), std::string::npos);
+  EXPECT_NE(file.find("Section Chassis_Boot_Flags\n"), std::string::npos);
 }
 
 }  // namespace

@@ -274,6 +274,47 @@ Answers Users(uint8_t channel) {
   return a;
 }
 
+// ipmi_sim's Get User Access answer for its admin user (2), and what
+// ipmitool's user summary and channel getaccess show of it.
+const Bytes kSimAccess = {0x00, 0x3f, 0x05, 0x00, 0x14};
+const char kSimSummary[] =
+    "Maximum IDs\t    : 63\n"
+    "Enabled User Count  : 5\n"
+    "Fixed Name Count    : 0\n";
+
+std::string GetAccessHeader(int max, int enabled) {
+  char text[96];
+  snprintf(text, sizeof(text), "Maximum User IDs     : %d\nEnabled User IDs     : %d\n", max,
+           enabled);
+  return text;
+}
+
+std::string UserAccess(int id, const std::string &name, const char *fixed, const char *available,
+                       const char *link, const char *ipmi, const char *privilege,
+                       const char *status) {
+  return "\nUser ID              : " + std::to_string(id) +
+         "\nUser Name            : " + name +
+         "\nFixed Name           : " + fixed +
+         "\nAccess Available     : " + available +
+         "\nLink Authentication  : " + link +
+         "\nIPMI Messaging       : " + ipmi +
+         "\nPrivilege Level      : " + privilege +
+         "\nEnable Status        : " + status + "\n";
+}
+
+const std::string kGetAccess2 =
+    "Maximum User IDs     : 63\n"
+    "Enabled User IDs     : 5\n"
+    "\n"
+    "User ID              : 2\n"
+    "User Name            : admin\n"
+    "Fixed Name           : No\n"
+    "Access Available     : call-in / callback\n"
+    "Link Authentication  : disabled\n"
+    "IPMI Messaging       : enabled\n"
+    "Privilege Level      : ADMINISTRATOR\n"
+    "Enable Status        : unknown\n";
+
 const char kUserList[] =
     "ID  Name\t     Callin  Link Auth\tIPMI Msg   Channel Priv Limit\n"
     "1                    true    false      true       USER\n"
@@ -716,6 +757,194 @@ const LineCase kLines[] = {
      Usage("a channel is 0 to 11, 14 or 15, not '12'", kChannelUsage), {}},
     {"channel frob", {}, EFI_INVALID_PARAMETER, "",
      std::string("ipmi: unknown command 'channel frob'\n") + kChannelUsage, {}},
+
+    // user summary: user 1's counts, as ipmi_sim answers and ipmitool shows them.
+    {"user summary", {{0x06, 0x44, {0x0e, 0x01}, kSimAccess}}, EFI_SUCCESS, kSimSummary, "", {}},
+    {"user summary 1", {{0x06, 0x44, {0x01, 0x01}, kSimAccess}}, EFI_SUCCESS, kSimSummary, "", {}},
+    {"user summary 0xf", {{0x06, 0x44, {0x0f, 0x01}, {0x00, 0xc5, 0x47, 0x42, 0x14}}}, EFI_SUCCESS,
+     "Maximum IDs\t    : 5\n"
+     "Enabled User Count  : 7\n"
+     "Fixed Name Count    : 2\n",
+     "", {}},
+    {"user summary", {}, EFI_DEVICE_ERROR, "",
+     "ipmi: user summary: Get User Access: completion code c1h (Invalid Command): "
+     "EFI_DEVICE_ERROR\n", {}},
+    {"user summary", {{0x06, 0x44, {}, {0x00, 0x3f, 0x05, 0x00}}}, EFI_PROTOCOL_ERROR, "",
+     "ipmi: user summary: Get User Access: 3 response data bytes, 4 expected: "
+     "EFI_PROTOCOL_ERROR\n", {}},
+    {"user summary 16", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a channel is 0 to 11, 14 or 15, not '16'", kUserUsage), {}},
+    {"user summary 1 2", {}, EFI_INVALID_PARAMETER, "", Usage("unexpected argument '2'", kUserUsage),
+     {}},
+
+    // user test: Set User Password's test operation, the size as given.
+    {"user test 3 16 op3rator", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS, "Success\n", "",
+     {App(0x47, Cat({0x03, 0x03, 'o', 'p', '3', 'r', 'a', 't', 'o', 'r'}, Bytes(8, 0)))}},
+    {"user test 3 20 op3rator", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS, "Success\n", "",
+     {App(0x47, Cat({0x83, 0x03, 'o', 'p', '3', 'r', 'a', 't', 'o', 'r'}, Bytes(12, 0)))}},
+    {"user test 0x3f 0x10 0123456789abcdef", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS, "Success\n",
+     "",
+     {App(0x47, {0x3f, 0x03, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd',
+                 'e', 'f'})}},
+    // What ipmitool calls "Failure: password incorrect" and "wrong password size".
+    {"user test 3 16 wrong", {{0x06, 0x47, {}, {0x80}}}, EFI_DEVICE_ERROR, "",
+     "ipmi: user test: Set User Password: completion code 80h (password incorrect): "
+     "EFI_DEVICE_ERROR\n",
+     {App(0x47, Cat({0x03, 0x03, 'w', 'r', 'o', 'n', 'g'}, Bytes(11, 0)))}},
+    {"user test 3 20 wrong", {{0x06, 0x47, {}, {0x81}}}, EFI_DEVICE_ERROR, "",
+     "ipmi: user test: Set User Password: completion code 81h (wrong password size): "
+     "EFI_DEVICE_ERROR\n",
+     {App(0x47, Cat({0x83, 0x03, 'w', 'r', 'o', 'n', 'g'}, Bytes(15, 0)))}},
+    {"user set password 3 s3cret", {{0x06, 0x47, {}, {0x81}}}, EFI_DEVICE_ERROR, "",
+     "ipmi: user set password: Set User Password: completion code 81h (wrong password size): "
+     "EFI_DEVICE_ERROR\n",
+     {App(0x47, Cat({0x03, 0x02, 's', '3', 'c', 'r', 'e', 't'}, Bytes(10, 0)))}},
+    // Asked once, without echo.
+    {"user test 3 16", {{0x06, 0x47, {}, {0x00}}}, EFI_SUCCESS, "Success\n",
+     "Password for user 3: \n", {App(0x47, Cat({0x03, 0x03, 'p', 'w', '1'}, Bytes(13, 0)))},
+     u"pwx\b1\r"},
+    {"user test 3 16", {}, EFI_ABORTED, "",
+     "Password for user 3: \n"
+     "ipmi: user test: given up at the prompt: EFI_ABORTED\n",
+     {}, u"pw\x1b"},
+    {"user test 3 16", {}, EFI_NOT_READY, "",
+     "Password for user 3: \n"
+     "ipmi: user test: the console: EFI_NOT_READY\n",
+     {}, u"pw"},
+    {"user test 3 16", {}, EFI_INVALID_PARAMETER, "",
+     "Password for user 3: \n"
+     "ipmi: user test: a password has at most 16 characters here: EFI_INVALID_PARAMETER\n" +
+         kUserUsage,
+     {}, u"0123456789abcdefg\r"},
+    // No bad argument costs an exchange; a password longer than its size is
+    // refused, not cut.
+    {"user test 3 16 0123456789abcdefg", {}, EFI_INVALID_PARAMETER, "",
+     "ipmi: user test: a password has at most 16 characters here: EFI_INVALID_PARAMETER\n" +
+         kUserUsage,
+     {}},
+    {"user test 3 15 x", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a password size is 16 or 20, not '15'", kUserUsage), {}},
+    {"user test 0 16 x", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a user id is 1 to 63, not '0'", kUserUsage), {}},
+    {"user test 3", {}, EFI_INVALID_PARAMETER, "", Usage("too few arguments", kUserUsage), {}},
+
+    // channel getaccess: as ipmitool shows ipmi_sim's answers.
+    {"channel getaccess 1 2", With({{0x06, 0x44, {0x01, 0x02}, kSimAccess}}, Users(0x01)),
+     EFI_SUCCESS, kGetAccess2, "", {}},
+    {"channel getaccess 0x1 02", With({{0x06, 0x44, {0x01, 0x02}, kSimAccess}}, Users(0x01)),
+     EFI_SUCCESS, kGetAccess2, "", {}},
+    // Every flag and state, each value as ipmitool shows it.
+    {"channel getaccess 1 3", With({{0x06, 0x44, {0x01, 0x03}, {0x00, 0x3f, 0x45, 0x00, 0xf4}}}, Users(0x01)),
+     EFI_SUCCESS,
+     GetAccessHeader(63, 5) +
+         UserAccess(3, "operator", "No", "callback", "enabled", "enabled", "ADMINISTRATOR",
+                    "enabled"),
+     "", {}},
+    {"channel getaccess 1 3", With({{0x06, 0x44, {0x01, 0x03}, {0x00, 0x3f, 0x85, 0xc3, 0x73}}}, Users(0x01)),
+     EFI_SUCCESS,
+     GetAccessHeader(63, 5) +
+         UserAccess(3, "operator", "Yes", "callback", "enabled", "enabled", "OPERATOR", "disabled"),
+     "", {}},
+    {"channel getaccess 1 3", With({{0x06, 0x44, {0x01, 0x03}, {0x00, 0x3f, 0xc5, 0x01, 0x02}}}, Users(0x01)),
+     EFI_SUCCESS,
+     GetAccessHeader(63, 5) + UserAccess(3, "operator", "No", "call-in / callback", "disabled",
+                                         "disabled", "USER", "reserved"),
+     "", {}},
+    {"channel getaccess 1 3", With({{0x06, 0x44, {0x01, 0x03}, {0x00, 0x3f, 0x05, 0x03, 0x00}}}, Users(0x01)),
+     EFI_SUCCESS,
+     GetAccessHeader(63, 5) + UserAccess(3, "operator", "Yes", "call-in / callback", "disabled",
+                                         "disabled", "Unknown (0x00)", "unknown"),
+     "", {}},
+    // Without an id, every one the BMC has; the names as user list reads them.
+    {"channel getaccess 1", Users(0x01), EFI_SUCCESS,
+     GetAccessHeader(5, 3) +
+         UserAccess(1, "", "Yes", "call-in / callback", "disabled", "enabled", "USER", "enabled") +
+         UserAccess(2, "admin", "No", "call-in / callback", "disabled", "enabled",
+                    "ADMINISTRATOR", "enabled") +
+         UserAccess(3, "operator", "No", "call-in / callback", "enabled", "enabled", "OPERATOR",
+                    "enabled") +
+         UserAccess(4, "provisioning-bot", "No", "callback", "disabled", "disabled", "NO ACCESS",
+                    "enabled") +
+         UserAccess(5, "", "No", "call-in / callback", "disabled", "disabled", "Unknown (0x00)",
+                    "enabled"),
+     "", {}},
+    {"channel getaccess 2 2", {}, EFI_DEVICE_ERROR, "",
+     "ipmi: channel getaccess: Get User Access: completion code c1h (Invalid Command): "
+     "EFI_DEVICE_ERROR\n", {}},
+    // ipmitool: "Unexpected data length received".
+    {"channel getaccess 1 2", {{0x06, 0x44, {}, {0x00, 0x3f, 0x05}}}, EFI_PROTOCOL_ERROR, "",
+     "ipmi: channel getaccess: Get User Access: 2 response data bytes, 4 expected: "
+     "EFI_PROTOCOL_ERROR\n", {}},
+    {"channel getaccess 1 0", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a user id is 1 to 63, not '0'", kChannelUsage), {}},
+    {"channel getaccess 1 64", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a user id is 1 to 63, not '64'", kChannelUsage), {}},
+    {"channel getaccess 13", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a channel is 0 to 11, 14 or 15, not '13'", kChannelUsage), {}},
+    {"channel getaccess", {}, EFI_INVALID_PARAMETER, "", Usage("too few arguments", kChannelUsage),
+     {}},
+    {"channel getaccess 1 2 3", {}, EFI_INVALID_PARAMETER, "",
+     Usage("unexpected argument '3'", kChannelUsage), {}},
+
+    // channel setaccess: the user's present access, the options applied.
+    {"channel setaccess 1 8 privilege=4", {{0x06, 0x44, {0x01, 0x08}, {0x00, 0x3f, 0x06, 0x00, 0x33}},
+                                           {0x06, 0x43, {}, {0x00}}},
+     EFI_SUCCESS, "Set User Access (channel 1 id 8) successful.\n", "",
+     {App(0x43, {0xb1, 0x08, 0x04, 0x00})}},
+    {"channel setaccess 1 9 callin=on", {{0x06, 0x44, {0x01, 0x09}, {0x00, 0x3f, 0x06, 0x00, 0x42}},
+                                         {0x06, 0x43, {}, {0x00}}},
+     EFI_SUCCESS, "Set User Access (channel 1 id 9) successful.\n", "",
+     {App(0x43, {0x81, 0x09, 0x02, 0x00})}},
+    {"channel setaccess 1 9 privilege=15", {{0x06, 0x44, {0x01, 0x09}, {0x00, 0x3f, 0x06, 0x00, 0x00}},
+                                            {0x06, 0x43, {}, {0x00}}},
+     EFI_SUCCESS, "Set User Access (channel 1 id 9) successful.\n", "",
+     {App(0x43, {0x81, 0x09, 0x0f, 0x00})}},
+    // off clears the flag (callin=off: callback only), which ipmitool 1.8.19
+    // does not do.
+    {"channel setaccess 1 8 callin=off ipmi=on link=on privilege=3",
+     {{0x06, 0x44, {0x01, 0x08}, {0x00, 0x3f, 0x05, 0x00, 0x00}}, {0x06, 0x43, {}, {0x00}}},
+     EFI_SUCCESS, "Set User Access (channel 1 id 8) successful.\n", "",
+     {App(0x43, {0xf1, 0x08, 0x03, 0x00})}},
+    {"channel setaccess 1 8 ipmi=off", {{0x06, 0x44, {0x01, 0x08}, {0x00, 0x3f, 0x06, 0x00, 0x34}},
+                                        {0x06, 0x43, {}, {0x00}}},
+     EFI_SUCCESS, "Set User Access (channel 1 id 8) successful.\n", "",
+     {App(0x43, {0xa1, 0x08, 0x04, 0x00})}},
+    {"channel setaccess 1 9 LINK=Off", {{0x06, 0x44, {0x01, 0x09}, {0x00, 0x3f, 0x06, 0x00, 0x62}},
+                                        {0x06, 0x43, {}, {0x00}}},
+     EFI_SUCCESS, "Set User Access (channel 1 id 9) successful.\n", "",
+     {App(0x43, {0xc1, 0x09, 0x02, 0x00})}},
+    // The last of an option counts.
+    {"channel setaccess 14 2 ipmi=off ipmi=on", {{0x06, 0x44, {0x0e, 0x02}, kSimAccess},
+                                                 {0x06, 0x43, {}, {0x00}}},
+     EFI_SUCCESS, "Set User Access (channel 14 id 2) successful.\n", "",
+     {App(0x43, {0x9e, 0x02, 0x04, 0x00})}},
+    // ipmi_sim refuses privilege 0, which an unused id holds.
+    {"channel setaccess 1 9 ipmi=on", {{0x06, 0x44, {0x01, 0x09}, {0x00, 0x3f, 0x06, 0x00, 0x00}},
+                                       {0x06, 0x43, {}, {0xcc}}},
+     EFI_DEVICE_ERROR, "",
+     "ipmi: channel setaccess: Set User Access: completion code cch (Invalid data field in "
+     "Request): EFI_DEVICE_ERROR\n",
+     {App(0x43, {0x91, 0x09, 0x00, 0x00})}},
+    {"channel setaccess 1 9 ipmi=on", {{0x06, 0x43, {}, {0x00}}}, EFI_DEVICE_ERROR, "",
+     "ipmi: channel setaccess: Get User Access: completion code c1h (Invalid Command): "
+     "EFI_DEVICE_ERROR\n",
+     {}},
+    {"channel setaccess 1 9", {}, EFI_INVALID_PARAMETER, "",
+     Usage("too few arguments", kChannelUsage), {}},
+    {"channel setaccess 1 9 privilege=0", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a privilege level is 1 to 5 or 15, not '0'", kChannelUsage), {}},
+    {"channel setaccess 1 9 privilege=7", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a privilege level is 1 to 5 or 15, not '7'", kChannelUsage), {}},
+    {"channel setaccess 1 9 privilege=admin", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a privilege level is 1 to 5 or 15, not 'admin'", kChannelUsage), {}},
+    {"channel setaccess 1 9 callin=maybe", {}, EFI_INVALID_PARAMETER, "",
+     Usage("callin, ipmi and link take on or off, not 'callin=maybe'", kChannelUsage), {}},
+    {"channel setaccess 1 9 ipmi", {}, EFI_INVALID_PARAMETER, "",
+     Usage("unknown setaccess option 'ipmi'", kChannelUsage), {}},
+    {"channel setaccess 1 9 foo=bar", {}, EFI_INVALID_PARAMETER, "",
+     Usage("unknown setaccess option 'foo=bar'", kChannelUsage), {}},
+    {"channel setaccess 1 64 ipmi=on", {}, EFI_INVALID_PARAMETER, "",
+     Usage("a user id is 1 to 63, not '64'", kChannelUsage), {}},
 };
 
 class LanUserLine : public ::testing::TestWithParam<LineCase> {};
@@ -742,7 +971,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, LanUserLine, ::testing::ValuesIn(kLines), CaseNa
 
 // A password given at the prompt or on the line shows nowhere.
 TEST(UserSetPassword, NeverShowsThePassword) {
-  for (const char *line : {"user set password 5", "user set password 5 Zq9secret"}) {
+  for (const char *line : {"user set password 5", "user set password 5 Zq9secret",
+                           "user test 5 16", "user test 5 20 Zq9secret"}) {
     ToolRig rig;
     rig.bmc().SetHandler(Serve({{0x06, 0x47, {}, {0x00}}}));
     rig.Type(u"Zq9secret\rZq9secret\r");
@@ -754,7 +984,7 @@ TEST(UserSetPassword, NeverShowsThePassword) {
 
 // A key pressed during a listing ends it with EFI_ABORTED.
 TEST(LanUserAbort, AKeyEndsTheListings) {
-  for (const char *line : {"lan print 1", "user list 1"}) {
+  for (const char *line : {"lan print 1", "user list 1", "channel getaccess 1"}) {
     ToolRig rig;
     Answers bmc = With(Users(0x01), kSimLan);
     rig.bmc().SetHandler(Serve(bmc));

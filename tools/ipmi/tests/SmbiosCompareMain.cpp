@@ -1,12 +1,20 @@
 // smbios-compare: `ipmi smbios` as the UEFI Shell printed it against
 // dmidecode on the same table. The table's bytes come from `ipmi smbios -u`
 // of the same boot; when the machine was given a real table, its structures
-// must be those bytes (the firmware's own type 127 aside).
+// must be those bytes (the firmware's own type 127 aside). With --file,
+// dmidecode reads a --from-dump file as it is (one the guest saved with
+// --dump-bin) rather than one made of the -u bytes, with dmidecode's OPTIONS
+// (the view's being the same).
 //
 // usage: smbios-compare NAME VIEW.txt DUMP.txt [GIVEN.bin]
+//        smbios-compare --file NAME VIEW.txt FILE.bin [OPTION...]
 // Prints the figures (and the differing lines); exit status 1 when a line
-// differs that is neither listed nor pending, 2 for bad input.
+// differs that is neither listed nor pending, 2 for bad input. With
+// SMBIOS_COMPARE_SAVE=FILE in the environment, the dump file made of the -u
+// bytes is written there too, for dmidecode's other options.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -91,11 +99,42 @@ bool Pending(int type) {
   return type >= 40 && SmbiosFindTypeView(static_cast<UINT8>(type)) == nullptr;
 }
 
+// The view against dmidecode's text, with every listed difference. Without
+// handle lines (-q) the blocks' types are unknown: the view's own lines then
+// count wherever they stand.
+int Report(const char *name, const std::string &view, const std::string &expected, bool quiet,
+           int status) {
+  std::vector<smbios_compare::Deliberate> deliberate = smbios_compare::kDmidecodeOwnLines;
+  for (smbios_compare::Deliberate d : smbios_compare::kViewOwnLines) {
+    if (quiet) d.type = smbios_compare::AnyType;
+    deliberate.push_back(d);
+  }
+  smbios_compare::Figures f = smbios_compare::Compare(expected, view, deliberate, Pending);
+  std::cout << f.Summary(name) << "\n" << f.report;
+  return f.wrong != 0 ? 1 : status;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 5 && std::string(argv[1]) == "--file") {
+    std::string file = Read(argv[4]), view = Read(argv[3]);
+    std::vector<std::string> options(argv + 5, argv + argc);
+    bool quiet = std::find(options.begin(), options.end(), "-q") != options.end();
+    int rc = 0;
+    std::string expected =
+        smbios_compare::RunDmidecode(Bytes(file.begin(), file.end()), options, &rc);
+    if (file.empty() || view.empty() || (!quiet && view.find("SMBIOS ") == std::string::npos) ||
+        rc != 0) {
+      std::cerr << argv[2] << ": no table in the Shell's output, or dmidecode failed (" << rc
+                << ") on " << argv[4] << "\n";
+      return 2;
+    }
+    return Report(argv[2], view, expected, quiet, 0);
+  }
   if (argc != 4 && argc != 5) {
-    std::cerr << "usage: smbios-compare NAME VIEW.txt DUMP.txt [GIVEN.bin]\n";
+    std::cerr << "usage: smbios-compare NAME VIEW.txt DUMP.txt [GIVEN.bin]\n"
+                 "       smbios-compare --file NAME VIEW.txt FILE.bin [OPTION...]\n";
     return 2;
   }
   std::string view = Read(argv[2]);
@@ -130,22 +169,19 @@ int main(int argc, char **argv) {
   }
   Bytes table;
   for (const Bytes &s : structures) table.insert(table.end(), s.begin(), s.end());
+  // "SMBIOS 3.2.0 present.": the view walked a 3.x table.
+  Bytes dump = smbios_compare::DumpFile(
+      table, static_cast<uint16_t>(structures.size()), static_cast<uint16_t>(major << 8 | minor),
+      sscanf(view.c_str() + at, "SMBIOS %u.%u.%u", &major, &minor, &docrev) == 3);
+  if (const char *save = getenv("SMBIOS_COMPARE_SAVE")) {
+    std::ofstream(save, std::ios::binary).write(reinterpret_cast<const char *>(dump.data()),
+                                                static_cast<std::streamsize>(dump.size()));
+  }
   int rc = 0;
-  std::string expected = smbios_compare::RunDmidecode(
-      // "SMBIOS 3.2.0 present.": the view walked a 3.x table.
-      smbios_compare::DumpFile(table, static_cast<uint16_t>(structures.size()),
-                               static_cast<uint16_t>(major << 8 | minor),
-                               sscanf(view.c_str() + at, "SMBIOS %u.%u.%u", &major, &minor,
-                                      &docrev) == 3),
-      {}, &rc);
+  std::string expected = smbios_compare::RunDmidecode(dump, {}, &rc);
   if (rc != 0) {
     std::cerr << argv[1] << ": dmidecode failed (" << rc << ")\n";
     return 2;
   }
-  std::vector<smbios_compare::Deliberate> deliberate = smbios_compare::kDmidecodeOwnLines;
-  deliberate.insert(deliberate.end(), smbios_compare::kViewOwnLines.begin(),
-                    smbios_compare::kViewOwnLines.end());
-  smbios_compare::Figures f = smbios_compare::Compare(expected, view, deliberate, Pending);
-  std::cout << f.Summary(argv[1]) << "\n" << f.report;
-  return f.wrong != 0 ? 1 : status;
+  return Report(argv[1], view, expected, false, status);
 }

@@ -106,6 +106,20 @@ const std::vector<Deliberate> &DeliberateLines() {
   return lines;
 }
 
+// The same for -q: without handle lines the comparison cannot tell the
+// blocks' types, so the view's own lines count wherever they stand.
+const std::vector<Deliberate> &QuietDeliberateLines() {
+  static const std::vector<Deliberate> lines = [] {
+    std::vector<Deliberate> all = DeliberateLines();
+    for (Deliberate d : smbios_compare::kViewOwnLines) {
+      d.type = smbios_compare::AnyType;
+      all.push_back(d);
+    }
+    return all;
+  }();
+  return lines;
+}
+
 Figures CompareWithDmidecode(const std::string &name, const Table &t,
                              const std::vector<std::string> &args = {}) {
   int status = 0;
@@ -202,15 +216,8 @@ TEST_P(DmidecodeOptions, QuietLeavesOutWhatDmidecodeLeavesOut) {
   ViewRun r = View(table, {"-q"});
   EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
   // Blocks of types the view does not decode yet are its raw ones; the
-  // others must be dmidecode's, line for line. Without handle lines the
-  // comparison cannot tell the blocks' types: the view's own lines count
-  // wherever they stand.
-  std::vector<Deliberate> deliberate = DeliberateLines();
-  for (Deliberate d : smbios_compare::kViewOwnLines) {
-    d.type = smbios_compare::AnyType;
-    deliberate.push_back(d);
-  }
-  Figures f = smbios_compare::Compare(expected, r.out, deliberate, Pending);
+  // others must be dmidecode's, line for line.
+  Figures f = smbios_compare::Compare(expected, r.out, QuietDeliberateLines(), Pending);
   EXPECT_EQ(f.wrong, 0) << f.report;
   EXPECT_EQ(r.out.find("Handle 0x"), std::string::npos);
   EXPECT_EQ(r.out.find("OEM-specific Type"), std::string::npos);
@@ -334,6 +341,13 @@ TEST(EveryType, ReadsAsDmidecodeAtEachVersionsLength) {
         name << "type " << int(view->Type) << ", SMBIOS " << (version >> 8) << "."
              << (version & 0xFF) << ", " << int(length) << " bytes, " << fill.name;
         CompareWithDmidecode(name.str(), t);
+        // -q leaves out each type's references to other structures.
+        int status = 0;
+        std::string expected = Dmidecode(t, {"-q"}, &status);
+        ViewRun r = View(t, {"-q"});
+        EXPECT_EQ(r.status, EFI_SUCCESS) << name.str() << " -q: " << r.err;
+        Figures f = smbios_compare::Compare(expected, r.out, QuietDeliberateLines(), Pending);
+        EXPECT_EQ(f.wrong, 0) << name.str() << " -q\n" << f.report;
       }
     }
   }

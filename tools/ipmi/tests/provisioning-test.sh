@@ -67,6 +67,13 @@ commands=(
   "user-list|on|read|c1|user list 1"
   "user-list-default|on|read|c1|user list"
   "channel-info|on|read|c1|channel info 1"
+  "channel-getaccess|on|read|c1|channel getaccess 1 2"
+  "channel-getaccess-all|on|read|c1|channel getaccess 1"
+  "user-summary|on|read|c1|user summary 1"
+  "user-summary-default|on|read|c1|user summary"
+  # ipmi_sim takes any password as the right one.
+  "user-test|on|read|c1|user test 3 16 op3rator"
+  "user-test-20|on|read|c1|user test 3 20 op3rator"
   # ipmi_sim answers SOL parameters 0, 1, 5 and 6 only, and has no payload
   # access commands.
   "sol-info|on|read|c1|sol info 1"
@@ -98,6 +105,17 @@ commands=(
   "sel-elist|on|read|ok|sel elist"
   "sel-save|on|read|ok|sel save fs1:\sel.txt"
   "sel-time-get|on|read|ok|sel time get"
+  # Each entry with its sensor; 0 is the first, 0xffff the last.
+  "sel-get|on|read|-|sel get 1 2 3 4 5 6 7 8"
+  "sel-get-ends|on|read|-|sel get 0 0xffff"
+  "sel-get-missing|on|fails:cb|-|sel get 99"
+  # Every sensor of the configuration that has a reading, and the others
+  # (a linearization ipmi_sim gives no factors for, scanning off, no sensor
+  # behind the record): ipmitool fails on them as the guest does.
+  "sensor-get|on|read|-|sensor get \"CPU Temp\" 12V FAN1 \"PSU1 Status\" \"CPU1 Presence\" \"Inlet Temp\" \"Airflow Log\" \"Aux Ones\" \"Raw Only\" \"DIMM Status\" BMC \"POST Events\""
+  "sensor-get-nonlinear|on|fails:=Unable to read sensor: Device Not Present|-|sensor get Nonlinear"
+  "sensor-get-scan-off|on|fails:=Unable to read sensor: Device Not Present|-|sensor get \"Scan Off\""
+  "sensor-get-absent|on|fails:=Unable to read sensor: Device Not Present|-|sensor get Absent"
   "chassis-status|on|read|ok|chassis status"
   # ipmi_sim has no power restore policy, answers boot option parameters 1,
   # 4 (without data) and 5, and refuses the others (CCh). QEMU's BMC answers
@@ -167,6 +185,7 @@ commands=(
   "user-enable|on|set|c1|user enable 8"
   "user-enable-5|on|set|c1|user enable 5"
   "user-disable-4|on|set|c1|user disable 4"
+  "channel-setaccess|on|set|c1|channel setaccess 1 7 callin=off link=on ipmi=off privilege=2"
   # ipmi_sim keeps only the device (not safe or diag, not the valid bit,
   # persistence, EFI boot or CMOS clear): the last, pxe, reads back.
   "bootdev-options|on|set|c1|chassis bootdev disk options=persistent,efiboot"
@@ -212,6 +231,7 @@ readbacks=(
   "user-password|fieldadmin:N3w-Secret:ADMINISTRATOR|user list 1|^8 +fieldadmin "
   "user-enable-5|disabled:d1sabled:USER|mc guid|^System GUID"
   "user-disable-4|viewer:v1ewer:USER|mc guid|fails"
+  "channel-setaccess|-|channel getaccess 1 7|^Access Available +: callback$;^Link Authentication +: enabled$;^IPMI Messaging +: disabled$;^Privilege Level +: USER$"
   "bootdev|-|chassis bootparam get 5|Boot Device Selector : Force PXE$"
   "sol-enabled|-|sol info 1|^Enabled +: false$"
   "sol-volatile-rate|-|sol info 1|^Volatile Bit Rate \\(kbps\\) +: 57\\.6$"
@@ -230,6 +250,8 @@ differences=(
   # ipmitool's LAN session is the channel's active one while it asks; the
   # guest asks through the system interface.
   "channel-info|/^  Active Session Count  : /d"
+  # ipmitool cuts a 16-character name to 15 here (not in user list).
+  "channel-getaccess-all|s/^(User Name +: provisioning-bo)t$/\1/"
   # ipmi_sim answers Get Watchdog Timer with 6 of its 8 data bytes before the
   # timer is set: ipmitool shows whatever its buffer holds past them.
   "watchdog-get|/^Present Countdown: /d"

@@ -4,7 +4,9 @@
 # the latter back into a table for `dmidecode --from-dump` and compares line by
 # line. Given a real table, QEMU gets its structures one file each (`-smbios
 # file=`, type 127 left out, as many sockets as type 4 structures), and the
-# firmware must publish them byte for byte.
+# firmware must publish them byte for byte. The guest's `ipmi smbios -q` and
+# `-s KEYWORD` (each keyword dmidecode lists) must equal dmidecode's on the
+# same table.
 #
 # usage: smbios-firmware-test.sh TABLE|ovmf|ovmf-64|ovmf-3only IPMI.efi SMBIOS-COMPARE
 #   TABLE       a --from-dump file (entry point at 0, structure table at 32)
@@ -17,7 +19,7 @@
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
-  sed -n '9,16p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '12,19p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 table=$1 tool=$2 compare=$3
@@ -75,6 +77,8 @@ EOF
     for file in "$work"/structures/*.bin; do machine+=(--smbios "file=$file"); done
     ;;
 esac
+keywords=$( (dmidecode -s 2>&1 || true) | sed -n "s/^  \([a-z-]*\)$/\1/p")
+[[ -n $keywords ]] || { echo "smbios-firmware-test: dmidecode lists no -s keywords" >&2 && exit 2; }
 
 {
   echo '@echo -off'
@@ -84,6 +88,12 @@ esac
   echo 'ipmi smbios'
   echo 'echo === dump'
   echo 'ipmi smbios -u'
+  echo 'echo === quiet'
+  echo 'ipmi smbios -q'
+  for keyword in $keywords; do
+    echo "echo === s-$keyword"
+    echo "ipmi smbios -s $keyword"
+  done
   echo 'echo === end'
   echo 'reset -s'
 } | sed 's/$/\r/' >"$work/volume/startup.nsh"
@@ -102,7 +112,20 @@ section view >"$work/view.txt"
 section dump >"$work/dump.txt"
 
 status=0
-"$compare" "$name" "$work/view.txt" "$work/dump.txt" "${given[@]}" >"$work/compare.txt" || status=$?
+SMBIOS_COMPARE_SAVE=$work/table.bin "$compare" "$name" "$work/view.txt" "$work/dump.txt" \
+  "${given[@]}" >"$work/compare.txt" || status=$?
+if [[ -s $work/table.bin ]]; then
+  section quiet >"$work/quiet.txt"
+  "$compare" --file "$name -q" "$work/quiet.txt" "$work/table.bin" -q >>"$work/compare.txt" || status=1
+  for keyword in $keywords; do
+    ours=$(section "s-$keyword" | sed 's/\r$//')
+    theirs=$(dmidecode --from-dump "$work/table.bin" -s "$keyword" 2>&1)
+    if [[ $ours != "$theirs" ]]; then
+      printf '%s -s %s: ipmi.efi printed %q, dmidecode %q\n' "$name" "$keyword" "$ours" "$theirs" >>"$work/compare.txt"
+      status=1
+    fi
+  done
+fi
 if [[ $status -ne 0 || -n ${SMBIOS_TEST_SHOW:-} ]]; then
   cat "$work/compare.txt"
 else
