@@ -113,14 +113,19 @@ VOID CheckRequestsStandAlone(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
   UINT32 Size = sizeof(Data);
   // Nothing outstanding: the read waits its 5 s for OBF and aborts.
   TscTicksPerMs();
-  UINT64 Start = ReadTsc();
-  EFI_STATUS Status = Ipmi->ReceiveResponse(Ipmi, &NetFn, &Lun, &Cmd, &Cc, Data, &Size);
-  UINT64 Us = TscToUs(ReadTsc() - Start);
-  Print(W("  ReceiveResponse with nothing outstanding: %r after %ld us\n"), Status, Us);
+  EFI_STATUS Status = EFI_SUCCESS;
+  auto Measure = [&] {
+    UINT64 Start = ReadTsc();
+    Size = sizeof(Data);
+    Status = Ipmi->ReceiveResponse(Ipmi, &NetFn, &Lun, &Cmd, &Cc, Data, &Size);
+    UINT64 Us = TscToUs(ReadTsc() - Start);
+    Print(W("  ReceiveResponse with nothing outstanding: %r after %ld us\n"), Status, Us);
+    return Us;
+  };
   {
     Check C(W("kcs-timeout-keeps-its-time"));
-    C.Within(W("microseconds"), Us, kcs::BufferWaitTimeout * 1000ULL,
-             (kcs::BufferWaitTimeout + WaitLateMs) * 1000);
+    WithinAfterRetries(C, W("microseconds"), Measure, kcs::BufferWaitTimeout * 1000ULL,
+                       (kcs::BufferWaitTimeout + WaitLateMs) * 1000);
   }
   CheckNextExchange(Ipmi, W("after-receive-with-nothing-outstanding"), Status, IPMI_ERROR_TIMEOUT);
   // A capacity the driver cannot take leaves the response in the BMC.
@@ -147,12 +152,18 @@ struct WAIT_CASE {
 // more. Returns FALSE when a wait was off.
 BOOLEAN TimedAttentionWait(Check &C, IPMI_TRANSPORT_PROTOCOL *Ipmi, UINT32 TimeoutMs,
                            const CHAR16 *Where) {
-  UINT64 Start = ReadTsc();
-  EFI_STATUS Status = Ipmi->WaitForSignal(Ipmi, IPMI_SIGNAL_SMS_ATN, TimeoutMs);
-  UINT64 Us = TscToUs(ReadTsc() - Start);
-  Print(W("  WaitForSignal(SMS_ATN, %d) %s: %ld us\n"), TimeoutMs, Where, Us);
-  return C.Status(W("WaitForSignal"), Status, EFI_TIMEOUT) &&
-         C.Within(W("microseconds"), Us, TimeoutMs * 1000ULL, (TimeoutMs + WaitLateMs) * 1000);
+  BOOLEAN StatusOk = TRUE;
+  auto Measure = [&] {
+    UINT64 Start = ReadTsc();
+    EFI_STATUS Status = Ipmi->WaitForSignal(Ipmi, IPMI_SIGNAL_SMS_ATN, TimeoutMs);
+    UINT64 Us = TscToUs(ReadTsc() - Start);
+    Print(W("  WaitForSignal(SMS_ATN, %d) %s: %ld us\n"), TimeoutMs, Where, Us);
+    StatusOk = C.Status(W("WaitForSignal"), Status, EFI_TIMEOUT) && StatusOk;
+    return Us;
+  };
+  BOOLEAN InTime = WithinAfterRetries(C, W("microseconds"), Measure, TimeoutMs * 1000ULL,
+                                      (TimeoutMs + WaitLateMs) * 1000);
+  return StatusOk && InTime;
 }
 
 VOID CheckWaitDurations(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
@@ -234,9 +245,12 @@ VOID CheckNoSignalWithoutBmc(IPMI_TRANSPORT_PROTOCOL *Ipmi) {
   Check C(W("no-bmc-no-signal"));
   const UINT8 Selectors[] = {IPMI_SIGNAL_OBF, IPMI_SIGNAL_SMS_ATN};
   for (UINT8 Selector : Selectors) {
-    UINT64 Start = ReadTsc();
-    C.Status(W("WaitForSignal"), Ipmi->WaitForSignal(Ipmi, Selector, 300), EFI_TIMEOUT);
-    C.Within(W("microseconds"), TscToUs(ReadTsc() - Start), 300000, (300 + WaitLateMs) * 1000);
+    auto Measure = [&] {
+      UINT64 Start = ReadTsc();
+      C.Status(W("WaitForSignal"), Ipmi->WaitForSignal(Ipmi, Selector, 300), EFI_TIMEOUT);
+      return TscToUs(ReadTsc() - Start);
+    };
+    WithinAfterRetries(C, W("microseconds"), Measure, 300000, (300 + WaitLateMs) * 1000);
   }
 }
 

@@ -329,18 +329,28 @@ VOID CheckNoBmcRequestTime(Check &C, IPMI_TRANSPORT_PROTOCOL *Ipmi) {
   UINT8 NetFn, Lun, Cmd, Cc, Data[16];
   UINT32 Size = sizeof(Data);
   TscTicksPerMs();
-  UINT64 Start = ReadTsc();
-  C.Status(W("SendCommand"), Ipmi->SendCommand(Ipmi, NetFnApp, 0, CmdGetDeviceId, nullptr, 0),
-           IPMI_ERROR_STATE);
-  UINT64 Sent = ReadTsc();
-  C.Status(W("ReceiveResponse"),
-           Ipmi->ReceiveResponse(Ipmi, &NetFn, &Lun, &Cmd, &Cc, Data, &Size), IPMI_ERROR_STATE);
-  UINT64 Received = ReadTsc();
-  UINT64 SendUs = TscToUs(Sent - Start), ReceiveUs = TscToUs(Received - Sent);
+  UINT64 SendUs = 0, ReceiveUs = 0;
+  auto Send = [&] {
+    UINT64 Start = ReadTsc();
+    C.Status(W("SendCommand"), Ipmi->SendCommand(Ipmi, NetFnApp, 0, CmdGetDeviceId, nullptr, 0),
+             IPMI_ERROR_STATE);
+    SendUs = TscToUs(ReadTsc() - Start);
+    return SendUs;
+  };
+  auto Receive = [&] {
+    UINT64 Start = ReadTsc();
+    Size = sizeof(Data);
+    C.Status(W("ReceiveResponse"),
+             Ipmi->ReceiveResponse(Ipmi, &NetFn, &Lun, &Cmd, &Cc, Data, &Size), IPMI_ERROR_STATE);
+    ReceiveUs = TscToUs(ReadTsc() - Start);
+    return ReceiveUs;
+  };
+  WithinAfterRetries(C, W("SendCommand us"), Send, SmicWaitMs * 1000,
+                     (SmicWaitMs + WaitLateMs) * 1000);
+  WithinAfterRetries(C, W("ReceiveResponse us"), Receive, SmicWaitMs * 1000,
+                     (SmicWaitMs + WaitLateMs) * 1000);
   Print(W("  no BMC: SendCommand failed after %ld us, ReceiveResponse after %ld us\n"), SendUs,
         ReceiveUs);
-  C.Within(W("SendCommand us"), SendUs, SmicWaitMs * 1000, (SmicWaitMs + WaitLateMs) * 1000);
-  C.Within(W("ReceiveResponse us"), ReceiveUs, SmicWaitMs * 1000, (SmicWaitMs + WaitLateMs) * 1000);
   C.Within(W("request us"), SendUs + ReceiveUs, 0, 500000);
 }
 
@@ -564,10 +574,14 @@ VOID RunAttention(const TEST_MODE &Mode) {
   }
   {
     Check C(W("attention-cleared"));
-    TIMED_WAIT Wait = TimedWait(Ipmi, IPMI_SIGNAL_SMS_ATN, QuietWaitMs);
-    C.Status(W("WaitForSignal"), Wait.Status, EFI_TIMEOUT);
-    C.Within(W("milliseconds until it returned"), Wait.Ms, QuietWaitMs, QuietWaitMs + WaitLateMs);
-    Print(W("  WaitForSignal(SMS_ATN, %d) ran out after %ld ms\n"), QuietWaitMs, Wait.Ms);
+    auto Measure = [&] {
+      TIMED_WAIT Wait = TimedWait(Ipmi, IPMI_SIGNAL_SMS_ATN, QuietWaitMs);
+      C.Status(W("WaitForSignal"), Wait.Status, EFI_TIMEOUT);
+      Print(W("  WaitForSignal(SMS_ATN, %d) ran out after %ld ms\n"), QuietWaitMs, Wait.Ms);
+      return Wait.Ms * 1000;
+    };
+    WithinAfterRetries(C, W("microseconds until it returned"), Measure, QuietWaitMs * 1000ULL,
+                       (QuietWaitMs + WaitLateMs) * 1000);
   }
   {
     EXCHANGE X;

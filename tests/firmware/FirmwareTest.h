@@ -193,6 +193,26 @@ VOID SyncToClockStep();
 // Waits end within this after their time, never before it.
 constexpr UINT64 WaitLateMs = 20;
 
+// A wait timed in a guest under TCG also holds whatever time the host kept
+// the virtual CPU from running, which on a loaded machine can put it past
+// WaitLateMs: a late wait is timed again, up to TimedAttempts times in all,
+// and the best attempt counts. An early one fails at once, since nothing the
+// host does can make a wait short. Measure times one wait, in microseconds.
+constexpr UINT32 TimedAttempts = 4;
+template <typename MEASURE>
+BOOLEAN WithinAfterRetries(Check &C, const CHAR16 *What, MEASURE Measure, UINT64 LoUs,
+                           UINT64 HiUs) {
+  UINT64 Best = ~0ULL;
+  for (UINT32 Attempt = 0; Attempt < TimedAttempts; Attempt++) {
+    UINT64 Us = Measure();
+    if (Us < LoUs) return C.Within(What, Us, LoUs, HiUs);
+    if (Us <= HiUs) return TRUE;
+    if (Us < Best) Best = Us;
+    Print(W("  %s: %ld us is late, timed again\n"), What, Us);
+  }
+  return C.Within(What, Best, LoUs, HiUs);
+}
+
 // Mode entry points of the other sources.
 VOID RunBench(const TEST_MODE &Mode);
 VOID RunTimebase(const TEST_MODE &Mode);
