@@ -924,6 +924,14 @@ TEST(SelGet, SdrLoopEndsTheSearch) {
   EXPECT_NE(r.err.find("record ID 0001h seen before"), std::string::npos) << r.err;
 }
 
+// One "Locating" line, then each sensor, as ipmitool printed them.
+TEST(SensorGet, SeveralNamesAsIpmitool) {
+  Rig rig;
+  Result r = rig.Run("sensor get FAN1 BMC \"POST Events\"");
+  EXPECT_EQ(r.out, ShownOut("sensor get FAN1") + SensorView("BMC") + SensorView("POST Events"));
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+}
+
 // A name without a record is reported, and the names after it are shown.
 TEST(SensorGet, UnknownNameNamedOthersShown) {
   Rig rig;
