@@ -135,640 +135,7 @@ struct SimBmc {
   }
 };
 
-struct Rig : ToolRig {
-  SimBmc sim;
-  Rig() {
-    bmc().SetHandler([this](const Bytes &request) { return sim.Handle(request); });
-  }
-};
-
-// ---- what ipmitool printed for the same simulator ----
-
-struct Shown {
-  const char *line;
-  const char *out;
-  bool ok;  // ipmitool's exit status was 0
-};
-
-const Shown kShown[] = {
-    {"sel get 1",
-     "SEL Record ID          : 0001\n"
-     " Record Type           : 02\n"
-     " Timestamp             : S+ 70/001 S+ 70/001\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Processor\n"
-     " Sensor Number         : 05\n"
-     " Event Type            : Sensor-specific Discrete\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data (RAW)      : 07ffff\n"
-     " Event Interpretation  : Missing\n"
-     " Description           : Presence detected\n"
-     "\n"
-     "Sensor ID              : CPU1 Presence (0x5)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Discrete): Processor\n"
-     " States Asserted       : Processor\n"
-     "                         [Presence detected]\n"
-     "\n",
-     true},
-    {"sel get 2",
-     "SEL Record ID          : 0002\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/01/26 12/01/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Temperature\n"
-     " Sensor Number         : 01\n"
-     " Event Type            : Threshold\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data (RAW)      : 595c5a\n"
-     " Trigger Reading       : 92.000degrees C\n"
-     " Trigger Threshold     : 90.000degrees C\n"
-     " Description           : Upper Critical going high\n"
-     "\n"
-     "Sensor ID              : CPU Temp (0x1)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 45 (+/- 0) degrees C\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0.000\n"
-     " Lower Critical        : 3.000\n"
-     " Lower Non-Critical    : 5.000\n"
-     " Upper Non-Critical    : 85.000\n"
-     " Upper Critical        : 90.000\n"
-     " Upper Non-Recoverable : 95.000\n"
-     " Positive Hysteresis   : 2.000\n"
-     " Negative Hysteresis   : 2.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sel get 3",
-     "SEL Record ID          : 0003\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/01/26 12/01/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Voltage\n"
-     " Sensor Number         : 02\n"
-     " Event Type            : Threshold\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data (RAW)      : 52b2b4\n"
-     " Trigger Reading       : 10.602Volts\n"
-     " Trigger Threshold     : 10.720Volts\n"
-     " Description           : Lower Critical going low \n"
-     "\n"
-     "Sensor ID              : 12V (0x2)\n"
-     " Entity ID             : 7.1\n"
-     " Sensor Type (Threshold)  : Voltage\n"
-     " Sensor Reading        : 11.900 (+/- 0) Volts\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 10.425\n"
-     " Lower Critical        : 10.720\n"
-     " Lower Non-Critical    : 11.015\n"
-     " Upper Non-Critical    : 12.785\n"
-     " Upper Critical        : 13.080\n"
-     " Upper Non-Recoverable : 13.375\n"
-     " Positive Hysteresis   : 0.059\n"
-     " Negative Hysteresis   : 0.059\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sel get 4",
-     "SEL Record ID          : 0004\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/01/26 12/01/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Voltage\n"
-     " Sensor Number         : 02\n"
-     " Event Type            : Threshold\n"
-     " Event Direction       : Deassertion Event\n"
-     " Event Data (RAW)      : 52b7b4\n"
-     " Trigger Reading       : 10.897Volts\n"
-     " Trigger Threshold     : 10.720Volts\n"
-     " Description           : Lower Critical going low \n"
-     "\n"
-     "Sensor ID              : 12V (0x2)\n"
-     " Entity ID             : 7.1\n"
-     " Sensor Type (Threshold)  : Voltage\n"
-     " Sensor Reading        : 11.900 (+/- 0) Volts\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 10.425\n"
-     " Lower Critical        : 10.720\n"
-     " Lower Non-Critical    : 11.015\n"
-     " Upper Non-Critical    : 12.785\n"
-     " Upper Critical        : 13.080\n"
-     " Upper Non-Recoverable : 13.375\n"
-     " Positive Hysteresis   : 0.059\n"
-     " Negative Hysteresis   : 0.059\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sel get 5",
-     "SEL Record ID          : 0005\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/02/26 12/02/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Fan\n"
-     " Sensor Number         : 03\n"
-     " Event Type            : Threshold\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data (RAW)      : 502832\n"
-     " Trigger Reading       : 2400.000RPM\n"
-     " Trigger Threshold     : 3000.000RPM\n"
-     " Description           : Lower Non-critical going low \n"
-     "\n"
-     "Sensor ID              : FAN1 (0x3)\n"
-     " Entity ID             : 29.1\n"
-     " Sensor Type (Threshold)  : Fan\n"
-     " Sensor Reading        : 2400 (+/- 0) RPM\n"
-     " Status                : Lower Non-Critical\n"
-     " Lower Non-Recoverable : 1200.000\n"
-     " Lower Critical        : 1800.000\n"
-     " Lower Non-Critical    : 3000.000\n"
-     " Upper Non-Critical    : 12000.000\n"
-     " Upper Critical        : 13200.000\n"
-     " Upper Non-Recoverable : 15000.000\n"
-     " Positive Hysteresis   : 60.000\n"
-     " Negative Hysteresis   : 60.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sel get 6",
-     "SEL Record ID          : 0006\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/03/26 12/03/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Power Supply\n"
-     " Sensor Number         : 04\n"
-     " Event Type            : Sensor-specific Discrete\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data (RAW)      : 01ffff\n"
-     " Event Interpretation  : Missing\n"
-     " Description           : Failure detected\n"
-     "\n"
-     "Sensor ID              : PSU1 Status (0x4)\n"
-     " Entity ID             : 10.1\n"
-     " Sensor Type (Discrete): Power Supply\n"
-     " States Asserted       : Power Supply\n"
-     "                         [Presence detected]\n"
-     "\n",
-     true},
-    {"sel get 7",
-     "SEL Record ID          : 0007\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/03/26 12/03/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Power Supply\n"
-     " Sensor Number         : 04\n"
-     " Event Type            : Sensor-specific Discrete\n"
-     " Event Direction       : Deassertion Event\n"
-     " Event Data (RAW)      : 01ffff\n"
-     " Event Interpretation  : Missing\n"
-     " Description           : Failure detected\n"
-     "\n"
-     "Sensor ID              : PSU1 Status (0x4)\n"
-     " Entity ID             : 10.1\n"
-     " Sensor Type (Discrete): Power Supply\n"
-     " States Asserted       : Power Supply\n"
-     "                         [Presence detected]\n"
-     "\n",
-     true},
-    {"sel get 8",
-     "SEL Record ID          : 0008\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/04/26 12/04/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Fan\n"
-     " Sensor Number         : 30\n"
-     " Event Type            : Generic Discrete\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data            : 01ffff\n"
-     " Description           : Redundancy Lost\n"
-     "\n",
-     true},
-    {"sel get 1 8",
-     "SEL Record ID          : 0001\n"
-     " Record Type           : 02\n"
-     " Timestamp             : S+ 70/001 S+ 70/001\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Processor\n"
-     " Sensor Number         : 05\n"
-     " Event Type            : Sensor-specific Discrete\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data (RAW)      : 07ffff\n"
-     " Event Interpretation  : Missing\n"
-     " Description           : Presence detected\n"
-     "\n"
-     "Sensor ID              : CPU1 Presence (0x5)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Discrete): Processor\n"
-     " States Asserted       : Processor\n"
-     "                         [Presence detected]\n"
-     "\n"
-     "----------------------\n"
-     "\n"
-     "SEL Record ID          : 0008\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/04/26 12/04/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Fan\n"
-     " Sensor Number         : 30\n"
-     " Event Type            : Generic Discrete\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data            : 01ffff\n"
-     " Description           : Redundancy Lost\n"
-     "\n",
-     true},
-    {"sel get 0x2 3",
-     "SEL Record ID          : 0002\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/01/26 12/01/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Temperature\n"
-     " Sensor Number         : 01\n"
-     " Event Type            : Threshold\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data (RAW)      : 595c5a\n"
-     " Trigger Reading       : 92.000degrees C\n"
-     " Trigger Threshold     : 90.000degrees C\n"
-     " Description           : Upper Critical going high\n"
-     "\n"
-     "Sensor ID              : CPU Temp (0x1)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 45 (+/- 0) degrees C\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0.000\n"
-     " Lower Critical        : 3.000\n"
-     " Lower Non-Critical    : 5.000\n"
-     " Upper Non-Critical    : 85.000\n"
-     " Upper Critical        : 90.000\n"
-     " Upper Non-Recoverable : 95.000\n"
-     " Positive Hysteresis   : 2.000\n"
-     " Negative Hysteresis   : 2.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n"
-     "----------------------\n"
-     "\n"
-     "SEL Record ID          : 0003\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/01/26 12/01/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Voltage\n"
-     " Sensor Number         : 02\n"
-     " Event Type            : Threshold\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data (RAW)      : 52b2b4\n"
-     " Trigger Reading       : 10.602Volts\n"
-     " Trigger Threshold     : 10.720Volts\n"
-     " Description           : Lower Critical going low \n"
-     "\n"
-     "Sensor ID              : 12V (0x2)\n"
-     " Entity ID             : 7.1\n"
-     " Sensor Type (Threshold)  : Voltage\n"
-     " Sensor Reading        : 11.900 (+/- 0) Volts\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 10.425\n"
-     " Lower Critical        : 10.720\n"
-     " Lower Non-Critical    : 11.015\n"
-     " Upper Non-Critical    : 12.785\n"
-     " Upper Critical        : 13.080\n"
-     " Upper Non-Recoverable : 13.375\n"
-     " Positive Hysteresis   : 0.059\n"
-     " Negative Hysteresis   : 0.059\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sel get 65535",
-     "SEL Record ID          : 0008\n"
-     " Record Type           : 02\n"
-     " Timestamp             : 12/04/26 12/04/26\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Fan\n"
-     " Sensor Number         : 30\n"
-     " Event Type            : Generic Discrete\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data            : 01ffff\n"
-     " Description           : Redundancy Lost\n"
-     "\n",
-     true},
-    {"sel get 0",
-     "SEL Record ID          : 0001\n"
-     " Record Type           : 02\n"
-     " Timestamp             : S+ 70/001 S+ 70/001\n"
-     " Generator ID          : 0020\n"
-     " EvM Revision          : 04\n"
-     " Sensor Type           : Processor\n"
-     " Sensor Number         : 05\n"
-     " Event Type            : Sensor-specific Discrete\n"
-     " Event Direction       : Assertion Event\n"
-     " Event Data (RAW)      : 07ffff\n"
-     " Event Interpretation  : Missing\n"
-     " Description           : Presence detected\n"
-     "\n"
-     "Sensor ID              : CPU1 Presence (0x5)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Discrete): Processor\n"
-     " States Asserted       : Processor\n"
-     "                         [Presence detected]\n"
-     "\n",
-     true},
-    {"sensor get \"CPU Temp\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : CPU Temp (0x1)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 45 (+/- 0) degrees C\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0.000\n"
-     " Lower Critical        : 3.000\n"
-     " Lower Non-Critical    : 5.000\n"
-     " Upper Non-Critical    : 85.000\n"
-     " Upper Critical        : 90.000\n"
-     " Upper Non-Recoverable : 95.000\n"
-     " Positive Hysteresis   : 2.000\n"
-     " Negative Hysteresis   : 2.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sensor get 12V",
-     "Locating sensor record...\n"
-     "Sensor ID              : 12V (0x2)\n"
-     " Entity ID             : 7.1\n"
-     " Sensor Type (Threshold)  : Voltage\n"
-     " Sensor Reading        : 11.900 (+/- 0) Volts\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 10.425\n"
-     " Lower Critical        : 10.720\n"
-     " Lower Non-Critical    : 11.015\n"
-     " Upper Non-Critical    : 12.785\n"
-     " Upper Critical        : 13.080\n"
-     " Upper Non-Recoverable : 13.375\n"
-     " Positive Hysteresis   : 0.059\n"
-     " Negative Hysteresis   : 0.059\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sensor get FAN1",
-     "Locating sensor record...\n"
-     "Sensor ID              : FAN1 (0x3)\n"
-     " Entity ID             : 29.1\n"
-     " Sensor Type (Threshold)  : Fan\n"
-     " Sensor Reading        : 2400 (+/- 0) RPM\n"
-     " Status                : Lower Non-Critical\n"
-     " Lower Non-Recoverable : 1200.000\n"
-     " Lower Critical        : 1800.000\n"
-     " Lower Non-Critical    : 3000.000\n"
-     " Upper Non-Critical    : 12000.000\n"
-     " Upper Critical        : 13200.000\n"
-     " Upper Non-Recoverable : 15000.000\n"
-     " Positive Hysteresis   : 60.000\n"
-     " Negative Hysteresis   : 60.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sensor get \"PSU1 Status\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : PSU1 Status (0x4)\n"
-     " Entity ID             : 10.1\n"
-     " Sensor Type (Discrete): Power Supply\n"
-     " States Asserted       : Power Supply\n"
-     "                         [Presence detected]\n"
-     "\n",
-     true},
-    {"sensor get \"CPU1 Presence\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : CPU1 Presence (0x5)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Discrete): Processor\n"
-     " States Asserted       : Processor\n"
-     "                         [Presence detected]\n"
-     "\n",
-     true},
-    {"sensor get \"Inlet Temp\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : Inlet Temp (0x40)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : -26 (+/- 0) degrees C\n"
-     " Status                : Lower Non-Recoverable\n"
-     " Lower Non-Recoverable : -26.000\n"
-     " Lower Critical        : -20.000\n"
-     " Lower Non-Critical    : -15.000\n"
-     " Upper Non-Critical    : 70.000\n"
-     " Upper Critical        : 80.000\n"
-     " Upper Non-Recoverable : 90.000\n"
-     " Positive Hysteresis   : Unspecified\n"
-     " Negative Hysteresis   : Unspecified\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sensor get \"Airflow Log\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : Airflow Log (0x41)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Other\n"
-     " Sensor Reading        : 0.693 (+/- -inf) CFM\n"
-     " Status                : Upper Non-Recoverable\n"
-     " Lower Non-Recoverable : -1.609\n"
-     " Lower Critical        : -1.204\n"
-     " Lower Non-Critical    : -0.916\n"
-     " Upper Non-Critical    : 0.588\n"
-     " Upper Critical        : 0.642\n"
-     " Upper Non-Recoverable : 0.693\n"
-     " Positive Hysteresis   : Unspecified\n"
-     " Negative Hysteresis   : Unspecified\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sensor get \"Aux Ones\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : Aux Ones (0x42)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Voltage\n"
-     " Sensor Reading        : -1.500 (+/- 0) Volts\n"
-     " Status                : Upper Non-Recoverable\n"
-     " Lower Non-Recoverable : -12.600\n"
-     " Lower Critical        : -11.100\n"
-     " Lower Non-Critical    : -9.500\n"
-     " Upper Non-Critical    : 9.600\n"
-     " Upper Critical        : 11.200\n"
-     " Upper Non-Recoverable : 12.700\n"
-     " Positive Hysteresis   : Unspecified\n"
-     " Negative Hysteresis   : Unspecified\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sensor get Nonlinear",
-     "Locating sensor record...\n"
-     "Sensor ID              : Nonlinear (0x43)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        :  Unable to read sensor: Device Not Present\n"
-     "\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     false},
-    {"sensor get \"Raw Only\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : Raw Only (0x44)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 0x5 (+/- 0x0) \n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0x1\n"
-     " Lower Critical        : 0x2\n"
-     " Lower Non-Critical    : 0x3\n"
-     " Upper Non-Critical    : 0x7\n"
-     " Upper Critical        : 0x8\n"
-     " Upper Non-Recoverable : 0x9\n"
-     " Positive Hysteresis   : Unspecified\n"
-     " Negative Hysteresis   : Unspecified\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n",
-     true},
-    {"sensor get \"Scan Off\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : Scan Off (0x45)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        :  Unable to read sensor: Device Not Present\n"
-     "\n"
-     " Assertions Enabled    : \n"
-     "\n",
-     false},
-    {"sensor get Absent",
-     "Locating sensor record...\n"
-     "Sensor ID              : Absent (0x46)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        :  Unable to read sensor: Device Not Present\n"
-     "\n"
-     "\n",
-     false},
-    {"sensor get \"DIMM Status\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : DIMM Status (0x47)\n"
-     " Entity ID             : 32.1\n"
-     " Sensor Type (Discrete): Memory\n"
-     " States Asserted       : Memory\n"
-     "                         [Spare]\n"
-     "                         [Critical Overtemperature]\n"
-     "\n",
-     true},
-    {"sensor get BMC",
-     "Locating sensor record...\n"
-     "Device ID              : BMC\n"
-     "Entity ID              : 6.1 (System Management Module)\n"
-     "Device Slave Address   : 20h\n"
-     "Channel Number         : 0h\n"
-     "ACPI System P/S Notif  : Not Required\n"
-     "ACPI Device P/S Notif  : Not Required\n"
-     "Controller Presence    : Dynamic\n"
-     "Logs Init Agent Errors : No\n"
-     "Event Message Gen      : Enable\n"
-     "Device Capabilities\n"
-     " Chassis Device        : No\n"
-     " Bridge                : No\n"
-     " IPMB Event Generator  : No\n"
-     " IPMB Event Receiver   : Yes\n"
-     " FRU Inventory Device  : Yes\n"
-     " SEL Device            : Yes\n"
-     " SDR Repository        : Yes\n"
-     " Sensor Device         : Yes\n"
-     "\n",
-     true},
-    {"sensor get \"POST Events\"",
-     "Locating sensor record...\n"
-     "Sensor ID              : POST Events (0x48)\n"
-     "Entity ID              : 34.1 (BIOS)\n"
-     "Sensor Type            : System Firmwares (0x0f)\n"
-     "\n",
-     true},
-    {"sensor get FAN1 BMC",
-     "Locating sensor record...\n"
-     "Sensor ID              : FAN1 (0x3)\n"
-     " Entity ID             : 29.1\n"
-     " Sensor Type (Threshold)  : Fan\n"
-     " Sensor Reading        : 2400 (+/- 0) RPM\n"
-     " Status                : Lower Non-Critical\n"
-     " Lower Non-Recoverable : 1200.000\n"
-     " Lower Critical        : 1800.000\n"
-     " Lower Non-Critical    : 3000.000\n"
-     " Upper Non-Critical    : 12000.000\n"
-     " Upper Critical        : 13200.000\n"
-     " Upper Non-Recoverable : 15000.000\n"
-     " Positive Hysteresis   : 60.000\n"
-     " Negative Hysteresis   : 60.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     "\n"
-     "Device ID              : BMC\n"
-     "Entity ID              : 6.1 (System Management Module)\n"
-     "Device Slave Address   : 20h\n"
-     "Channel Number         : 0h\n"
-     "ACPI System P/S Notif  : Not Required\n"
-     "ACPI Device P/S Notif  : Not Required\n"
-     "Controller Presence    : Dynamic\n"
-     "Logs Init Agent Errors : No\n"
-     "Event Message Gen      : Enable\n"
-     "Device Capabilities\n"
-     " Chassis Device        : No\n"
-     " Bridge                : No\n"
-     " IPMB Event Generator  : No\n"
-     " IPMB Event Receiver   : Yes\n"
-     " FRU Inventory Device  : Yes\n"
-     " SEL Device            : Yes\n"
-     " SDR Repository        : Yes\n"
-     " Sensor Device         : Yes\n"
-     "\n",
-     true},
-};
-
-class SelGetShown : public ::testing::TestWithParam<Shown> {};
-
-TEST_P(SelGetShown, EqualsIpmitool) {
-  const Shown &c = GetParam();
-  Rig rig;
-  Result r = rig.Run(c.line);
-  EXPECT_EQ(r.out, c.out);
-  if (c.ok) {
-    EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
-    EXPECT_EQ(r.err, "");
-  } else {
-    EXPECT_EQ(r.status, EFI_NOT_READY);
-    EXPECT_NE(r.err.find("no reading: EFI_NOT_READY"), std::string::npos) << r.err;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Sim, SelGetShown, ::testing::ValuesIn(kShown), CaseName<Shown>);
-
-// ---- cases the configuration lacks, on a simulator with more ----
+// ---- what the configuration lacks: the same simulator with more ----
 
 // Records added to the configuration for the cases it lacks: tolerance and
 // hysteresis (FFh on one side), hysteresis without analog readings, a
@@ -799,7 +166,258 @@ const std::vector<Bytes> kExtraSel = {
     {0x18, 0x00, 0x02, 0x6e, 0x01, 0x10, 0x00, 0x20, 0x00, 0x04, 0x01, 0x01, 0x20, 0x01, 0xff, 0xff},
     {0x19, 0x00, 0x02, 0x6e, 0x01, 0x10, 0x00, 0x20, 0x00, 0x04, 0x01, 0x01, 0x0c, 0x01, 0xff, 0xff},
 };
-const Shown kExtraShown[] = {
+const std::map<uint8_t, SensorAnswers> kExtraSensors = {
+    {0x50, {{0x00, 0x10, 0xc0, 0x00, 0x00}, {0x00, 0x3f, 0x0a, 0x08, 0x05, 0x30, 0x40, 0x50}, kThresholdEvents}},
+    {0x54, {{0x00, 0x10, 0xc0, 0x00, 0x00}, {0x00, 0x3f, 0x0a, 0x08, 0x05, 0x30, 0x40, 0x50}, kThresholdEvents}},
+    {0x52, {{0x00, 0x00, 0xc0, 0x00, 0x00}, {0xc1}, {0x00, 0xc0, 0xff, 0x7f, 0xff, 0x7f}}},
+    {0x53, {{0x00, 0x00, 0xc0, 0x02, 0x00}, {0xc1}, {0x00, 0xc0, 0xff, 0x7f, 0xff, 0x7f}}},
+    {0x55, {{0x00, 0x10, 0xc0, 0x00, 0x00}, {0x00, 0x12, 0x00, 0x08, 0x00, 0x00, 0x40, 0x00}, kThresholdEvents}},
+};
+
+struct Rig : ToolRig {
+  SimBmc sim;
+  // more: the records, sensors and SEL above instead of the configuration's
+  // SEL.
+  explicit Rig(bool more = false) {
+    if (more) {
+      sim.records.insert(sim.records.end(), kExtraRecords.begin(), kExtraRecords.end());
+      sim.sensors.insert(kExtraSensors.begin(), kExtraSensors.end());
+      sim.sel = kExtraSel;
+    }
+    bmc().SetHandler([this](const Bytes &request) { return sim.Handle(request); });
+  }
+};
+
+// ---- what ipmitool printed for the same simulator ----
+
+struct Shown {
+  const char *line;
+  const char *out;
+  bool ok;    // ipmitool's exit status was 0
+  bool more;  // on the simulator with more
+};
+
+const Shown kSensorShown[] = {
+    {"sensor get \"CPU Temp\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : CPU Temp (0x1)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 45 (+/- 0) degrees C\n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 0.000\n"
+     " Lower Critical        : 3.000\n"
+     " Lower Non-Critical    : 5.000\n"
+     " Upper Non-Critical    : 85.000\n"
+     " Upper Critical        : 90.000\n"
+     " Upper Non-Recoverable : 95.000\n"
+     " Positive Hysteresis   : 2.000\n"
+     " Negative Hysteresis   : 2.000\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true, false},
+    {"sensor get 12V",
+     "Locating sensor record...\n"
+     "Sensor ID              : 12V (0x2)\n"
+     " Entity ID             : 7.1\n"
+     " Sensor Type (Threshold)  : Voltage\n"
+     " Sensor Reading        : 11.900 (+/- 0) Volts\n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 10.425\n"
+     " Lower Critical        : 10.720\n"
+     " Lower Non-Critical    : 11.015\n"
+     " Upper Non-Critical    : 12.785\n"
+     " Upper Critical        : 13.080\n"
+     " Upper Non-Recoverable : 13.375\n"
+     " Positive Hysteresis   : 0.059\n"
+     " Negative Hysteresis   : 0.059\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true, false},
+    {"sensor get FAN1",
+     "Locating sensor record...\n"
+     "Sensor ID              : FAN1 (0x3)\n"
+     " Entity ID             : 29.1\n"
+     " Sensor Type (Threshold)  : Fan\n"
+     " Sensor Reading        : 2400 (+/- 0) RPM\n"
+     " Status                : Lower Non-Critical\n"
+     " Lower Non-Recoverable : 1200.000\n"
+     " Lower Critical        : 1800.000\n"
+     " Lower Non-Critical    : 3000.000\n"
+     " Upper Non-Critical    : 12000.000\n"
+     " Upper Critical        : 13200.000\n"
+     " Upper Non-Recoverable : 15000.000\n"
+     " Positive Hysteresis   : 60.000\n"
+     " Negative Hysteresis   : 60.000\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true, false},
+    {"sensor get \"PSU1 Status\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : PSU1 Status (0x4)\n"
+     " Entity ID             : 10.1\n"
+     " Sensor Type (Discrete): Power Supply\n"
+     " States Asserted       : Power Supply\n"
+     "                         [Presence detected]\n"
+     "\n",
+     true, false},
+    {"sensor get \"CPU1 Presence\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : CPU1 Presence (0x5)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Discrete): Processor\n"
+     " States Asserted       : Processor\n"
+     "                         [Presence detected]\n"
+     "\n",
+     true, false},
+    {"sensor get \"Inlet Temp\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Inlet Temp (0x40)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : -26 (+/- 0) degrees C\n"
+     " Status                : Lower Non-Recoverable\n"
+     " Lower Non-Recoverable : -26.000\n"
+     " Lower Critical        : -20.000\n"
+     " Lower Non-Critical    : -15.000\n"
+     " Upper Non-Critical    : 70.000\n"
+     " Upper Critical        : 80.000\n"
+     " Upper Non-Recoverable : 90.000\n"
+     " Positive Hysteresis   : Unspecified\n"
+     " Negative Hysteresis   : Unspecified\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true, false},
+    {"sensor get \"Airflow Log\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Airflow Log (0x41)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Other\n"
+     " Sensor Reading        : 0.693 (+/- -inf) CFM\n"
+     " Status                : Upper Non-Recoverable\n"
+     " Lower Non-Recoverable : -1.609\n"
+     " Lower Critical        : -1.204\n"
+     " Lower Non-Critical    : -0.916\n"
+     " Upper Non-Critical    : 0.588\n"
+     " Upper Critical        : 0.642\n"
+     " Upper Non-Recoverable : 0.693\n"
+     " Positive Hysteresis   : Unspecified\n"
+     " Negative Hysteresis   : Unspecified\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true, false},
+    {"sensor get \"Aux Ones\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Aux Ones (0x42)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Voltage\n"
+     " Sensor Reading        : -1.500 (+/- 0) Volts\n"
+     " Status                : Upper Non-Recoverable\n"
+     " Lower Non-Recoverable : -12.600\n"
+     " Lower Critical        : -11.100\n"
+     " Lower Non-Critical    : -9.500\n"
+     " Upper Non-Critical    : 9.600\n"
+     " Upper Critical        : 11.200\n"
+     " Upper Non-Recoverable : 12.700\n"
+     " Positive Hysteresis   : Unspecified\n"
+     " Negative Hysteresis   : Unspecified\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true, false},
+    {"sensor get Nonlinear",
+     "Locating sensor record...\n"
+     "Sensor ID              : Nonlinear (0x43)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        :  Unable to read sensor: Device Not Present\n"
+     "\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     false, false},
+    {"sensor get \"Raw Only\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Raw Only (0x44)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        : 0x5 (+/- 0x0) \n"
+     " Status                : ok\n"
+     " Lower Non-Recoverable : 0x1\n"
+     " Lower Critical        : 0x2\n"
+     " Lower Non-Critical    : 0x3\n"
+     " Upper Non-Critical    : 0x7\n"
+     " Upper Critical        : 0x8\n"
+     " Upper Non-Recoverable : 0x9\n"
+     " Positive Hysteresis   : Unspecified\n"
+     " Negative Hysteresis   : Unspecified\n"
+     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
+     "\n",
+     true, false},
+    {"sensor get \"Scan Off\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : Scan Off (0x45)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        :  Unable to read sensor: Device Not Present\n"
+     "\n"
+     " Assertions Enabled    : \n"
+     "\n",
+     false, false},
+    {"sensor get Absent",
+     "Locating sensor record...\n"
+     "Sensor ID              : Absent (0x46)\n"
+     " Entity ID             : 3.1\n"
+     " Sensor Type (Threshold)  : Temperature\n"
+     " Sensor Reading        :  Unable to read sensor: Device Not Present\n"
+     "\n"
+     "\n",
+     false, false},
+    {"sensor get \"DIMM Status\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : DIMM Status (0x47)\n"
+     " Entity ID             : 32.1\n"
+     " Sensor Type (Discrete): Memory\n"
+     " States Asserted       : Memory\n"
+     "                         [Spare]\n"
+     "                         [Critical Overtemperature]\n"
+     "\n",
+     true, false},
+    {"sensor get BMC",
+     "Locating sensor record...\n"
+     "Device ID              : BMC\n"
+     "Entity ID              : 6.1 (System Management Module)\n"
+     "Device Slave Address   : 20h\n"
+     "Channel Number         : 0h\n"
+     "ACPI System P/S Notif  : Not Required\n"
+     "ACPI Device P/S Notif  : Not Required\n"
+     "Controller Presence    : Dynamic\n"
+     "Logs Init Agent Errors : No\n"
+     "Event Message Gen      : Enable\n"
+     "Device Capabilities\n"
+     " Chassis Device        : No\n"
+     " Bridge                : No\n"
+     " IPMB Event Generator  : No\n"
+     " IPMB Event Receiver   : Yes\n"
+     " FRU Inventory Device  : Yes\n"
+     " SEL Device            : Yes\n"
+     " SDR Repository        : Yes\n"
+     " Sensor Device         : Yes\n"
+     "\n",
+     true, false},
+    {"sensor get \"POST Events\"",
+     "Locating sensor record...\n"
+     "Sensor ID              : POST Events (0x48)\n"
+     "Entity ID              : 34.1 (BIOS)\n"
+     "Sensor Type            : System Firmwares (0x0f)\n"
+     "\n",
+     true, false},
     {"sensor get \"Tol Hyst\"",
      "Locating sensor record...\n"
      "Sensor ID              : Tol Hyst (0x50)\n"
@@ -818,7 +436,7 @@ const Shown kExtraShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     true},
+     true, true},
     {"sensor get \"Raw Hyst\"",
      "Locating sensor record...\n"
      "Sensor ID              : Raw Hyst (0x54)\n"
@@ -837,14 +455,14 @@ const Shown kExtraShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     true},
+     true, true},
     {"sensor get \"Empty Disc\"",
      "Locating sensor record...\n"
      "Sensor ID              : Empty Disc (0x52)\n"
      " Entity ID             : 3.1\n"
      " Sensor Type (Discrete): Power Supply\n"
      "\n",
-     true},
+     true, true},
     {"sensor get \"Gen Disc\"",
      "Locating sensor record...\n"
      "Sensor ID              : Gen Disc (0x53)\n"
@@ -853,7 +471,7 @@ const Shown kExtraShown[] = {
      " States Asserted       : Physical Security\n"
      "                         [State Asserted]\n"
      "\n",
-     true},
+     true, true},
     {"sensor get \"Sub Mask\"",
      "Locating sensor record...\n"
      "Sensor ID              : Sub Mask (0x55)\n"
@@ -872,7 +490,142 @@ const Shown kExtraShown[] = {
      " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     true},
+     true, true},
+};
+
+// sel get of one entry: the entry, then (sensor not nullptr) the sensor it
+// names exactly as sensor get shows it, after its "Locating" line.
+struct EntryShown {
+  const char *line;
+  const char *entry;
+  const char *sensor;
+  bool more;
+};
+
+const EntryShown kEntryShown[] = {
+    {"sel get 1",
+     "SEL Record ID          : 0001\n"
+     " Record Type           : 02\n"
+     " Timestamp             : S+ 70/001 S+ 70/001\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Processor\n"
+     " Sensor Number         : 05\n"
+     " Event Type            : Sensor-specific Discrete\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 07ffff\n"
+     " Event Interpretation  : Missing\n"
+     " Description           : Presence detected\n"
+     "\n",
+     "CPU1 Presence", false},
+    {"sel get 2",
+     "SEL Record ID          : 0002\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/01/26 12/01/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Temperature\n"
+     " Sensor Number         : 01\n"
+     " Event Type            : Threshold\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 595c5a\n"
+     " Trigger Reading       : 92.000degrees C\n"
+     " Trigger Threshold     : 90.000degrees C\n"
+     " Description           : Upper Critical going high\n"
+     "\n",
+     "CPU Temp", false},
+    {"sel get 3",
+     "SEL Record ID          : 0003\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/01/26 12/01/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Voltage\n"
+     " Sensor Number         : 02\n"
+     " Event Type            : Threshold\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 52b2b4\n"
+     " Trigger Reading       : 10.602Volts\n"
+     " Trigger Threshold     : 10.720Volts\n"
+     " Description           : Lower Critical going low \n"
+     "\n",
+     "12V", false},
+    {"sel get 4",
+     "SEL Record ID          : 0004\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/01/26 12/01/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Voltage\n"
+     " Sensor Number         : 02\n"
+     " Event Type            : Threshold\n"
+     " Event Direction       : Deassertion Event\n"
+     " Event Data (RAW)      : 52b7b4\n"
+     " Trigger Reading       : 10.897Volts\n"
+     " Trigger Threshold     : 10.720Volts\n"
+     " Description           : Lower Critical going low \n"
+     "\n",
+     "12V", false},
+    {"sel get 5",
+     "SEL Record ID          : 0005\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/02/26 12/02/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Fan\n"
+     " Sensor Number         : 03\n"
+     " Event Type            : Threshold\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 502832\n"
+     " Trigger Reading       : 2400.000RPM\n"
+     " Trigger Threshold     : 3000.000RPM\n"
+     " Description           : Lower Non-critical going low \n"
+     "\n",
+     "FAN1", false},
+    {"sel get 6",
+     "SEL Record ID          : 0006\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/03/26 12/03/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Power Supply\n"
+     " Sensor Number         : 04\n"
+     " Event Type            : Sensor-specific Discrete\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data (RAW)      : 01ffff\n"
+     " Event Interpretation  : Missing\n"
+     " Description           : Failure detected\n"
+     "\n",
+     "PSU1 Status", false},
+    {"sel get 7",
+     "SEL Record ID          : 0007\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/03/26 12/03/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Power Supply\n"
+     " Sensor Number         : 04\n"
+     " Event Type            : Sensor-specific Discrete\n"
+     " Event Direction       : Deassertion Event\n"
+     " Event Data (RAW)      : 01ffff\n"
+     " Event Interpretation  : Missing\n"
+     " Description           : Failure detected\n"
+     "\n",
+     "PSU1 Status", false},
+    {"sel get 8",
+     "SEL Record ID          : 0008\n"
+     " Record Type           : 02\n"
+     " Timestamp             : 12/04/26 12/04/26\n"
+     " Generator ID          : 0020\n"
+     " EvM Revision          : 04\n"
+     " Sensor Type           : Fan\n"
+     " Sensor Number         : 30\n"
+     " Event Type            : Generic Discrete\n"
+     " Event Direction       : Assertion Event\n"
+     " Event Data            : 01ffff\n"
+     " Description           : Redundancy Lost\n"
+     "\n",
+     nullptr, false},
     {"sel get 0x9",
      "SEL Record ID          : 0009\n"
      " Record Type           : 02\n"
@@ -885,24 +638,8 @@ const Shown kExtraShown[] = {
      " Event Direction       : Assertion Event\n"
      " Event Data (RAW)      : 01ffff\n"
      " Description           : Lower Non-critical going high\n"
-     "\n"
-     "Sensor ID              : CPU Temp (0x1)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 45 (+/- 0) degrees C\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0.000\n"
-     " Lower Critical        : 3.000\n"
-     " Lower Non-Critical    : 5.000\n"
-     " Upper Non-Critical    : 85.000\n"
-     " Upper Critical        : 90.000\n"
-     " Upper Non-Recoverable : 95.000\n"
-     " Positive Hysteresis   : 2.000\n"
-     " Negative Hysteresis   : 2.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     true},
+     "CPU Temp", true},
     {"sel get 0xa",
      "SEL Record ID          : 000a\n"
      " Record Type           : 02\n"
@@ -916,7 +653,7 @@ const Shown kExtraShown[] = {
      " Event Data            : 595c5a\n"
      " Description           : Upper Critical going high\n"
      "\n",
-     true},
+     nullptr, true},
     {"sel get 0xd",
      "SEL Record ID          : 000d\n"
      " Record Type           : 02\n"
@@ -929,14 +666,8 @@ const Shown kExtraShown[] = {
      " Event Direction       : Assertion Event\n"
      " Event Data (RAW)      : 01ffff\n"
      " Description           : State Asserted\n"
-     "\n"
-     "Sensor ID              : Gen Disc (0x53)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Discrete): Physical Security\n"
-     " States Asserted       : Physical Security\n"
-     "                         [State Asserted]\n"
      "\n",
-     true},
+     "Gen Disc", true},
     {"sel get 0xe",
      "SEL Record ID          : 000e\n"
      " Record Type           : c0  (OEM timestamped)\n"
@@ -944,13 +675,13 @@ const Shown kExtraShown[] = {
      " Manufactacturer ID    : 000157\n"
      " OEM Defined           : 010203040506 [......]\n"
      "\n",
-     true},
+     nullptr, true},
     {"sel get 0xf",
      "SEL Record ID          : 000f\n"
      " Record Type           : e0  (OEM non-timestamped)\n"
      " OEM Defined           : 0102030405060708090a0b0c0d [.............]\n"
      "\n",
-     true},
+     nullptr, true},
     {"sel get 0x12",
      "SEL Record ID          : 0012\n"
      " Record Type           : 02\n"
@@ -965,24 +696,8 @@ const Shown kExtraShown[] = {
      " Trigger Reading       : 0.000degrees C\n"
      " Trigger Threshold     : 0.000degrees C\n"
      " Description           : Upper Critical going high\n"
-     "\n"
-     "Sensor ID              : Raw Only (0x44)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 0x5 (+/- 0x0) \n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0x1\n"
-     " Lower Critical        : 0x2\n"
-     " Lower Non-Critical    : 0x3\n"
-     " Upper Non-Critical    : 0x7\n"
-     " Upper Critical        : 0x8\n"
-     " Upper Non-Recoverable : 0x9\n"
-     " Positive Hysteresis   : Unspecified\n"
-     " Negative Hysteresis   : Unspecified\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     true},
+     "Raw Only", true},
     {"sel get 0x14",
      "SEL Record ID          : 0014\n"
      " Record Type           : 02\n"
@@ -996,7 +711,7 @@ const Shown kExtraShown[] = {
      " Event Data            : 0700b4\n"
      " Description           : Upper Non-critical going high\n"
      "\n",
-     true},
+     nullptr, true},
     {"sel get 0x16",
      "SEL Record ID          : 0016\n"
      " Record Type           : 02\n"
@@ -1010,24 +725,8 @@ const Shown kExtraShown[] = {
      " Event Data (RAW)      : 01ffff\n"
      " Event Data            : 01ffff\n"
      " Description           : \n"
-     "\n"
-     "Sensor ID              : CPU Temp (0x1)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 45 (+/- 0) degrees C\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0.000\n"
-     " Lower Critical        : 3.000\n"
-     " Lower Non-Critical    : 5.000\n"
-     " Upper Non-Critical    : 85.000\n"
-     " Upper Critical        : 90.000\n"
-     " Upper Non-Recoverable : 95.000\n"
-     " Positive Hysteresis   : 2.000\n"
-     " Negative Hysteresis   : 2.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     true},
+     "CPU Temp", true},
     {"sel get 0x17",
      "SEL Record ID          : 0017\n"
      " Record Type           : 02\n"
@@ -1040,24 +739,8 @@ const Shown kExtraShown[] = {
      " Event Direction       : Assertion Event\n"
      " Event Data (RAW)      : 01ffff\n"
      " Description           : \n"
-     "\n"
-     "Sensor ID              : CPU Temp (0x1)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 45 (+/- 0) degrees C\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0.000\n"
-     " Lower Critical        : 3.000\n"
-     " Lower Non-Critical    : 5.000\n"
-     " Upper Non-Critical    : 85.000\n"
-     " Upper Critical        : 90.000\n"
-     " Upper Non-Recoverable : 95.000\n"
-     " Positive Hysteresis   : 2.000\n"
-     " Negative Hysteresis   : 2.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     true},
+     "CPU Temp", true},
     {"sel get 0x18",
      "SEL Record ID          : 0018\n"
      " Record Type           : 02\n"
@@ -1071,24 +754,8 @@ const Shown kExtraShown[] = {
      " Event Data (RAW)      : 01ffff\n"
      " Event Data            : 01ffff\n"
      " Description           : \n"
-     "\n"
-     "Sensor ID              : CPU Temp (0x1)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 45 (+/- 0) degrees C\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0.000\n"
-     " Lower Critical        : 3.000\n"
-     " Lower Non-Critical    : 5.000\n"
-     " Upper Non-Critical    : 85.000\n"
-     " Upper Critical        : 90.000\n"
-     " Upper Non-Recoverable : 95.000\n"
-     " Positive Hysteresis   : 2.000\n"
-     " Negative Hysteresis   : 2.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     true},
+     "CPU Temp", true},
     {"sel get 0x19",
      "SEL Record ID          : 0019\n"
      " Record Type           : 02\n"
@@ -1101,57 +768,101 @@ const Shown kExtraShown[] = {
      " Event Direction       : Assertion Event\n"
      " Event Data (RAW)      : 01ffff\n"
      " Description           : D1 Power State\n"
-     "\n"
-     "Sensor ID              : CPU Temp (0x1)\n"
-     " Entity ID             : 3.1\n"
-     " Sensor Type (Threshold)  : Temperature\n"
-     " Sensor Reading        : 45 (+/- 0) degrees C\n"
-     " Status                : ok\n"
-     " Lower Non-Recoverable : 0.000\n"
-     " Lower Critical        : 3.000\n"
-     " Lower Non-Critical    : 5.000\n"
-     " Upper Non-Critical    : 85.000\n"
-     " Upper Critical        : 90.000\n"
-     " Upper Non-Recoverable : 95.000\n"
-     " Positive Hysteresis   : 2.000\n"
-     " Negative Hysteresis   : 2.000\n"
-     " Assertions Enabled    : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
-     " Deassertions Enabled  : lnc- lcr- lnr- unc+ ucr+ unr+ \n"
      "\n",
-     true},
+     "CPU Temp", true},
 };
 
-const std::map<uint8_t, SensorAnswers> kExtraSensors = {
-    {0x50, {{0x00, 0x10, 0xc0, 0x00, 0x00}, {0x00, 0x3f, 0x0a, 0x08, 0x05, 0x30, 0x40, 0x50}, kThresholdEvents}},
-    {0x54, {{0x00, 0x10, 0xc0, 0x00, 0x00}, {0x00, 0x3f, 0x0a, 0x08, 0x05, 0x30, 0x40, 0x50}, kThresholdEvents}},
-    {0x52, {{0x00, 0x00, 0xc0, 0x00, 0x00}, {0xc1}, {0x00, 0xc0, 0xff, 0x7f, 0xff, 0x7f}}},
-    {0x53, {{0x00, 0x00, 0xc0, 0x02, 0x00}, {0xc1}, {0x00, 0xc0, 0xff, 0x7f, 0xff, 0x7f}}},
-    {0x55, {{0x00, 0x10, 0xc0, 0x00, 0x00}, {0x00, 0x12, 0x00, 0x08, 0x00, 0x00, 0x40, 0x00}, kThresholdEvents}},
-};
+const std::string kLocating = "Locating sensor record...\n";
 
-class SelGetExtra : public ::testing::TestWithParam<Shown> {};
-
-TEST_P(SelGetExtra, EqualsIpmitool) {
-  const Shown &c = GetParam();
-  Rig rig;
-  rig.sim.records.insert(rig.sim.records.end(), kExtraRecords.begin(), kExtraRecords.end());
-  rig.sim.sensors.insert(kExtraSensors.begin(), kExtraSensors.end());
-  rig.sim.sel = kExtraSel;
-  Result r = rig.Run(c.line);
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
-  EXPECT_TRUE(c.ok);
+std::string SensorView(const char *name) {
+  for (const Shown &c : kSensorShown) {
+    std::string line = c.line;
+    if (line == std::string("sensor get ") + name ||
+        line == std::string("sensor get \"") + name + "\"") {
+      return std::string(c.out).substr(kLocating.size());
+    }
+  }
+  ADD_FAILURE() << name;
+  return "";
 }
 
-INSTANTIATE_TEST_SUITE_P(More, SelGetExtra, ::testing::ValuesIn(kExtraShown), CaseName<Shown>);
-
-std::string ShownOut(const char *line) {
-  for (const Shown &c : kShown) {
-    if (std::string(c.line) == line) return c.out;
+std::string EntryOut(const char *line) {
+  for (const EntryShown &c : kEntryShown) {
+    if (std::string(c.line) == line) return std::string(c.entry) + (c.sensor ? SensorView(c.sensor) : "");
   }
   ADD_FAILURE() << line;
   return "";
 }
+
+std::string ShownOut(const char *line) {
+  for (const Shown &c : kSensorShown) {
+    if (std::string(c.line) == line) return c.out;
+  }
+  return EntryOut(line);
+}
+
+class SensorGetShown : public ::testing::TestWithParam<Shown> {};
+
+TEST_P(SensorGetShown, EqualsIpmitool) {
+  const Shown &c = GetParam();
+  Rig rig(c.more);
+  Result r = rig.Run(c.line);
+  EXPECT_EQ(r.out, c.out);
+  if (c.ok) {
+    EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_EQ(r.status, EFI_NOT_READY);
+    EXPECT_NE(r.err.find("no reading: EFI_NOT_READY"), std::string::npos) << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SensorGetShown, ::testing::ValuesIn(kSensorShown), CaseName<Shown>);
+
+// ipmitool exits 0 for each, a sensor without a reading after the entry
+// included.
+class SelGetShown : public ::testing::TestWithParam<EntryShown> {};
+
+TEST_P(SelGetShown, EqualsIpmitool) {
+  const EntryShown &c = GetParam();
+  Rig rig(c.more);
+  Result r = rig.Run(c.line);
+  EXPECT_EQ(r.out, EntryOut(c.line));
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SelGetShown, ::testing::ValuesIn(kEntryShown), CaseName<EntryShown>);
+
+// Several IDs, 0 (the first) and 0xffff (the last), as ipmitool printed
+// them: the entries one after the other, a line of dashes and a blank line
+// after one with a sensor where another ID follows.
+TEST(SelGet, SeveralIdsAsIpmitool) {
+  const std::string dashes = "----------------------\n\n";
+  const struct {
+    const char *line;
+    std::string out;
+  } cases[] = {
+      {"sel get 1 8", EntryOut("sel get 1") + dashes + EntryOut("sel get 8")},
+      {"sel get 8 2", EntryOut("sel get 8") + EntryOut("sel get 2")},
+      {"sel get 0x2 3", EntryOut("sel get 2") + dashes + EntryOut("sel get 3")},
+      {"sel get 0", EntryOut("sel get 1")},
+      {"sel get 65535", EntryOut("sel get 8")},
+      {"sel get 0xffff 010", EntryOut("sel get 8") + EntryOut("sel get 8")},  // 010: octal
+  };
+  for (const auto &c : cases) {
+    Rig rig;
+    Result r = rig.Run(c.line);
+    EXPECT_EQ(r.out, c.out) << c.line;
+    EXPECT_EQ(r.status, EFI_SUCCESS) << c.line << r.err;
+  }
+  // ipmitool's dashes follow the entry even where the next ID fails.
+  Rig rig;
+  Result r = rig.Run("sel get 2 99");
+  EXPECT_EQ(r.out, EntryOut("sel get 2") + dashes);
+  EXPECT_EQ(r.status, EFI_DEVICE_ERROR);
+}
+
 
 size_t Sent(Rig &rig, uint8_t netfn, uint8_t cmd) {
   size_t count = 0;
@@ -1211,6 +922,14 @@ TEST(SelGet, SdrLoopEndsTheSearch) {
   r = rig.Run("sensor get Nosuch");
   EXPECT_EQ(r.status, EFI_PROTOCOL_ERROR);
   EXPECT_NE(r.err.find("record ID 0001h seen before"), std::string::npos) << r.err;
+}
+
+// One "Locating" line, then each sensor, as ipmitool printed them.
+TEST(SensorGet, SeveralNamesAsIpmitool) {
+  Rig rig;
+  Result r = rig.Run("sensor get FAN1 BMC \"POST Events\"");
+  EXPECT_EQ(r.out, ShownOut("sensor get FAN1") + SensorView("BMC") + SensorView("POST Events"));
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
 }
 
 // A name without a record is reported, and the names after it are shown.

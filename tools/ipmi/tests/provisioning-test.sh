@@ -107,7 +107,7 @@ commands=(
   "sel-time-get|on|read|ok|sel time get"
   # Each entry with its sensor; 0 is the first, 0xffff the last.
   "sel-get|on|read|-|sel get 1 2 3 4 5 6 7 8"
-  "sel-get-ends|on|read|-|sel get 0 0xffff"
+  "sel-get-ends|on|read|ok|sel get 0 0xffff"
   "sel-get-missing|on|fails:cb|-|sel get 99"
   # Every sensor of the configuration that has a reading, and the others
   # (a linearization ipmi_sim gives no factors for, scanning off, no sensor
