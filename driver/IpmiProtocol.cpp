@@ -213,7 +213,7 @@ static EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd, UINT8 *Data, UINT
   }
   Frame[0] = (UINT8)((NetFn << 2) | Lun);
   Frame[1] = Cmd;
-  CopyMem(Frame + RequestHeaderBytes, Data, DataSize);
+  if (DataSize != 0) CopyMem(Frame + RequestHeaderBytes, Data, DataSize);
   const SYSTEM_INTERFACE *Interface = ChosenInterface();
   EFI_STATUS Status = Interface != nullptr ? Interface->Write(Frame, Length) : IPMI_ERROR_STATE;
   RuntimeFree(Frame);

@@ -18,7 +18,7 @@ static RUNTIME_BLOCK *RuntimeLiveBlocks IMAGE_STATE = nullptr;
 // Zeroes a block's caller bytes, which start 16-byte aligned, eight at a time
 // (the library's ZeroMem goes byte by byte). The empty asm keeps the compiler
 // from turning the loop back into a call of that byte loop.
-static VOID ZeroBlock(RUNTIME_BLOCK *Block) {
+static inline VOID ZeroBlock(RUNTIME_BLOCK *Block) {
   const UINTN Size = Block->Size;
   auto *Word = reinterpret_cast<UINT64 *>(Block + 1);
   const UINTN Words = Size / sizeof(UINT64);

@@ -60,7 +60,8 @@ KCS_RECOVERY_OUTCOME KcsErrorRecovery() {
 }
 
 // After a byte or control code: IBF clear, still WRITE_STATE, OBF cleared.
-static EFI_STATUS KcsWriteStep() {
+// Inline, as the waits: it runs after every byte of a request.
+[[gnu::always_inline]] static inline EFI_STATUS KcsWriteStep() {
   if (WaitIbfClear(BufferWaitTimeout)) {
     KcsAbort();
     return IPMI_ERROR_TIMEOUT;
