@@ -157,9 +157,7 @@ EFI_STATUS SdrFindSensor(IPMI_TOOL *Tool, const CHAR16 *Name, SDR_RECORD *Found,
   for (;;) {
     Status = SdrWalkNext(Tool, &Walk, Record, Size);
     if (EFI_ERROR(Status)) break;
-    if (!SdrParse(Record, *Size, Found) || Found->Type == SdrTypeFruLocator) {
-      continue;
-    }
+    if (!SdrParse(Record, *Size, Found)) continue;
     UINTN Index = 0;
     while (Found->Name[Index] != 0 && Name[Index] == (CHAR16)(UINT8)Found->Name[Index]) Index++;
     if (Found->Name[Index] == 0 && Name[Index] == 0) break;

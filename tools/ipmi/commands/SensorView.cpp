@@ -173,11 +173,8 @@ const char *StateText(UINT8 States) {
   return Short;
 }
 
-EFI_STATUS PrintUnreadable(IPMI_TOOL *Tool) {
-  Field(Tool, " Sensor Reading");
-  ToolPrint(Tool, EFI_TEXT("  Unable to read sensor: Device Not Present\n\n"));
-  return EFI_NOT_READY;
-}
+// ipmitool's words for any sensor without a reading, whatever the cause.
+const char *const Unreadable = "Unable to read sensor: Device Not Present";
 
 EFI_STATUS PrintThresholdSensor(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT8 *Record,
                                 UINTN Size) {
@@ -190,7 +187,8 @@ EFI_STATUS PrintThresholdSensor(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT
   SDR_VALUE_KIND Kind = SdrConvert(S, Reading.Raw, &Value);
   if (Reading.State != SdrReadingOk || Kind == SdrValueNonLinear) {
     // Without a reading only the enabled events follow.
-    PrintUnreadable(Tool);
+    Field(Tool, " Sensor Reading");
+    ToolPrint(Tool, EFI_TEXT("  %a\n\n"), Unreadable);
     Status = PrintEnables(Tool, S);
     ToolPrint(Tool, EFI_TEXT("\n"));
     return EFI_ERROR(Status) ? Status : EFI_NOT_READY;
@@ -198,7 +196,11 @@ EFI_STATUS PrintThresholdSensor(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT
   UINT8 Tolerance = S->Type == SdrTypeFull && Size > FullTolerance ? Record[FullTolerance] & 0x3F : 0;
   char Text[48], Plus[48], Units[48];
   Field(Tool, " Sensor Reading");
-  if (Kind == SdrValueNoAnalog) {
+  BOOLEAN Compact = S->Type == SdrTypeCompact;
+  if (Compact) {
+    // No factors, tolerance or thresholds to convert: ipmitool asks for none.
+    ToolPrint(Tool, EFI_TEXT(" %a \n"), HexText(Reading.Raw, 1, Text, sizeof(Text)));
+  } else if (Kind == SdrValueNoAnalog) {
     ToolPrint(Tool, EFI_TEXT(" %a (+/- %a) \n"), HexText(Reading.Raw, 1, Text, sizeof(Text)),
               HexText(Tolerance, 1, Plus, sizeof(Plus)));
   } else {
@@ -209,7 +211,7 @@ EFI_STATUS PrintThresholdSensor(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT
   }
   Field(Tool, " Status");
   ToolPrint(Tool, EFI_TEXT(" %a\n"), StateText(Reading.States[0]));
-  Status = PrintThresholds(Tool, S);
+  Status = Compact ? EFI_SUCCESS : PrintThresholds(Tool, S);
   if (EFI_ERROR(Status)) return Status;
   PrintHysteresis(Tool, S, Record, Size);
   Status = PrintEnables(Tool, S);
@@ -225,7 +227,11 @@ EFI_STATUS PrintDiscreteSensor(IPMI_TOOL *Tool, const SDR_RECORD *S) {
   SDR_READING Reading;
   EFI_STATUS Status = SdrGetReading(Tool, S, &Reading);
   if (EFI_ERROR(Status)) return Status;
-  if (Reading.State != SdrReadingOk) return PrintUnreadable(Tool);
+  if (Reading.State != SdrReadingOk) {
+    // Without the reading's field name here, as ipmitool has it.
+    ToolPrint(Tool, EFI_TEXT(" %a\n\n"), Unreadable);
+    return EFI_NOT_READY;
+  }
   UINT16 Offsets = (UINT16)(Reading.States[0] | Reading.States[1] << 8);
   BOOLEAN Any = FALSE;
   for (UINT8 Offset = 0; Offset < 15; Offset++) {
@@ -278,12 +284,49 @@ VOID PrintMcLocator(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT8 *Record, U
   ToolPrint(Tool, EFI_TEXT("\n"));
 }
 
+// A FRU device locator's fields (IPMI v2.0 table 43-8). Device types by
+// type and modifier (table 43-12); only 10h.00h was seen named by ipmitool.
+struct DEVICE_TYPE {
+  UINT8 Type, Modifier;
+  const char *Name;
+};
+const DEVICE_TYPE DeviceTypes[] = {{0x10, 0x00, "IPMI FRU Inventory"}};
+
+VOID PrintFruLocator(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT8 *Record) {
+  Field(Tool, "Device ID");
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), S->Name);
+  Field(Tool, "Entity ID");
+  ToolPrint(Tool, EFI_TEXT(" %d.%d (%a)\n"), (UINT32)S->EntityId, (UINT32)S->EntityInstance,
+            EntityName(S->EntityId));
+  Field(Tool, "Device Access Address");
+  ToolPrint(Tool, EFI_TEXT(" %02xh\n"), (UINT32)Record[5]);
+  Field(Tool, S->Logical ? "Logical FRU Device" : "Slave Address");
+  ToolPrint(Tool, EFI_TEXT(" %02xh\n"), (UINT32)Record[6]);
+  Field(Tool, "Channel Number");
+  ToolPrint(Tool, EFI_TEXT(" %xh\n"), (UINT32)(Record[8] >> 4));
+  Field(Tool, "LUN.Bus");
+  ToolPrint(Tool, EFI_TEXT(" %xh.%xh\n"), (UINT32)((Record[7] >> 3) & 0x03),
+            (UINT32)(Record[7] & 0x07));
+  const char *Type = "Unknown";
+  for (const DEVICE_TYPE &Row : DeviceTypes) {
+    if (Row.Type == Record[10] && Row.Modifier == Record[11]) Type = Row.Name;
+  }
+  Field(Tool, "Device Type.Modifier");
+  ToolPrint(Tool, EFI_TEXT(" %02xh.%xh (%a)\n"), (UINT32)Record[10], (UINT32)Record[11], Type);
+  Field(Tool, "OEM");
+  ToolPrint(Tool, EFI_TEXT(" %02xh\n\n"), (UINT32)Record[14]);
+}
+
 }  // namespace
 
 EFI_STATUS SensorPrintDetail(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT8 *Record,
                              UINTN Size) {
   if (S->Type == SdrTypeMcLocator) {
     PrintMcLocator(Tool, S, Record, Size);
+    return EFI_SUCCESS;
+  }
+  if (S->Type == SdrTypeFruLocator) {
+    PrintFruLocator(Tool, S, Record);
     return EFI_SUCCESS;
   }
   if (S->Type == SdrTypeEventOnly) {

@@ -123,7 +123,7 @@ EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Si
 // Gives back what the walk took from the pool; every started walk ends so.
 VOID SdrWalkEnd(IPMI_TOOL *Tool, SDR_WALK *Walk);
 
-// The first record (FRU locators aside) whose ID string is Name, whole into
+// The first sensor or locator record whose ID string is Name, whole into
 // Record (SdrMaxRecordSize bytes) and parsed into *Found. EFI_NOT_FOUND,
 // reported as "ipmi: sensor '<Name>': no sensor data record of that name",
 // when none is; the walk's failures otherwise.
@@ -158,7 +158,7 @@ EFI_STATUS SdrGetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, SDR_READING *Read
 // shows it, from its whole record and its parse: reading and tolerance,
 // state, thresholds, hysteresis and the enabled events of a threshold
 // sensor; the asserted states of a discrete one; the fields of an event-only
-// record or an MC locator. Ends with a blank line. EFI_SUCCESS; EFI_NOT_READY
+// record or an MC or FRU locator. Ends with a blank line. EFI_SUCCESS; EFI_NOT_READY
 // (not reported: the text says so) when the sensor gives no reading, for
 // which ipmitool exits 1; an exchange's failure, reported.
 EFI_STATUS SensorPrintDetail(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT8 *Record,
