@@ -464,17 +464,33 @@ VOID AddValue(CONFIG_TEXT *T, const ITEM &Item, const UINT8 *Data) {
   ConfigFormatValue(Item.Key, &Value, T);
 }
 
+// How commit and diff begin: the options, the whole file read and checked,
+// then the BMC opened and its settings for the file's keys read. Returns
+// with *Loaded to be freed and *Bmc to be closed once the file is loaded
+// (*Begun TRUE), whatever the status; before that nothing is held.
+EFI_STATUS BeginWithFile(IPMI_TOOL *Tool, const CHAR16 *What, UINTN Argc, CHAR16 **Argv,
+                         BOOLEAN ForCommit, OPTIONS *Options, LOADED *Loaded, CONFIG_BMC *Bmc,
+                         BOOLEAN *Begun) {
+  *Begun = FALSE;
+  EFI_STATUS Status = ParseOptions(Tool, Argc, Argv, ForCommit, Options);
+  if (EFI_ERROR(Status)) return Status;
+  Status = Load(Tool, What, *Options, Loaded);
+  if (EFI_ERROR(Status)) return Status;
+  *Begun = TRUE;
+  Status = ConfigBmcOpen(Bmc, Tool, What);
+  if (!EFI_ERROR(Status)) Status = Bind(Tool, What, Options->File, Bmc, Loaded);
+  return Status;
+}
+
 EFI_STATUS Commit(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const CHAR16 *What = EFI_TEXT("config commit");
   OPTIONS Options;
-  EFI_STATUS Status = ParseOptions(Tool, Argc, Argv, TRUE, &Options);
-  if (EFI_ERROR(Status)) return Status;
   LOADED Loaded;
-  Status = Load(Tool, What, Options, &Loaded);
-  if (EFI_ERROR(Status)) return Status;
   CONFIG_BMC Bmc;
-  Status = ConfigBmcOpen(&Bmc, Tool, What);
-  if (!EFI_ERROR(Status)) Status = Bind(Tool, What, Options.File, &Bmc, &Loaded);
+  BOOLEAN Begun;
+  EFI_STATUS Status =
+      BeginWithFile(Tool, What, Argc, Argv, TRUE, &Options, &Loaded, &Bmc, &Begun);
+  if (!Begun) return Status;
   // A key whose setting the BMC will not even read cannot be set either.
   UINTN Refused = 0;
   for (UINTN I = 0; I < Loaded.Count && !EFI_ERROR(Status); I++) {
@@ -582,14 +598,12 @@ EFI_STATUS Commit(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
 EFI_STATUS Diff(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const CHAR16 *What = EFI_TEXT("config diff");
   OPTIONS Options;
-  EFI_STATUS Status = ParseOptions(Tool, Argc, Argv, FALSE, &Options);
-  if (EFI_ERROR(Status)) return Status;
   LOADED Loaded;
-  Status = Load(Tool, What, Options, &Loaded);
-  if (EFI_ERROR(Status)) return Status;
   CONFIG_BMC Bmc;
-  Status = ConfigBmcOpen(&Bmc, Tool, What);
-  if (!EFI_ERROR(Status)) Status = Bind(Tool, What, Options.File, &Bmc, &Loaded);
+  BOOLEAN Begun;
+  EFI_STATUS Status =
+      BeginWithFile(Tool, What, Argc, Argv, FALSE, &Options, &Loaded, &Bmc, &Begun);
+  if (!Begun) return Status;
   CONFIG_TEXT Out = {};
   UINTN Unread = 0;
   for (UINTN I = 0; I < Loaded.Count && !EFI_ERROR(Status); I++) {
