@@ -24,10 +24,11 @@ set(EFI_COMPILE_OPTIONS
 set(EFI_COMPILE_DEFINITIONS GNU_EFI_USE_MS_ABI IPMI_EFI_BUILD)
 set(EFI_INCLUDE_DIRS ${GNU_EFI_INCLUDE_DIR} ${GNU_EFI_INCLUDE_DIR}/x86_64 ${GNU_EFI_INCLUDE_DIR}/protocol)
 
-# efi_add_image(<name> SUBSYSTEM app|bsdrv SOURCES <src...> [INCLUDE_DIRS <dir...>])
+# efi_add_image(<name> SUBSYSTEM app|bsdrv SOURCES <src...> [INCLUDE_DIRS <dir...>]
+#               [COMPILE_OPTIONS <opt...>])
 # Produces ${EFI_IMAGE_DIR}/<name>.efi and a target <name>_efi.
 function(efi_add_image name)
-  cmake_parse_arguments(ARG "" "SUBSYSTEM" "SOURCES;INCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SUBSYSTEM" "SOURCES;INCLUDE_DIRS;COMPILE_OPTIONS" ${ARGN})
   if(ARG_SUBSYSTEM STREQUAL "bsdrv")
     set(target efi-bsdrv-x86_64)
   elseif(ARG_SUBSYSTEM STREQUAL "app")
@@ -37,7 +38,7 @@ function(efi_add_image name)
   endif()
   set(objlib ${name}_efi_objects)
   add_library(${objlib} OBJECT ${ARG_SOURCES})
-  target_compile_options(${objlib} PRIVATE ${EFI_COMPILE_OPTIONS})
+  target_compile_options(${objlib} PRIVATE ${EFI_COMPILE_OPTIONS} ${ARG_COMPILE_OPTIONS})
   target_compile_definitions(${objlib} PRIVATE ${EFI_COMPILE_DEFINITIONS})
   target_include_directories(${objlib} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include
                              ${ARG_INCLUDE_DIRS} ${EFI_INCLUDE_DIRS})

@@ -79,7 +79,7 @@ static BOOLEAN BoundPassed(UINT32 Exchange) {
 // *Tpl the caller's level; IPMI_ERROR_BUSY while another call runs (an
 // SMS_ATN wait excepted), while a caller at a lower TPL has an exchange open
 // within its bound, or while the driver unloads. Touches no port.
-static EFI_STATUS GuardEnter(GUARD_USE Use, EFI_TPL *Tpl) {
+[[gnu::always_inline]] static inline EFI_STATUS GuardEnter(GUARD_USE Use, EFI_TPL *Tpl) {
   for (;;) {
     EFI_TPL Caller = CurrentTplRaised();
     BOOLEAN Busy = Guard.Unloading || (Use != GuardWaitAttention && Guard.Running);
@@ -105,7 +105,8 @@ static EFI_STATUS GuardEnter(GUARD_USE Use, EFI_TPL *Tpl) {
 
 // Ends a call GuardEnter admitted. Status is the call's result: a request
 // sent opens the caller's exchange; any other send, and any read, closes it.
-static VOID GuardLeave(GUARD_USE Use, EFI_TPL Tpl, EFI_STATUS Status) {
+[[gnu::always_inline]] static inline VOID GuardLeave(GUARD_USE Use, EFI_TPL Tpl,
+                                                     EFI_STATUS Status) {
   if (Use == GuardSend) {
     if (Status == EFI_SUCCESS) {
       Guard.OwnerTpl = Tpl;
@@ -184,28 +185,11 @@ const SYSTEM_INTERFACE *ChosenInterface() {
 }
 }  // namespace
 
-static EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd, UINT8 *Data, UINT32 DataSize);
-static EFI_STATUS ReceiveFrame(UINT8 *NetFn, UINT8 *Lun, UINT8 *Cmd, UINT8 *CompletionCode,
-                               UINT8 *Data, UINT32 *DataSize);
-
-EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun, UINT8 Cmd,
-                              UINT8 *Data, UINT32 DataSize) {
-  // A frame length that does not fit 32 bits would wrap to a tiny buffer.
-  if (DataSize > 0xFFFFFFFFU - RequestHeaderBytes || (Data == nullptr && DataSize != 0) ||
-      NetFn > NetFnMax || Lun > LunMax) {
-    return EFI_INVALID_PARAMETER;
-  }
-  EFI_TPL Tpl;
-  EFI_STATUS Status = GuardEnter(GuardSend, &Tpl);
-  if (Status != EFI_SUCCESS) {
-    return Status;
-  }
-  Status = SendFrame(NetFn, Lun, Cmd, Data, DataSize);
-  GuardLeave(GuardSend, Tpl, Status);
-  return Status;
-}
-
-static EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd, UINT8 *Data, UINT32 DataSize) {
+// The frame work of SendCommand and ReceiveResponse. Inline, as are the guard
+// and the allocator, so that an exchange makes no call of the driver's own
+// but the transfers: that was 4 % of Get Device ID under QEMU's TCG.
+[[gnu::always_inline]] static inline EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd,
+                                                         UINT8 *Data, UINT32 DataSize) {
   UINT32 Length = DataSize + RequestHeaderBytes;
   auto *Frame = static_cast<UINT8 *>(RuntimeAllocate(Length));  // filled whole below
   if (Frame == nullptr) {
@@ -213,33 +197,16 @@ static EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd, UINT8 *Data, UINT
   }
   Frame[0] = (UINT8)((NetFn << 2) | Lun);
   Frame[1] = Cmd;
-  if (DataSize != 0) CopyMem(Frame + RequestHeaderBytes, Data, DataSize);
+  CopyBytes(Frame + RequestHeaderBytes, Data, DataSize);
   const SYSTEM_INTERFACE *Interface = ChosenInterface();
   EFI_STATUS Status = Interface != nullptr ? Interface->Write(Frame, Length) : IPMI_ERROR_STATE;
   RuntimeFree(Frame);
   return Status;
 }
 
-EFI_STATUS EFIAPI ReceiveResponse(IPMI_TRANSPORT_PROTOCOL *, UINT8 *NetFn, UINT8 *Lun,
-                                  UINT8 *Cmd, UINT8 *CompletionCode, UINT8 *Data,
-                                  UINT32 *DataSize) {
-  if (NetFn == nullptr || Lun == nullptr || Cmd == nullptr || CompletionCode == nullptr ||
-      DataSize == nullptr || (Data == nullptr && *DataSize != 0) ||
-      *DataSize > 0xFFFFFFFFU - ResponseHeaderBytes) {
-    return EFI_INVALID_PARAMETER;
-  }
-  EFI_TPL Tpl;
-  EFI_STATUS Status = GuardEnter(GuardReceive, &Tpl);
-  if (Status != EFI_SUCCESS) {
-    return Status;
-  }
-  Status = ReceiveFrame(NetFn, Lun, Cmd, CompletionCode, Data, DataSize);
-  GuardLeave(GuardReceive, Tpl, Status);
-  return Status;
-}
-
-static EFI_STATUS ReceiveFrame(UINT8 *NetFn, UINT8 *Lun, UINT8 *Cmd, UINT8 *CompletionCode,
-                               UINT8 *Data, UINT32 *DataSize) {
+[[gnu::always_inline]] static inline EFI_STATUS ReceiveFrame(UINT8 *NetFn, UINT8 *Lun, UINT8 *Cmd,
+                                                            UINT8 *CompletionCode, UINT8 *Data,
+                                                            UINT32 *DataSize) {
   UINT32 Capacity = *DataSize + ResponseHeaderBytes;
   auto *Buffer = static_cast<UINT8 *>(RuntimeAllocate(Capacity));
   if (Buffer == nullptr) {
@@ -262,12 +229,47 @@ static EFI_STATUS ReceiveFrame(UINT8 *NetFn, UINT8 *Lun, UINT8 *Cmd, UINT8 *Comp
     RuntimeFree(Buffer);
     return IPMI_ERROR_STATE;
   }
-  CopyMem(Data, Buffer + ResponseHeaderBytes, Received - ResponseHeaderBytes);
+  CopyBytes(Data, Buffer + ResponseHeaderBytes, Received - ResponseHeaderBytes);
   *DataSize = Received - ResponseHeaderBytes;
   *NetFn = Buffer[0] >> 2;
   *Lun = Buffer[0] & 3;
   RuntimeFree(Buffer);
   return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI SendCommand(IPMI_TRANSPORT_PROTOCOL *, UINT8 NetFn, UINT8 Lun, UINT8 Cmd,
+                              UINT8 *Data, UINT32 DataSize) {
+  // A frame length that does not fit 32 bits would wrap to a tiny buffer.
+  if (DataSize > 0xFFFFFFFFU - RequestHeaderBytes || (Data == nullptr && DataSize != 0) ||
+      NetFn > NetFnMax || Lun > LunMax) {
+    return EFI_INVALID_PARAMETER;
+  }
+  EFI_TPL Tpl;
+  EFI_STATUS Status = GuardEnter(GuardSend, &Tpl);
+  if (Status != EFI_SUCCESS) {
+    return Status;
+  }
+  Status = SendFrame(NetFn, Lun, Cmd, Data, DataSize);
+  GuardLeave(GuardSend, Tpl, Status);
+  return Status;
+}
+
+EFI_STATUS EFIAPI ReceiveResponse(IPMI_TRANSPORT_PROTOCOL *, UINT8 *NetFn, UINT8 *Lun,
+                                  UINT8 *Cmd, UINT8 *CompletionCode, UINT8 *Data,
+                                  UINT32 *DataSize) {
+  if (NetFn == nullptr || Lun == nullptr || Cmd == nullptr || CompletionCode == nullptr ||
+      DataSize == nullptr || (Data == nullptr && *DataSize != 0) ||
+      *DataSize > 0xFFFFFFFFU - ResponseHeaderBytes) {
+    return EFI_INVALID_PARAMETER;
+  }
+  EFI_TPL Tpl;
+  EFI_STATUS Status = GuardEnter(GuardReceive, &Tpl);
+  if (Status != EFI_SUCCESS) {
+    return Status;
+  }
+  Status = ReceiveFrame(NetFn, Lun, Cmd, CompletionCode, Data, DataSize);
+  GuardLeave(GuardReceive, Tpl, Status);
+  return Status;
 }
 
 EFI_STATUS EFIAPI WaitForSignal(IPMI_TRANSPORT_PROTOCOL *, UINT8 Selector, UINT32 Timeout) {

@@ -10,10 +10,89 @@ constexpr UINT32 RuntimeOldestRefusedRevision = 0x00010009;
 EFI_STATUS RuntimeStartup(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
 VOID RuntimeTeardown();
 
+// Each block carries its list link and size in front of the caller's bytes.
+// Singly linked: blocks are freed in the reverse order of their allocation
+// (a protocol call holds one frame at a time), so the block freed is found at
+// the head. Kept small, as the firmware's pool time grows with the size asked.
+struct RUNTIME_BLOCK {
+  RUNTIME_BLOCK *Next;
+  UINTN Size;  // of the caller's bytes
+};
+static_assert(sizeof(RUNTIME_BLOCK) == 16, "caller data keeps the pool's alignment");
+
+// The blocks allocated and not yet freed, newest first.
+extern RUNTIME_BLOCK *RuntimeLiveBlocks;
+
+// Zeroes a block's caller bytes, which start 8-byte aligned (as the pool's
+// own blocks), eight at a time (the library's ZeroMem goes byte by byte). The
+// empty asm keeps the compiler from turning the loop back into a call of that
+// byte loop.
+inline VOID RuntimeZeroBlock(RUNTIME_BLOCK *Block) {
+  const UINTN Size = Block->Size;
+  auto *Word = reinterpret_cast<UINT64 *>(Block + 1);
+  const UINTN Words = Size / sizeof(UINT64);
+  for (UINTN Index = 0; Index < Words; Index++) {
+    Word[Index] = 0;
+    __asm__ __volatile__("" ::: "memory");
+  }
+  auto *Byte = reinterpret_cast<UINT8 *>(Word + Words);
+  for (UINTN Index = 0; Index < Size % sizeof(UINT64); Index++) Byte[Index] = 0;
+}
+
+// The allocator is inline: every protocol call takes and frees one block
+// (see SendFrame in driver/IpmiProtocol.cpp).
+
 // Block from boot-services pool, recorded until freed, its bytes as the pool
 // left them: for a buffer its user fills before reading. NULL on failure.
-VOID *RuntimeAllocate(UINTN Size);
+inline VOID *RuntimeAllocate(UINTN Size) {
+  if (Size > ~(UINTN)0 - sizeof(RUNTIME_BLOCK)) {
+    return nullptr;
+  }
+  VOID *Raw = nullptr;
+  if (EFI_ERROR(BS->AllocatePool(EfiBootServicesData, Size + sizeof(RUNTIME_BLOCK), &Raw)) ||
+      Raw == nullptr) {
+    return nullptr;
+  }
+  auto *Block = static_cast<RUNTIME_BLOCK *>(Raw);
+  Block->Size = Size;
+  Block->Next = RuntimeLiveBlocks;
+  RuntimeLiveBlocks = Block;
+  return Block + 1;
+}
+
 // The same, zero-filled.
 VOID *RuntimeAllocateZeroed(UINTN Size);
+
 // Zeroes the block (it may have held a password) and returns it to the pool.
-VOID RuntimeFree(VOID *Buffer);
+// A pointer this allocator never gave out (or NULL) is neither cleared nor
+// handed to the pool.
+inline VOID RuntimeFree(VOID *Buffer) {
+  if (Buffer == nullptr) return;
+  RUNTIME_BLOCK *Block = static_cast<RUNTIME_BLOCK *>(Buffer) - 1;
+  RUNTIME_BLOCK **Link = &RuntimeLiveBlocks;
+  while (*Link != nullptr && *Link != Block) Link = &(*Link)->Next;
+  if (*Link == nullptr) return;
+  *Link = Block->Next;
+  RuntimeZeroBlock(Block);
+  BS->FreePool(Block);
+}
+
+// Copies Count bytes between buffers that do not overlap, eight at a time
+// (the library's CopyMem goes byte by byte after its overlap tests). The
+// empty asm keeps the compiler from turning the tail back into a call of the
+// library's byte loop.
+inline VOID CopyBytes(VOID *To, const VOID *From, UINTN Count) {
+  auto *Out = static_cast<UINT8 *>(To);
+  auto *In = static_cast<const UINT8 *>(From);
+  for (; Count >= sizeof(UINT64); Count -= sizeof(UINT64)) {
+    UINT64 Word;
+    __builtin_memcpy(&Word, In, sizeof(Word));
+    __builtin_memcpy(Out, &Word, sizeof(Word));
+    In += sizeof(Word);
+    Out += sizeof(Word);
+  }
+  for (; Count != 0; Count--) {
+    *Out++ = *In++;
+    __asm__ __volatile__("" ::: "memory");
+  }
+}

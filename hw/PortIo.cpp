@@ -3,6 +3,15 @@
 EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *PciRootBridgeIo IMAGE_STATE = nullptr;
 EFI_CPU_IO2_PROTOCOL *CpuIo2 IMAGE_STATE = nullptr;
 
+UINT64 PortReadFallback(UINT64 Port, UINT64 Buffer) {
+  CpuIo2->Io.Read(CpuIo2, EfiCpuIoWidthUint8, Port, 1, &Buffer);
+  return Buffer;
+}
+
+EFI_STATUS PortWriteFallback(UINT64 Port, UINT64 Value) {
+  return CpuIo2->Io.Write(CpuIo2, EfiCpuIoWidthUint8, Port, 1, &Value);
+}
+
 EFI_STATUS LocateIoProtocolForPort(EFI_GUID *Protocol, VOID **Interface) {
   *Interface = nullptr;
   UINTN HandleCount = 0;

@@ -14,30 +14,34 @@ constexpr UINT64 IoProbePort = 0xCA3;
 extern EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *PciRootBridgeIo;
 extern EFI_CPU_IO2_PROTOCOL *CpuIo2;
 
-// Returns the byte at Port: through the root bridge, or CPU I/O 2 when the
-// root bridge does not answer EFI_SUCCESS; 0 when both fail. Inline: every
-// register access of a transfer comes through here.
-inline UINT64 PortRead8(EFI_CPU_IO2_PROTOCOL *CpuIo, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridgeIo,
-                        EFI_CPU_IO_PROTOCOL_WIDTH CpuWidth,
-                        EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH PciWidth, UINT64 Port) {
+// The CPU I/O 2 half of the accessors below, for a root bridge access that did
+// not answer EFI_SUCCESS. Out of line: a transfer's code holds only the root
+// bridge call and its test. The read goes into the same buffer, so what a
+// failing root bridge left there stays when CPU I/O 2 fails too.
+UINT64 PortReadFallback(UINT64 Port, UINT64 Buffer);
+EFI_STATUS PortWriteFallback(UINT64 Port, UINT64 Value);
+
+// Returns the byte at Port: through RootBridge, or CPU I/O 2 when the root
+// bridge does not answer EFI_SUCCESS (warnings count as failure too: only an
+// exact success is trusted); 0 when neither wrote the buffer. Inline: every
+// register access of a transfer comes through here, and a transfer passes the
+// root bridge it read once at its start.
+inline UINT8 IoRead8(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge, UINT64 Port) {
   UINT64 Buffer = 0;
-  // Warnings count as failure too: only an exact success is trusted.
-  if (RootBridgeIo->Io.Read(RootBridgeIo, PciWidth, Port, 1, &Buffer) != EFI_SUCCESS) {
-    CpuIo->Io.Read(CpuIo, CpuWidth, Port, 1, &Buffer);
+  if (RootBridge->Io.Read(RootBridge, EfiPciWidthUint8, Port, 1, &Buffer) != EFI_SUCCESS)
+    [[unlikely]] {
+    Buffer = PortReadFallback(Port, Buffer);
   }
-  return Buffer;
+  return (UINT8)Buffer;
 }
 
-// Writes Value to Port through the root bridge, or CPU I/O 2 when that
-// fails. Returns the status of the last service tried.
-inline EFI_STATUS PortWrite8(EFI_CPU_IO2_PROTOCOL *CpuIo,
-                             EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridgeIo,
-                             EFI_CPU_IO_PROTOCOL_WIDTH CpuWidth,
-                             EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH PciWidth, UINT64 Port,
-                             UINT64 Value) {
-  EFI_STATUS Status = RootBridgeIo->Io.Write(RootBridgeIo, PciWidth, Port, 1, &Value);
-  if (Status != EFI_SUCCESS) {
-    Status = CpuIo->Io.Write(CpuIo, CpuWidth, Port, 1, &Value);
+// Writes Value to Port through RootBridge, or CPU I/O 2 when that fails.
+// Returns the status of the last service tried.
+inline EFI_STATUS IoWrite8(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge, UINT64 Port, UINT8 Value) {
+  UINT64 Wide = Value;
+  EFI_STATUS Status = RootBridge->Io.Write(RootBridge, EfiPciWidthUint8, Port, 1, &Wide);
+  if (Status != EFI_SUCCESS) [[unlikely]] {
+    Status = PortWriteFallback(Port, Value);
   }
   return Status;
 }
@@ -48,10 +52,6 @@ inline EFI_STATUS PortWrite8(EFI_CPU_IO2_PROTOCOL *CpuIo,
 // the last HandleProtocol error when no candidate could be opened.
 EFI_STATUS LocateIoProtocolForPort(EFI_GUID *Protocol, VOID **Interface);
 
-// The accessors as every transport uses them: both services, 8-bit widths.
-inline UINT8 IoRead8(UINT64 Port) {
-  return (UINT8)PortRead8(CpuIo2, PciRootBridgeIo, EfiCpuIoWidthUint8, EfiPciWidthUint8, Port);
-}
-inline void IoWrite8(UINT64 Port, UINT8 Value) {
-  PortWrite8(CpuIo2, PciRootBridgeIo, EfiCpuIoWidthUint8, EfiPciWidthUint8, Port, Value);
-}
+// The same through the root bridge found at start-up.
+inline UINT8 IoRead8(UINT64 Port) { return IoRead8(PciRootBridgeIo, Port); }
+inline EFI_STATUS IoWrite8(UINT64 Port, UINT8 Value) { return IoWrite8(PciRootBridgeIo, Port, Value); }

@@ -6,71 +6,103 @@
 
 using namespace kcs;
 
-// The base is read afresh each time: a consumer may move it in the instance.
-static UINT64 KcsDataPort() { return (UINT64)IpmiTransportInstance.KcsBaseAddress; }
-static UINT64 KcsStatusPort() { return (UINT64)IpmiTransportInstance.KcsBaseAddress + 1; }
+namespace {
+// What a transfer reaches the interface through, read once at its start: the
+// root bridge and the two registers. The base is read afresh for each
+// transfer, as a consumer may move it in the instance between calls; inside
+// one the values stay in registers rather than being loaded at every access.
+struct KCS_PORTS {
+  EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge;
+  UINT64 Data;
+  UINT64 Status;
+};
+}  // namespace
 
-static UINT8 KcsReadStatus() { return IoRead8(KcsStatusPort()); }
-static UINT8 KcsReadState() { return KcsReadStatus() & StateMask; }
+static KCS_PORTS KcsPorts() {
+  UINT64 Base = (UINT64)IpmiTransportInstance.KcsBaseAddress;
+  return {PciRootBridgeIo, Base, Base + 1};
+}
 
-static VOID KcsClearObf() {
-  if (KcsReadStatus() & Obf) {
-    IoRead8(KcsDataPort());
+static UINT8 KcsReadStatus(const KCS_PORTS &P) { return IoRead8(P.RootBridge, P.Status); }
+static UINT8 KcsReadState(const KCS_PORTS &P) { return KcsReadStatus(P) & StateMask; }
+static UINT8 KcsReadData(const KCS_PORTS &P) { return IoRead8(P.RootBridge, P.Data); }
+static VOID KcsWriteData(const KCS_PORTS &P, UINT8 Value) { IoWrite8(P.RootBridge, P.Data, Value); }
+static VOID KcsWriteControl(const KCS_PORTS &P, UINT8 Code) {
+  IoWrite8(P.RootBridge, P.Status, Code);
+}
+
+static VOID KcsClearObf(const KCS_PORTS &P) {
+  if (KcsReadStatus(P) & Obf) {
+    KcsReadData(P);
   }
 }
 
-static VOID KcsAbort() { IoWrite8(KcsStatusPort(), GetStatusAbort); }
+static VOID KcsAbort(const KCS_PORTS &P) { KcsWriteControl(P, GetStatusAbort); }
+
+// The rest of a wait whose condition failed at its first read. Out of line,
+// and given the transfer's root bridge and status port as plain values: the
+// transfer's own copies then stay in registers.
+[[gnu::noinline]] static UINT32 KcsWaitStatusMissed(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge,
+                                                    UINT64 StatusPort, UINT8 Mask, UINT8 Want,
+                                                    UINT32 Timeout) {
+  return WaitUntilMissed(
+      [=] { return (IoRead8(RootBridge, StatusPort) & Mask) == Want; }, Timeout);
+}
 
 // Inline wherever a transfer waits: a wait whose condition holds is then one
-// status read and a test, as the handshake needs, and no call of the driver's.
-[[gnu::always_inline]] static inline UINT32 KcsWaitStatus(UINT8 Mask, UINT8 Want,
-                                                          UINT32 Timeout) {
-  return WaitUntil([Mask, Want] { return (KcsReadStatus() & Mask) == Want; }, Timeout);
+// status read and a test, as the handshake needs, and no call of the driver's
+// (WaitUntil's first test, written out so that the ports need no memory).
+[[gnu::always_inline]] static inline UINT32 KcsWaitStatus(const KCS_PORTS &P, UINT8 Mask,
+                                                          UINT8 Want, UINT32 Timeout) {
+  if ((KcsReadStatus(P) & Mask) == Want) return 0;
+  return KcsWaitStatusMissed(P.RootBridge, P.Status, Mask, Want, Timeout);
 }
-[[gnu::always_inline]] static inline UINT32 WaitIbfClear(UINT32 Timeout) {
-  return KcsWaitStatus(Ibf, 0, Timeout);
+[[gnu::always_inline]] static inline UINT32 WaitIbfClear(const KCS_PORTS &P, UINT32 Timeout) {
+  return KcsWaitStatus(P, Ibf, 0, Timeout);
 }
-[[gnu::always_inline]] static inline UINT32 WaitObfSet(UINT32 Timeout) {
-  return KcsWaitStatus(Obf, Obf, Timeout);
+[[gnu::always_inline]] static inline UINT32 WaitObfSet(const KCS_PORTS &P, UINT32 Timeout) {
+  return KcsWaitStatus(P, Obf, Obf, Timeout);
 }
 
-UINT32 KcsWaitIbfClear(UINT32 Timeout) { return WaitIbfClear(Timeout); }
-UINT32 KcsWaitObfSet(UINT32 Timeout) { return WaitObfSet(Timeout); }
+UINT32 KcsWaitIbfClear(UINT32 Timeout) { return WaitIbfClear(KcsPorts(), Timeout); }
+UINT32 KcsWaitObfSet(UINT32 Timeout) { return WaitObfSet(KcsPorts(), Timeout); }
 
-// Rare: the waits here are the out-of-line ones.
-KCS_RECOVERY_OUTCOME KcsErrorRecovery() {
+// Rare, and out of line: a transfer's code holds only the call.
+[[gnu::noinline]] static KCS_RECOVERY_OUTCOME KcsErrorRecovery(const KCS_PORTS &P) {
   for (UINT32 Attempt = 0; Attempt < RecoveryAttempts; Attempt++) {
-    if (KcsWaitIbfClear(BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    KcsAbort();
-    if (KcsWaitIbfClear(BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    KcsClearObf();
-    IoWrite8(KcsDataPort(), StatusRequest);
-    if (KcsWaitIbfClear(BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    if (KcsReadState() != ReadState) continue;
-    if (KcsWaitObfSet(BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    IoRead8(KcsDataPort());  // the BMC's error status byte
-    IoWrite8(KcsDataPort(), Read);
-    if (KcsWaitIbfClear(BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    if (KcsReadState() != IdleState) continue;
-    if (KcsWaitObfSet(BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    KcsClearObf();  // the dummy byte
+    if (WaitIbfClear(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    KcsAbort(P);
+    if (WaitIbfClear(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    KcsClearObf(P);
+    KcsWriteData(P, StatusRequest);
+    if (WaitIbfClear(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    if (KcsReadState(P) != ReadState) continue;
+    if (WaitObfSet(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    KcsReadData(P);  // the BMC's error status byte
+    KcsWriteData(P, Read);
+    if (WaitIbfClear(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    if (KcsReadState(P) != IdleState) continue;
+    if (WaitObfSet(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    KcsClearObf(P);  // the dummy byte
     return KcsRecoveredIdle;
   }
   return KcsRecoveryGaveUp;
 }
 
+KCS_RECOVERY_OUTCOME KcsErrorRecovery() { return KcsErrorRecovery(KcsPorts()); }
+
 // After a byte or control code: IBF clear, still WRITE_STATE, OBF cleared.
 // Inline, as the waits: it runs after every byte of a request.
-[[gnu::always_inline]] static inline EFI_STATUS KcsWriteStep() {
-  if (WaitIbfClear(BufferWaitTimeout)) {
-    KcsAbort();
+[[gnu::always_inline]] static inline EFI_STATUS KcsWriteStep(const KCS_PORTS &P) {
+  if (WaitIbfClear(P, BufferWaitTimeout)) {
+    KcsAbort(P);
     return IPMI_ERROR_TIMEOUT;
   }
-  if (KcsReadState() != WriteState) {
-    KcsErrorRecovery();
+  if (KcsReadState(P) != WriteState) {
+    KcsErrorRecovery(P);
     return IPMI_ERROR_STATE;
   }
-  KcsClearObf();
+  KcsClearObf(P);
   return EFI_SUCCESS;
 }
 
@@ -79,80 +111,92 @@ EFI_STATUS KcsWriteTransfer(UINT8 *Frame, UINT32 Length) {
   if (Length == 0) {
     return IPMI_ERROR_STATE;
   }
-  if (WaitIbfClear(BufferWaitTimeout)) {
+  const KCS_PORTS P = KcsPorts();
+  if (WaitIbfClear(P, BufferWaitTimeout)) {
     return IPMI_ERROR_BUSY;
   }
   // What an earlier call left behind (a response not read, an abort, an
   // error state) would make the BMC refuse WRITE_START: each request starts
   // from IDLE_STATE, whatever came before it. The read that clears OBF tells.
-  UINT8 Register = KcsReadStatus();
+  UINT8 Register = KcsReadStatus(P);
   if ((Register & StateMask) != IdleState) {
-    if (KcsErrorRecovery() != KcsRecoveredIdle) {
+    if (KcsErrorRecovery(P) != KcsRecoveredIdle) {
       return IPMI_ERROR_STATE;
     }
   } else if (Register & Obf) {
-    IoRead8(KcsDataPort());
+    KcsReadData(P);
   }
-  IoWrite8(KcsStatusPort(), WriteStart);
-  EFI_STATUS Status = KcsWriteStep();
+  KcsWriteControl(P, WriteStart);
+  EFI_STATUS Status = KcsWriteStep(P);
   if (EFI_ERROR(Status)) return Status;
   for (UINT32 Index = 0; Index + 1 < Length; Index++) {
-    IoWrite8(KcsDataPort(), Frame[Index]);
-    Status = KcsWriteStep();
+    KcsWriteData(P, Frame[Index]);
+    Status = KcsWriteStep(P);
     if (EFI_ERROR(Status)) return Status;
   }
-  IoWrite8(KcsStatusPort(), WriteEnd);
-  Status = KcsWriteStep();
+  KcsWriteControl(P, WriteEnd);
+  Status = KcsWriteStep(P);
   if (EFI_ERROR(Status)) return Status;
   // The last byte goes unacknowledged: the read transfer starts with an IBF wait.
-  IoWrite8(KcsDataPort(), Frame[Length - 1]);
+  KcsWriteData(P, Frame[Length - 1]);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) {
-  *ReceivedLength = 0;
+  const KCS_PORTS P = KcsPorts();
+  // Counted in a local, which the accesses' calls cannot touch, and stored
+  // on every way out.
+  UINT32 Received = 0;
+  EFI_STATUS Status;
   for (;;) {
-    if (WaitIbfClear(BufferWaitTimeout)) {
-      KcsAbort();
-      return IPMI_ERROR_TIMEOUT;
+    if (WaitIbfClear(P, BufferWaitTimeout)) {
+      KcsAbort(P);
+      Status = IPMI_ERROR_TIMEOUT;
+      break;
     }
-    switch (KcsReadState()) {
-      case ReadState:
-        if (*ReceivedLength == Length) {
-          // A BMC left in READ_STATE takes the next WRITE_START as an error,
-          // failing the caller's next request: drop the rest of this
-          // response and bring the interface back to idle.
-          KcsErrorRecovery();
-          return EFI_BUFFER_TOO_SMALL;
-        }
-        if (WaitObfSet(BufferWaitTimeout)) {
-          KcsAbort();
-          return IPMI_ERROR_TIMEOUT;
-        }
-        Buffer[*ReceivedLength] = IoRead8(KcsDataPort());
-        IoWrite8(KcsDataPort(), Read);
-        (*ReceivedLength)++;
+    UINT8 State = KcsReadState(P);
+    if (State == ReadState) {
+      if (Received == Length) {
+        // A BMC left in READ_STATE takes the next WRITE_START as an error,
+        // failing the caller's next request: drop the rest of this
+        // response and bring the interface back to idle.
+        KcsErrorRecovery(P);
+        Status = EFI_BUFFER_TOO_SMALL;
         break;
-      case IdleState:
-        if (WaitObfSet(BufferWaitTimeout)) {
-          KcsAbort();
-          return IPMI_ERROR_TIMEOUT;
-        }
-        IoRead8(KcsDataPort());  // dummy byte that ends the transfer
-        return EFI_SUCCESS;
-      default:
-        KcsErrorRecovery();
-        return IPMI_ERROR_STATE;
+      }
+      if (WaitObfSet(P, BufferWaitTimeout)) {
+        KcsAbort(P);
+        Status = IPMI_ERROR_TIMEOUT;
+        break;
+      }
+      Buffer[Received++] = KcsReadData(P);
+      KcsWriteData(P, Read);
+    } else if (State == IdleState) {
+      if (WaitObfSet(P, BufferWaitTimeout)) {
+        KcsAbort(P);
+        Status = IPMI_ERROR_TIMEOUT;
+        break;
+      }
+      KcsReadData(P);  // dummy byte that ends the transfer
+      Status = EFI_SUCCESS;
+      break;
+    } else {
+      KcsErrorRecovery(P);
+      Status = IPMI_ERROR_STATE;
+      break;
     }
   }
+  *ReceivedLength = Received;
+  return Status;
 }
 
 UINT32 KcsWaitForSignal(UINT8 Selector, UINT32 Timeout) {
+  const KCS_PORTS P = KcsPorts();
   UINT8 Signal = Selector == IPMI_SIGNAL_OBF ? Obf : SmsAtn;
   // A port that nothing decodes reads 0xFF: that is no BMC, and no signal.
   return WaitUntil(
-      [&] {
-        UINT8 Status = KcsReadStatus();
+      [P, Signal] {
+        UINT8 Status = KcsReadStatus(P);
         return Status != NoInterface && (Status & Signal) != 0;
       },
       Timeout);

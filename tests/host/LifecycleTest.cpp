@@ -175,10 +175,26 @@ TEST(Unload, TeardownReleasesBlocksStillHeld) {
   EXPECT_EQ(Bytes(static_cast<uint8_t *>(c), static_cast<uint8_t *>(c) + 300), Bytes(300, 0));
   RuntimeFree(b);  // unlinking from the middle keeps the others recorded
   EXPECT_EQ(p.fw.LivePoolBlocks(), before + 2);
-  EXPECT_EQ(p.fw.PoolType(static_cast<uint8_t *>(a) - 32), EfiBootServicesData);  // behind the 32-byte block header
+  EXPECT_EQ(p.fw.PoolType(static_cast<uint8_t *>(a) - sizeof(RUNTIME_BLOCK)), EfiBootServicesData);
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
   EXPECT_EQ(p.fw.LivePoolBlocks(), before);
   EXPECT_EQ(p.fw.BadFrees(), 0u);
+}
+
+TEST(Runtime, FreeOfAPointerNeverAllocatedTouchesNothing) {
+  model::Platform p;
+  model::DriverImage image;
+  ASSERT_EQ(image.Load(), EFI_SUCCESS);
+  void *held = RuntimeAllocateZeroed(8);
+  size_t before = p.fw.LivePoolBlocks();
+  uint8_t foreign[48] = {0x5A};
+  RuntimeFree(foreign + sizeof(RUNTIME_BLOCK));
+  RuntimeFree(nullptr);
+  EXPECT_EQ(foreign[0], 0x5A);
+  EXPECT_EQ(p.fw.LivePoolBlocks(), before);
+  EXPECT_EQ(p.fw.BadFrees(), 0u);
+  RuntimeFree(held);
+  EXPECT_EQ(p.fw.LivePoolBlocks(), before - 1);
 }
 
 }  // namespace

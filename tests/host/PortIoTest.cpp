@@ -22,10 +22,10 @@ struct Latch : model::PortDevice {
 TEST(PortAccess, RootBridgeFirstThenCpuIo2) {
   struct Case {
     EFI_STATUS root, cpu;
-    uint64_t read;          // what PortRead8 returns
+    uint8_t read;           // what IoRead8 returns
     size_t cpu_calls;       // per access
     size_t bus_writes;      // times the written byte reached the port
-    EFI_STATUS write;       // what PortWrite8 returns
+    EFI_STATUS write;       // what IoWrite8 returns
   } cases[] = {
       {EFI_SUCCESS, EFI_SUCCESS, 0x5A, 0, 1, EFI_SUCCESS},
       {kWarning, EFI_SUCCESS, 0x5A, 1, 2, EFI_SUCCESS},   // a warning is not success
@@ -39,11 +39,10 @@ TEST(PortAccess, RootBridgeFirstThenCpuIo2) {
     rig.bus().Attach(latch);
     rig.bus().SetRootBridgePolicy(AlwaysReturn(c.root));
     rig.bus().SetCpuIoPolicy(0, AlwaysReturn(c.cpu));
-    EXPECT_EQ(PortRead8(CpuIo2, PciRootBridgeIo, EfiCpuIoWidthUint8, EfiPciWidthUint8, 0x80), c.read);
+    EXPECT_EQ(IoRead8(0x80), c.read);
     EXPECT_EQ(rig.fw().CountCalls(Call::CpuIoRead), c.cpu_calls);
-    EXPECT_EQ(PortWrite8(CpuIo2, PciRootBridgeIo, EfiCpuIoWidthUint8, EfiPciWidthUint8, 0x80, 0x1A7),
-              c.write);
-    EXPECT_EQ(latch->writes, Bytes(c.bus_writes, 0xA7)) << "only the low byte reaches the port";
+    EXPECT_EQ(IoWrite8(0x80, 0xA7), c.write);
+    EXPECT_EQ(latch->writes, Bytes(c.bus_writes, 0xA7));
     EXPECT_EQ(rig.fw().CountCalls(Call::CpuIoWrite), c.cpu_calls);
   }
 }
