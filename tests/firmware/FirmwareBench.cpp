@@ -250,6 +250,18 @@ RATIO Ratio(UINT64 A, UINT64 B) {
   return {R / 100, R % 100};
 }
 
+// The median of the ratios A[I]/B[I] of samples taken side by side. The host
+// that runs QEMU slows down in bursts, which fall on both samples of a pair
+// alike but can move the median of one column more than the other's; each
+// pair's own ratio cancels them. Call before the columns are sorted.
+RATIO PairedRatio(const UINT64 *A, const UINT64 *B, UINT32 Count) {
+  static UINT64 Ratios[BenchPairs];
+  if (Count > BenchPairs) Count = BenchPairs;
+  for (UINT32 I = 0; I < Count; I++) Ratios[I] = B[I] ? (A[I] * 10000 + B[I] / 2) / B[I] : 0;
+  UINT64 R = (Summarise(Ratios, Count).Median + 50) / 100;
+  return {R / 100, R % 100};
+}
+
 // Median cost of one Op in ticks: median of batches of BatchOps.
 template <typename OP>
 UINT64 UnitCost(OP Op) {
@@ -394,6 +406,7 @@ UINT32 DirectExchange(DirectKcs &Kcs, const REQUEST &R, UINT8 *Response) {
 
 struct PAIR {
   STATS Protocol, Direct;
+  RATIO Ratio;  // protocol/direct, the median of the pairs' own
   UINT32 ProtocolFailures, DirectFailures;
   UINT32 Frame;  // response frame bytes
 };
@@ -419,6 +432,7 @@ PAIR MeasurePair(IPMI_TRANSPORT_PROTOCOL *Ipmi, DirectKcs &Kcs, const REQUEST &R
       }
     }
   }
+  P.Ratio = PairedRatio(ProtocolTicks, DirectTicks, Pairs);
   P.Protocol = Summarise(ProtocolTicks, Pairs);
   P.Direct = Summarise(DirectTicks, Pairs);
   return P;
@@ -519,11 +533,11 @@ VOID RunBench(const TEST_MODE &Mode) {
       }
     }
   }
+  RATIO FloorRatio = PairedRatio(ProtocolTicks, DirectTicks, BenchPairs);
+  RATIO GuardedRatio = PairedRatio(ProtocolTicks, GuardedTicks, BenchPairs);
   STATS FloorStats = Summarise(DirectTicks, BenchPairs);
   STATS GuardedStats = Summarise(GuardedTicks, BenchPairs);
   STATS AgainstFloor = Summarise(ProtocolTicks, BenchPairs);
-  RATIO FloorRatio = Ratio(AgainstFloor.Median, FloorStats.Median);
-  RATIO GuardedRatio = Ratio(AgainstFloor.Median, GuardedStats.Median);
   {
     Check C(W("bench-floor-exchanges"));
     C.Equal(W("failed exchanges"), FloorFailures, 0);
@@ -537,12 +551,13 @@ VOID RunBench(const TEST_MODE &Mode) {
   const UINT64 TimerTicks = Driver.CreateEvent * CostTimer + Driver.CheckEvent * CostCheck;
   const UINT64 PoolTicks = Driver.AllocatePool * CostPool;
   const UINT64 Estimate = IoTicks + TimerTicks + PoolTicks;
-  RATIO MainRatio = Ratio(Main.Protocol.Median, Main.Direct.Median);
+  RATIO MainRatio = Main.Ratio;
 
   Print(W("BENCH Get Device ID, OVMF under QEMU (TCG), QEMU's ipmi-bmc-sim on KCS 0x%x\n"),
         Ipmi->KcsBaseAddress);
-  Print(W("BENCH %d interleaved pairs, TSC ticks (%ld ticks per us)\n"), BenchPairs,
-        PerMs / 1000);
+  Print(W("BENCH %d interleaved pairs, TSC ticks (%ld ticks per us); each ratio is the median\n"),
+        BenchPairs, PerMs / 1000);
+  Print(W("BENCH of the pairs' own ratios\n"));
   Print(W("BENCH                                median      min     mean\n"));
   Print(W("BENCH   through the protocol      %9ld %8ld %8ld\n"), Main.Protocol.Median,
         Main.Protocol.Min, Main.Protocol.Mean);
@@ -638,7 +653,7 @@ VOID RunBench(const TEST_MODE &Mode) {
   Print(W("BENCH   command                  request  response   protocol    direct  ratio\n"));
   for (UINT32 Index = 0; Index < RowCount; Index++) {
     const PAIR &P = Measured[Index];
-    RATIO R = Ratio(P.Protocol.Median, P.Direct.Median);
+    RATIO R = P.Ratio;
     Print(W("BENCH   %s"), Rows[Index].Name);
     for (UINTN Pad = StrLen(Rows[Index].Name); Pad < 24; Pad++) Print(W(" "));
     Print(W(" %7d %9d %10ld %9ld %3ld.%02ld\n"), 2 + Rows[Index].DataSize, P.Frame,
