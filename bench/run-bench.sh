@@ -2,7 +2,11 @@
 # Cost report of the IPMI transport, from one run (a report, not a test: it
 # fails only when a measurement could not be made).
 #
-# usage: bench/run-bench.sh [BUILD_DIR]     (default: build)
+# usage: bench/run-bench.sh [--icount] [BUILD_DIR]     (default: build)
+#   --icount  QEMU counts instructions instead of time (-icount shift=0): a
+#             tick is then a fixed share of guest instructions, so the OVMF
+#             figures repeat exactly from run to run and say how much work
+#             each way does, not how long TCG takes for it
 #
 # Builds the tree, then prints
 #   1. under OVMF/QEMU (one boot, QEMU's ipmi-bmc-sim on KCS): the TSC ticks of
@@ -20,6 +24,10 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [[ ${1:-} == --icount ]]; then
+  export FIRMWARE_TEST_QEMU_ARGS="-icount shift=0,align=off,sleep=off"
+  shift
+fi
 build=${1:-$root/build}
 cd "$root"
 
@@ -33,7 +41,7 @@ if ! { cmake -S . -B "$build" && cmake --build "$build" -j"$(nproc)" \
 fi
 
 echo "== IpmiTransport cost report, $(date -u '+%Y-%m-%d %H:%M UTC'), $(git rev-parse --short HEAD 2>/dev/null || echo 'no git')$(git diff --quiet HEAD 2>/dev/null || echo ' + local changes')"
-echo "== host: $(uname -m), $(nproc) CPUs, $(qemu-system-x86_64 --version | head -n1)"
+echo "== host: $(uname -m), $(nproc) CPUs, $(qemu-system-x86_64 --version | head -n1)${FIRMWARE_TEST_QEMU_ARGS:+, QEMU $FIRMWARE_TEST_QEMU_ARGS}"
 echo
 echo "== 1. OVMF under QEMU"
 console=$(mktemp "${TMPDIR:-/tmp}/ipmi-bench.XXXXXX")

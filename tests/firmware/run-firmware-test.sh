@@ -13,7 +13,8 @@
 #   SMBIOS_DUMP_COMPARE: the host comparison of mode smbios (default
 #   tests/firmware/smbios-dump-compare of the build that holds TEST_APP.efi),
 #   IPMI_SIM_USER, IPMI_SIM_PASSWORD: LAN login of ipmi_sim in mode ipmi-sim
-#   (default user fwtest; the password is made up for each run unless given)
+#   (default user fwtest; the password is made up for each run unless given),
+#   FIRMWARE_TEST_QEMU_ARGS: further QEMU arguments, split at spaces
 # shellcheck disable=SC2054 # QEMU device options are comma lists
 set -euo pipefail
 
@@ -222,6 +223,8 @@ mkdir -p "$boot"
 cp "$app" "$boot/BOOTX64.EFI"
 cp "$driver" "$boot/IpmiTransport.efi"
 printf '%s\n' "$mode" >"$boot/ipmi-test.cfg"
+read -r -a extra_qemu_args <<<"${FIRMWARE_TEST_QEMU_ARGS:-}"
+for arg in "${extra_qemu_args[@]}"; do machine+=(--qemu-arg "$arg"); done
 rc=0
 # In the background: a signal to this script is then handled at once, and
 # the trap stops the launcher too. The launcher checks QEMU and OVMF.
