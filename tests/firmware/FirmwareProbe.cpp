@@ -9,9 +9,9 @@ namespace {
 
 EFI_GUID IpmiGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
 
-// Each phase lasts this long: enough for some thousand callbacks and
-// hundreds of main exchanges under TCG, short enough for CI.
-constexpr UINT32 PhaseMs = 3000;
+// Each phase lasts this long: about 2,000 callbacks, a callback every 10 ms,
+// against some 10,000 main exchanges under TCG.
+constexpr UINT32 PhaseMs = 20000;
 constexpr UINT64 TickPeriod = 100000;  // 10 ms in 100 ns units
 
 // Where the main loop is, as the callback sees it.
