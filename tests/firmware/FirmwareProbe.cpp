@@ -10,7 +10,7 @@ namespace {
 EFI_GUID IpmiGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
 
 // Each phase lasts this long: about 2,000 callbacks, a callback every 10 ms,
-// against some 10,000 main exchanges under TCG.
+// against about 15,000 main exchanges under TCG.
 constexpr UINT32 PhaseMs = 20000;
 constexpr UINT64 TickPeriod = 100000;  // 10 ms in 100 ns units
 
