@@ -8,73 +8,67 @@ using namespace kcs;
 
 namespace {
 // What a transfer reaches the interface through, read once at its start: the
-// root bridge found at start-up, kept in a register rather than loaded at
-// every access. The base is read afresh at every access, so a value that a
-// consumer stores in the instance takes effect at the next one.
-struct KCS_IO {
+// root bridge and the two registers. The base is read afresh for each
+// transfer, as a consumer may move it in the instance between calls; inside
+// one the values stay in registers rather than being loaded at every access.
+struct KCS_PORTS {
   EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge;
+  UINT64 Data;
+  UINT64 Status;
 };
 }  // namespace
 
-static KCS_IO KcsIo() { return {PciRootBridgeIo}; }
-
-// The accesses are inline in the transfers, each a root bridge call and a
-// test: a transfer reads as the handshake it performs and costs no more.
-#define INLINE_ACCESS [[gnu::always_inline]] static inline
-
-INLINE_ACCESS UINT64 KcsDataPort() { return (UINT64)IpmiTransportInstance.KcsBaseAddress; }
-INLINE_ACCESS UINT64 KcsStatusPort() { return (UINT64)IpmiTransportInstance.KcsBaseAddress + 1; }
-
-INLINE_ACCESS UINT8 KcsReadStatus(const KCS_IO &P) {
-  return IoRead8(P.RootBridge, KcsStatusPort());
-}
-INLINE_ACCESS UINT8 KcsReadState(const KCS_IO &P) { return KcsReadStatus(P) & StateMask; }
-INLINE_ACCESS UINT8 KcsReadData(const KCS_IO &P) { return IoRead8(P.RootBridge, KcsDataPort()); }
-INLINE_ACCESS VOID KcsWriteData(const KCS_IO &P, UINT8 Value) {
-  IoWrite8(P.RootBridge, KcsDataPort(), Value);
-}
-INLINE_ACCESS VOID KcsWriteControl(const KCS_IO &P, UINT8 Code) {
-  IoWrite8(P.RootBridge, KcsStatusPort(), Code);
+static KCS_PORTS KcsPorts() {
+  UINT64 Base = (UINT64)IpmiTransportInstance.KcsBaseAddress;
+  return {PciRootBridgeIo, Base, Base + 1};
 }
 
-INLINE_ACCESS VOID KcsClearObf(const KCS_IO &P) {
+static UINT8 KcsReadStatus(const KCS_PORTS &P) { return IoRead8(P.RootBridge, P.Status); }
+static UINT8 KcsReadState(const KCS_PORTS &P) { return KcsReadStatus(P) & StateMask; }
+static UINT8 KcsReadData(const KCS_PORTS &P) { return IoRead8(P.RootBridge, P.Data); }
+static VOID KcsWriteData(const KCS_PORTS &P, UINT8 Value) { IoWrite8(P.RootBridge, P.Data, Value); }
+static VOID KcsWriteControl(const KCS_PORTS &P, UINT8 Code) {
+  IoWrite8(P.RootBridge, P.Status, Code);
+}
+
+static VOID KcsClearObf(const KCS_PORTS &P) {
   if (KcsReadStatus(P) & Obf) {
     KcsReadData(P);
   }
 }
 
-INLINE_ACCESS VOID KcsAbort(const KCS_IO &P) { KcsWriteControl(P, GetStatusAbort); }
+static VOID KcsAbort(const KCS_PORTS &P) { KcsWriteControl(P, GetStatusAbort); }
 
 // The rest of a wait whose condition failed at its first read. Out of line,
-// and given the transfer's root bridge as a plain value: the transfer's own
-// copy then stays in a register.
+// and given the transfer's root bridge and status port as plain values: the
+// transfer's own copies then stay in registers.
 [[gnu::noinline]] static UINT32 KcsWaitStatusMissed(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge,
-                                                    UINT8 Mask, UINT8 Want, UINT32 Timeout) {
-  return WaitUntilMissed([=] { return (IoRead8(RootBridge, KcsStatusPort()) & Mask) == Want; },
-                         Timeout);
+                                                    UINT64 StatusPort, UINT8 Mask, UINT8 Want,
+                                                    UINT32 Timeout) {
+  return WaitUntilMissed(
+      [=] { return (IoRead8(RootBridge, StatusPort) & Mask) == Want; }, Timeout);
 }
 
 // Inline wherever a transfer waits: a wait whose condition holds is then one
 // status read and a test, as the handshake needs, and no call of the driver's
-// (WaitUntil's first test, written out so that the root bridge needs no
-// memory).
-[[gnu::always_inline]] static inline UINT32 KcsWaitStatus(const KCS_IO &P, UINT8 Mask,
+// (WaitUntil's first test, written out so that the ports need no memory).
+[[gnu::always_inline]] static inline UINT32 KcsWaitStatus(const KCS_PORTS &P, UINT8 Mask,
                                                           UINT8 Want, UINT32 Timeout) {
   if ((KcsReadStatus(P) & Mask) == Want) return 0;
-  return KcsWaitStatusMissed(P.RootBridge, Mask, Want, Timeout);
+  return KcsWaitStatusMissed(P.RootBridge, P.Status, Mask, Want, Timeout);
 }
-[[gnu::always_inline]] static inline UINT32 WaitIbfClear(const KCS_IO &P, UINT32 Timeout) {
+[[gnu::always_inline]] static inline UINT32 WaitIbfClear(const KCS_PORTS &P, UINT32 Timeout) {
   return KcsWaitStatus(P, Ibf, 0, Timeout);
 }
-[[gnu::always_inline]] static inline UINT32 WaitObfSet(const KCS_IO &P, UINT32 Timeout) {
+[[gnu::always_inline]] static inline UINT32 WaitObfSet(const KCS_PORTS &P, UINT32 Timeout) {
   return KcsWaitStatus(P, Obf, Obf, Timeout);
 }
 
-UINT32 KcsWaitIbfClear(UINT32 Timeout) { return WaitIbfClear(KcsIo(), Timeout); }
-UINT32 KcsWaitObfSet(UINT32 Timeout) { return WaitObfSet(KcsIo(), Timeout); }
+UINT32 KcsWaitIbfClear(UINT32 Timeout) { return WaitIbfClear(KcsPorts(), Timeout); }
+UINT32 KcsWaitObfSet(UINT32 Timeout) { return WaitObfSet(KcsPorts(), Timeout); }
 
 // Rare, and out of line: a transfer's code holds only the call.
-[[gnu::noinline]] static KCS_RECOVERY_OUTCOME KcsErrorRecovery(const KCS_IO &P) {
+[[gnu::noinline]] static KCS_RECOVERY_OUTCOME KcsErrorRecovery(const KCS_PORTS &P) {
   for (UINT32 Attempt = 0; Attempt < RecoveryAttempts; Attempt++) {
     if (WaitIbfClear(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
     KcsAbort(P);
@@ -95,11 +89,11 @@ UINT32 KcsWaitObfSet(UINT32 Timeout) { return WaitObfSet(KcsIo(), Timeout); }
   return KcsRecoveryGaveUp;
 }
 
-KCS_RECOVERY_OUTCOME KcsErrorRecovery() { return KcsErrorRecovery(KcsIo()); }
+KCS_RECOVERY_OUTCOME KcsErrorRecovery() { return KcsErrorRecovery(KcsPorts()); }
 
 // After a byte or control code: IBF clear, still WRITE_STATE, OBF cleared.
 // Inline, as the waits: it runs after every byte of a request.
-[[gnu::always_inline]] static inline EFI_STATUS KcsWriteStep(const KCS_IO &P) {
+[[gnu::always_inline]] static inline EFI_STATUS KcsWriteStep(const KCS_PORTS &P) {
   if (WaitIbfClear(P, BufferWaitTimeout)) {
     KcsAbort(P);
     return IPMI_ERROR_TIMEOUT;
@@ -117,7 +111,7 @@ EFI_STATUS KcsWriteTransfer(UINT8 *Frame, UINT32 Length) {
   if (Length == 0) {
     return IPMI_ERROR_STATE;
   }
-  const KCS_IO P = KcsIo();
+  const KCS_PORTS P = KcsPorts();
   if (WaitIbfClear(P, BufferWaitTimeout)) {
     return IPMI_ERROR_BUSY;
   }
@@ -149,7 +143,7 @@ EFI_STATUS KcsWriteTransfer(UINT8 *Frame, UINT32 Length) {
 }
 
 EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) {
-  const KCS_IO P = KcsIo();
+  const KCS_PORTS P = KcsPorts();
   // Counted in a local, which the accesses' calls cannot touch, and stored
   // on every way out.
   UINT32 Received = 0;
@@ -197,7 +191,7 @@ EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength)
 }
 
 UINT32 KcsWaitForSignal(UINT8 Selector, UINT32 Timeout) {
-  const KCS_IO P = KcsIo();
+  const KCS_PORTS P = KcsPorts();
   UINT8 Signal = Selector == IPMI_SIGNAL_OBF ? Obf : SmsAtn;
   // A port that nothing decodes reads 0xFF: that is no BMC, and no signal.
   return WaitUntil(
