@@ -126,8 +126,10 @@ struct _IPMI_TRANSPORT_PROTOCOL {
   IPMI_SEND_COMMAND SendCommand;
   IPMI_RECEIVE_RESPONSE ReceiveResponse;
   IPMI_WAIT_FOR_SIGNAL WaitForSignal;
-  /* KCS data port; status/command port is KcsBaseAddress + 1. Read at every
-   * register access, so a consumer may move it.
+  /* KCS data port; status/command port is KcsBaseAddress + 1. Read at the
+   * start of every transfer (the write of each SendCommand, the read of each
+   * ReceiveResponse), so a consumer may move it between calls; a value
+   * stored while a transfer runs takes effect at the next one.
    * BT: where the first SMBIOS type 38 structure names a BT interface at an
    * I/O port, the driver speaks BT and this holds the BT base: control
    * register at KcsBaseAddress, buffer at + 1, interrupt mask at + 2. The

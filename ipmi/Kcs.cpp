@@ -9,8 +9,10 @@ using namespace kcs;
 namespace {
 // What a transfer reaches the interface through, read once at its start: the
 // root bridge and the two registers. The base is read afresh for each
-// transfer, as a consumer may move it in the instance between calls; inside
-// one the values stay in registers rather than being loaded at every access.
+// transfer, as a consumer may move it in the instance between calls. Inside
+// one it stays as it was read: a store made meanwhile (by a timer callback)
+// cannot split a handshake across two interfaces, and the values stay in
+// registers instead of being loaded at every access.
 struct KCS_PORTS {
   EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge;
   UINT64 Data;

@@ -251,7 +251,7 @@ TEST_F(KcsTest, ExchangesNeedNeitherTimerEventNorClock) {
   }
 }
 
-TEST_F(KcsTest, BaseAddressIsReadAtEveryAccess) {
+TEST_F(KcsTest, BaseAddressIsReadAtEachTransfer) {
   auto moved = std::make_shared<KcsBmc>(0xCA8);
   bus().Attach(moved);
   proto_->KcsBaseAddress = 0xCA8;
@@ -260,6 +260,27 @@ TEST_F(KcsTest, BaseAddressIsReadAtEveryAccess) {
   EXPECT_EQ(r.status, EFI_SUCCESS);
   EXPECT_EQ(moved->Requests().size(), 1u);
   EXPECT_TRUE(bmc().Requests().empty());
+}
+
+// A callback that moves the base while a transfer runs splits no handshake
+// across two interfaces: the transfer finishes where it started.
+TEST_F(KcsTest, BaseMovedDuringATransferTakesEffectAtTheNextOne) {
+  auto moved = std::make_shared<KcsBmc>(0xCA8);
+  bus().Attach(moved);
+  fw().InterruptAfter(model::IsPortAccess, 4, TPL_CALLBACK,
+                      [&] { proto_->KcsBaseAddress = 0xCA8; });
+  ASSERT_EQ(Send(0x06, 0, 0x01, {0x11, 0x22}), EFI_SUCCESS);
+  EXPECT_EQ(bmc().Requests(), std::vector<Bytes>{Bytes({0x18, 0x01, 0x11, 0x22})});
+  EXPECT_EQ(proto_->KcsBaseAddress, 0xCA8);
+  for (uint64_t port = 0xCA8; port <= 0xCA9; port++) {
+    EXPECT_EQ(std::count_if(bus().Log().begin(), bus().Log().end(),
+                            [port](const auto &access) { return access.port == port; }),
+              0)
+        << "port " << port;
+  }
+  // The read transfer is the next one: it goes to 0xCA8, where no response waits.
+  EXPECT_NE(Receive(32).status, EFI_SUCCESS);
+  EXPECT_TRUE(moved->Requests().empty());
 }
 
 TEST(KcsSignalWait, PollsStatusUntilSignalOrDeadline) {
