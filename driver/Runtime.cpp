@@ -19,12 +19,7 @@ EFI_STATUS RuntimeStartup(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable)
 }
 
 VOID RuntimeTeardown() {
-  while (RuntimeLiveBlocks != nullptr) {
-    RUNTIME_BLOCK *Block = RuntimeLiveBlocks;
-    RuntimeLiveBlocks = Block->Next;
-    RuntimeZeroBlock(Block);
-    BS->FreePool(Block);
-  }
+  while (RuntimeLiveBlocks != nullptr) RuntimeFree(RuntimeLiveBlocks + 1);
 }
 
 VOID *RuntimeAllocateZeroed(UINTN Size) {

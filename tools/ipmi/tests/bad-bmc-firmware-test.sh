@@ -17,6 +17,7 @@ if [[ $# -ne 2 ]]; then
 fi
 tool=$1 driver=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/console-sections.sh"
 launcher=$here/../../../scripts/qemu-machine.sh
 for file in "$tool" "$driver"; do
   [[ -f $file ]] || { echo "bad-bmc-firmware-test: missing $file" >&2 && exit 2; }
@@ -78,7 +79,7 @@ start=$SECONDS
 elapsed=$((SECONDS - start))
 
 problems=()
-section() { awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt"; }
+section() { console_block "$work/console.txt" "$1"; }
 for entry in "${cases[@]}"; do
   IFS='|' read -r name scenario command want_rc lines <<<"$entry"
   text=$(section "$name")
@@ -98,17 +99,6 @@ for entry in "${cases[@]}"; do
   done
 done
 
-if [[ $rc -ne 0 ]]; then
-  problems+=("the boot failed (status $rc): $(cat "$work/launcher.err")")
-elif ! grep -qx '=== end' "$work/console.txt"; then
-  problems+=("startup.nsh did not run to its end")
-fi
+boot_problems "$rc" "$work/console.txt" "$work/launcher.err"
 
-if [[ ${#problems[@]} -ne 0 ]]; then
-  cat "$work/console.txt"
-  printf 'FAIL %s\n' "${problems[@]}" >&2
-  echo "bad BMC firmware test FAILED" >&2
-  exit 1
-fi
-[[ ${TOOL_TEST_SHOW:-0} == 1 ]] && cat "$work/console.txt"
-echo "bad BMC firmware test passed (${#cases[@]} cases in one boot of ${elapsed} s)"
+verdict "$work/console.txt" "bad BMC firmware test" "(${#cases[@]} cases in one boot of ${elapsed} s)"

@@ -23,6 +23,8 @@ for tool in mtype mcopy ipmitool ipmi-config; do
 done
 # shellcheck source-path=SCRIPTDIR
 source "$here/../../../scripts/ipmi-sim.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$here/console-sections.sh"
 
 umask 077
 work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-interchange.XXXXXX")
@@ -134,14 +136,8 @@ boot() {
   grep -qx '=== end' "$work/console-$n.txt" || problem "boot $n: startup.nsh did not run to its end"
 }
 # out N NAME: the guest's output of NAME in boot N; rc N NAME its status.
-out() {
-  awk -v name="=== $2" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console-$1.txt" |
-    sed '$d' | sed 's/[[:space:]]*$//'
-}
-rc() {
-  awk -v name="=== $2" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console-$1.txt" |
-    tail -n1 | sed -n 's/^rc //p'
-}
+out() { console_output "$work/console-$1.txt" "$2"; }
+rc() { console_rc "$work/console-$1.txt" "$2"; }
 want_rc() { [[ $(rc "$1" "$2") == "$3" ]] || problem "boot $1 $2: rc $(rc "$1" "$2"), want $3:"$'\n'"$(out "$1" "$2")"; }
 # same WHAT FILE-A FILE-B: the two equal, line for line.
 same() {

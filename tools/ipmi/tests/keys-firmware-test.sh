@@ -17,6 +17,7 @@ if [[ $# -ne 2 ]]; then
 fi
 tool=$1 driver=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/console-sections.sh"
 launcher=$here/../../../scripts/qemu-machine.sh
 for file in "$tool" "$driver"; do
   [[ -f $file ]] || { echo "keys-firmware-test: missing $file" >&2 && exit 2; }
@@ -52,7 +53,7 @@ IPMI_NEW_PASSWORD=$password "$launcher" --bmc openipmi --sim-config "$here/openi
   "$work/volume" >"$work/console.txt" 2>"$work/launcher.err" || rc=$?
 took=$((SECONDS - start))
 
-section() { awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt"; }
+section() { console_block "$work/console.txt" "$1"; }
 problems=()
 [[ $rc -eq 0 ]] || problems+=("the boot or the login failed (status $rc): $(cat "$work/launcher.err")")
 # EFI_ABORTED, as the Shell shows lasterror (without the error bit).

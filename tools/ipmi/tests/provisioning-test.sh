@@ -20,6 +20,7 @@ if [[ $# -ne 3 ]]; then
 fi
 mode=$1 tool=$2 driver=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/console-sections.sh"
 launcher=$here/../../../scripts/qemu-machine.sh
 case $mode in
   openipmi) machine=(--bmc openipmi --sim-config "$here/openipmi") ;;
@@ -374,14 +375,8 @@ rc=0
 
 problems=()
 # The guest's output of a command, less its rc line and trailing blanks.
-section() {
-  awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt" |
-    sed '$d' | sed 's/[[:space:]]*$//'
-}
-guest_rc() {
-  awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt" |
-    tail -n1 | sed -n 's/^rc //p'
-}
+section() { console_output "$work/console.txt" "$1"; }
+guest_rc() { console_rc "$work/console.txt" "$1"; }
 normalise() {
   local name=$1 entry script=""
   for entry in "${differences[@]}"; do
@@ -473,11 +468,7 @@ if [[ $mode == openipmi ]]; then
   done
 fi
 
-if [[ $rc -ne 0 ]]; then
-  problems+=("the boot failed (status $rc): $(cat "$work/launcher.err")")
-elif ! grep -qx '=== end' "$work/console.txt"; then
-  problems+=("startup.nsh did not run to its end")
-fi
+boot_problems "$rc" "$work/console.txt" "$work/launcher.err"
 
 for line in "${pending[@]}"; do
   echo "PENDING $line: not built yet"
@@ -485,11 +476,4 @@ done
 for line in "${differing[@]}"; do
   echo "DIFFERS $line"
 done
-if [[ ${#problems[@]} -ne 0 ]]; then
-  cat "$work/console.txt"
-  printf 'FAIL %s\n' "${problems[@]}" >&2
-  echo "provisioning test '$mode' FAILED" >&2
-  exit 1
-fi
-[[ ${TOOL_TEST_SHOW:-0} == 1 ]] && cat "$work/console.txt"
-echo "provisioning test '$mode' passed (${#run[@]} commands, ${#pending[@]} pending)"
+verdict "$work/console.txt" "provisioning test '$mode'" "(${#run[@]} commands, ${#pending[@]} pending)"

@@ -25,6 +25,7 @@ if [[ $# -ne 3 ]]; then
 fi
 tool=$1 driver=$2 compare=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/console-sections.sh"
 launcher=$here/../../../scripts/qemu-machine.sh
 for file in "$tool" "$driver" "$compare"; do
   [[ -f $file ]] || { echo "saved-files-test: missing $file" >&2 && exit 2; }
@@ -147,14 +148,8 @@ rc=0
 
 problems=()
 # The guest's output of a command, less its rc line and trailing blanks.
-section() {
-  awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt" |
-    sed '$d' | sed 's/[[:space:]]*$//'
-}
-guest_rc() {
-  awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt" |
-    tail -n1 | sed -n 's/^rc //p'
-}
+section() { console_output "$work/console.txt" "$1"; }
+guest_rc() { console_rc "$work/console.txt" "$1"; }
 same_file() {
   local what=$1 ours=$2 theirs=$3
   if [[ ! -s $theirs ]]; then
@@ -226,17 +221,6 @@ if [[ -s $dump ]]; then
   done
 fi
 
-if [[ $rc -ne 0 ]]; then
-  problems+=("the boot failed (status $rc): $(cat "$work/launcher.err")")
-elif ! grep -qx '=== end' "$work/console.txt"; then
-  problems+=("startup.nsh did not run to its end")
-fi
+boot_problems "$rc" "$work/console.txt" "$work/launcher.err"
 
-if [[ ${#problems[@]} -ne 0 ]]; then
-  cat "$work/console.txt"
-  printf 'FAIL %s\n' "${problems[@]}" >&2
-  echo "saved files test FAILED" >&2
-  exit 1
-fi
-[[ ${TOOL_TEST_SHOW:-0} == 1 ]] && cat "$work/console.txt"
-echo "saved files test passed (${#files[@]} files, $(wc -w <<<"$keywords") keywords)"
+verdict "$work/console.txt" "saved files test" "(${#files[@]} files, $(wc -w <<<"$keywords") keywords)"

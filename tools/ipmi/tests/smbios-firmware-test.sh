@@ -24,6 +24,7 @@ if [[ $# -ne 3 ]]; then
 fi
 table=$1 tool=$2 compare=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/console-sections.sh"
 launcher=$here/../../../scripts/qemu-machine.sh
 for file in "$tool" "$compare"; do
   [[ -f $file ]] || { echo "smbios-firmware-test: missing $file" >&2 && exit 2; }
@@ -107,7 +108,7 @@ if [[ $rc -ne 0 ]]; then
   tail -n 30 "$work/console.txt" >&2
   exit 1
 fi
-section() { awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt"; }
+section() { console_block "$work/console.txt" "$1"; }
 section view >"$work/view.txt"
 section dump >"$work/dump.txt"
 

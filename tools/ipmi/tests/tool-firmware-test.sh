@@ -19,6 +19,7 @@ if [[ $# -ne 3 ]]; then
 fi
 mode=$1 tool=$2 driver=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/console-sections.sh"
 launcher=$here/../../../scripts/qemu-machine.sh
 
 case $mode in
@@ -111,7 +112,7 @@ rc=0
   >"$work/console.txt" 2>"$work/launcher.err" || rc=$?
 
 problems=()
-section() { awk -v name="=== $1" '$0 == name { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt"; }
+section() { console_block "$work/console.txt" "$1"; }
 
 # expect NAME LASTERROR [LINE ...]: the section ends with "rc LASTERROR" and
 # holds every LINE.
@@ -241,17 +242,6 @@ else
   expect get-message 0x0 '~ [0-9a-f]{2}( [0-9a-f]{2})*'
 fi
 
-if [[ $rc -ne 0 ]]; then
-  problems+=("the boot failed (status $rc): $(cat "$work/launcher.err")")
-elif ! grep -qx '=== end' "$work/console.txt"; then
-  problems+=("startup.nsh did not run to its end")
-fi
+boot_problems "$rc" "$work/console.txt" "$work/launcher.err"
 
-if [[ ${#problems[@]} -ne 0 ]]; then
-  cat "$work/console.txt"
-  printf 'FAIL %s\n' "${problems[@]}" >&2
-  echo "tool firmware test '$mode' FAILED" >&2
-  exit 1
-fi
-[[ ${TOOL_TEST_SHOW:-0} == 1 ]] && cat "$work/console.txt"
-echo "tool firmware test '$mode' passed"
+verdict "$work/console.txt" "tool firmware test '$mode'"
