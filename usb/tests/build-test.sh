@@ -9,7 +9,9 @@
 #                 clear copy made here, in this run's private folder) signs
 #                 both images, and the stick holds exactly those and the texts
 #   ninja         the whole project, tests included, configures for Ninja and
-#                 its build plan holds (a dry run: no two rules make one file)
+#                 its build plan holds (a dry run: no two rules make one file);
+#                 the images built with Ninja leave nothing to do for a second
+#                 build (the stick image is not made again)
 # environment: OVMF_KEY_DIR holds PkKek-1-snakeoil.key and .pem (default /usr/share/ovmf)
 set -euo pipefail
 
@@ -51,6 +53,14 @@ if [[ $mode == ninja ]]; then
     >"$work/ninja.log" 2>&1; then
     cat "$work/ninja.log"
     problems+=("the Ninja build does not configure or plan")
+  fi
+  if ! { cmake -G Ninja -S "$source" -B "$work/again" -DIPMI_BUILD_TESTS=OFF &&
+    cmake --build "$work/again" -j4; } >"$work/again.log" 2>&1; then
+    cat "$work/again.log"
+    problems+=("the images do not build with Ninja")
+  elif ! plan=$(cmake --build "$work/again" -- -n 2>&1) || [[ $plan != *"no work to do"* ]]; then
+    echo "$plan"
+    problems+=("a second build with nothing changed still has work to do")
   fi
 elif [[ $mode == reproducible ]]; then
   # Different depths and names: nothing of the folder may reach the images.
