@@ -205,6 +205,8 @@ EFI_STATUS CheckoutSection(CHECKOUT *C, const CONFIG_SECTION *Section, UINT8 Num
     const CONFIG_KEY *Key = &Section->Keys[K];
     if (Key->Block == BlockNone || (Key->Flags & KeyHidden)) continue;
     if (Key->Flags & KeyNumbered) {
+      EFI_STATUS Status = ConfigBmcCiphers(C->Bmc);
+      if (EFI_ERROR(Status)) return Status;
       for (UINT8 E = 0; E < C->Bmc->Ciphers; E++) {
         EFI_STATUS Status = CheckoutKey(C, Section, Number, Key, C->Bmc->CipherIds[E]);
         if (EFI_ERROR(Status)) return Status;
@@ -227,6 +229,11 @@ EFI_STATUS Checkout(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   Status = ConfigBmcOpen(&Bmc, Tool, What);
   CHECKOUT C = {};
   C.Bmc = &Bmc;
+  // The user sections need the number of users: asked with the first user
+  // they read.
+  UINT8 FirstUser = Options.Count == 0 ? 1 : 0;
+  for (UINTN I = 0; I < Options.Count && FirstUser == 0; I++) FirstUser = Options.Selected[I].Number;
+  if (!EFI_ERROR(Status) && FirstUser != 0) Status = ConfigBmcUsers(&Bmc, FirstUser);
   for (UINTN S = 0; S < ConfigSectionCount && !EFI_ERROR(Status); S++) {
     const CONFIG_SECTION *Section = &ConfigSections[S];
     if (Section->LeftOut) continue;
@@ -402,6 +409,13 @@ EFI_STATUS Bind(IPMI_TOOL *Tool, const CHAR16 *What, const CHAR16 *File, CONFIG_
     CONFIG_TEXT Name = {};
     AddKeyName(&Name, Item.Section, Item.SectionNumber, Item.Key, Item.KeyNumber);
     const char *Why = nullptr;
+    EFI_STATUS Status = EFI_SUCCESS;
+    if (Item.Section->Numbered) Status = ConfigBmcUsers(Bmc, Item.SectionNumber);
+    if (!EFI_ERROR(Status) && (Item.Key->Flags & KeyNumbered)) Status = ConfigBmcCiphers(Bmc);
+    if (EFI_ERROR(Status)) {
+      ConfigTextFree(&Name);
+      return Status;
+    }
     if (Item.Section->Numbered && Item.SectionNumber > Bmc->Users) {
       Why = "the BMC has no such user";
     } else if (!ConfigBmcPlace(Bmc, Item.Key, Item.KeyNumber, &Item.Byte, &Item.Mask)) {
@@ -413,7 +427,7 @@ EFI_STATUS Bind(IPMI_TOOL *Tool, const CHAR16 *What, const CHAR16 *File, CONFIG_
     }
     ConfigTextFree(&Name);
     if (Why != nullptr || Item.Leave) continue;
-    EFI_STATUS Status = ConfigBmcBlock(Bmc, Item.Key->Block,
+    Status = ConfigBmcBlock(Bmc, Item.Key->Block,
                                        ConfigBlockIndex(Item.Key, Item.SectionNumber), &Item.Block);
     if (EFI_ERROR(Status)) return Status;
   }
@@ -434,28 +448,52 @@ BOOLEAN SameBytes(const CONFIG_BLOCK *B) {
   return TRUE;
 }
 
-// Would an enabled user be left who can log in over LAN as administrator?
-// Enable states a BMC does not report count as enabled.
+// Does the channel setting (volatile or not) let an administrator in over LAN?
+BOOLEAN ChannelAdmits(const CONFIG_BLOCK *Channel) {
+  return Channel->Code != 0 || ((Channel->Data[0] & 0x07) != 0 &&
+                                (Channel->Data[1] & 0x0F) >= ConfigPrivilegeAdministrator);
+}
+
+// Would an enabled user be left who can log in over LAN as administrator,
+// now and after the BMC's next reset (the non-volatile setting)? Enable
+// states a BMC does not report count as enabled.
 EFI_STATUS AdministratorLeft(CONFIG_BMC *Bmc, BOOLEAN *Left) {
   *Left = FALSE;
-  CONFIG_BLOCK *Channel;
-  EFI_STATUS Status = ConfigBmcBlock(Bmc, BlockChannelVolatile, 0, &Channel);
-  if (EFI_ERROR(Status)) return Status;
-  if (Channel->Code == 0 && ((Channel->Data[0] & 0x07) == 0 ||
-                             (Channel->Data[1] & 0x0F) < ConfigPrivilegeAdministrator)) {
-    return EFI_SUCCESS;  // LAN disabled, or no one above operator on it
+  const CONFIG_BLOCK_KIND Settings[] = {BlockChannelVolatile, BlockChannelNonVolatile};
+  for (CONFIG_BLOCK_KIND Kind : Settings) {
+    CONFIG_BLOCK *Channel;
+    EFI_STATUS Status = ConfigBmcBlock(Bmc, Kind, 0, &Channel);
+    if (EFI_ERROR(Status)) return Status;
+    if (!ChannelAdmits(Channel)) return EFI_SUCCESS;  // LAN disabled, or no one above operator
   }
-  for (UINT8 User = 1; User <= Bmc->Users && !*Left; User++) {
+  EFI_STATUS Status = ConfigBmcUsers(Bmc, 1);
+  for (UINT8 User = 1; User <= Bmc->Users && !*Left && !EFI_ERROR(Status); User++) {
     CONFIG_BLOCK *Access, *Enable;
+    // One Get User Access answers for both.
     Status = ConfigBmcBlock(Bmc, BlockUserAccess, User, &Access);
     if (!EFI_ERROR(Status)) Status = ConfigBmcBlock(Bmc, BlockUserEnable, User, &Enable);
-    if (EFI_ERROR(Status)) return Status;
-    if (Access->Code != 0) continue;
+    if (EFI_ERROR(Status) || Access->Code != 0) continue;
     BOOLEAN Enabled = Enable->Code != 0 && !Enable->Given ? TRUE : Enable->Data[0] != 0;
     *Left = Enabled && (Access->Data[0] & 0x10) != 0 &&
             (Access->Data[0] & 0x0F) == ConfigPrivilegeAdministrator;
   }
-  return EFI_SUCCESS;
+  return Status;
+}
+
+// Only a file that changes a channel's access or a user's access or enable
+// state can leave the BMC without a LAN administrator; the others are not
+// checked, and cost no reads for it.
+BOOLEAN TouchesLogins(const LOADED &Loaded) {
+  for (UINTN I = 0; I < Loaded.Count; I++) {
+    const ITEM &Item = Loaded.Items[I];
+    if (Item.Leave) continue;
+    CONFIG_BLOCK_KIND Kind = Item.Key->Block;
+    if (Kind == BlockChannelVolatile || Kind == BlockChannelNonVolatile ||
+        Kind == BlockUserAccess || Kind == BlockUserEnable) {
+      return TRUE;
+    }
+  }
+  return FALSE;
 }
 
 VOID AddValue(CONFIG_TEXT *T, const ITEM &Item, const UINT8 *Data) {
@@ -514,7 +552,7 @@ EFI_STATUS Commit(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     Status = EFI_DEVICE_ERROR;
   }
   BOOLEAN Left = TRUE;
-  if (!EFI_ERROR(Status)) Status = AdministratorLeft(&Bmc, &Left);
+  if (!EFI_ERROR(Status) && TouchesLogins(Loaded)) Status = AdministratorLeft(&Bmc, &Left);
   if (!EFI_ERROR(Status) && !Left && !Options.Force) {
     ToolError(Tool,
               EFI_TEXT("ipmi: %s: %s: no enabled user could log in over LAN channel %d as "

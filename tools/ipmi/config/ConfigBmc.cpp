@@ -134,12 +134,17 @@ EFI_STATUS Exchange(CONFIG_BMC *Bmc, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
 EFI_STATUS ConfigBmcOpen(CONFIG_BMC *Bmc, IPMI_TOOL *Tool, const CHAR16 *What) {
   *Bmc = {};
   Bmc->Tool = Tool;
+  Bmc->What = What;
   VOID *Pool = nullptr;
   if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, MaxBlocks * sizeof(CONFIG_BLOCK), &Pool)) ||
       Pool == nullptr) {
     return ToolFail(Tool, What, EFI_OUT_OF_RESOURCES);
   }
   Bmc->Blocks = (CONFIG_BLOCK *)Pool;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ConfigBmcChannel(CONFIG_BMC *Bmc) {
   IPMI_RESPONSE Response;
   for (UINT8 Channel = 1; Channel <= 11 && Bmc->Channel == 0; Channel++) {
     EFI_STATUS Status = Exchange(Bmc, EFI_TEXT("config: Get Channel Info"), IpmiNetFnApp,
@@ -149,15 +154,34 @@ EFI_STATUS ConfigBmcOpen(CONFIG_BMC *Bmc, IPMI_TOOL *Tool, const CHAR16 *What) {
     if (Response.CompletionCode == 0 && (Medium == 0x04 || Medium == 0x06)) Bmc->Channel = Channel;
   }
   if (Bmc->Channel == 0) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: the BMC names no LAN channel: EFI_NOT_FOUND\n"), What);
+    ToolError(Bmc->Tool, EFI_TEXT("ipmi: %s: the BMC names no LAN channel: EFI_NOT_FOUND\n"),
+              Bmc->What);
     return EFI_NOT_FOUND;
   }
-  const UINT8 First[] = {Bmc->Channel, 1};
-  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("config: Get User Access"), IpmiNetFnApp,
-                                  CmdGetUserAccess, First, sizeof(First), &Response, 4);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ConfigBmcUsers(CONFIG_BMC *Bmc, UINT8 Hint) {
+  CONFIG_BLOCK *Block = nullptr;
+  const UINT8 Tried[] = {Hint, 1};
+  for (UINT8 User : Tried) {
+    if (Bmc->UsersRead) return EFI_SUCCESS;
+    if (User == 0 || User > ConfigMaxUsers) continue;
+    EFI_STATUS Status = ConfigBmcBlock(Bmc, BlockUserAccess, User, &Block);
+    if (EFI_ERROR(Status)) return Status;
+  }
+  if (Bmc->UsersRead) return EFI_SUCCESS;
+  IPMI_RESPONSE Refusal = {};
+  Refusal.CompletionCode = Block->Code;
+  return ToolCheckResponse(Bmc->Tool, EFI_TEXT("config: Get User Access"), &Refusal, 0);
+}
+
+EFI_STATUS ConfigBmcCiphers(CONFIG_BMC *Bmc) {
+  if (Bmc->CiphersRead) return EFI_SUCCESS;
+  EFI_STATUS Status = ConfigBmcChannel(Bmc);
   if (EFI_ERROR(Status)) return Status;
-  Bmc->Users = Response.Data[0] & 0x3F;
-  if (Bmc->Users > ConfigMaxUsers) Bmc->Users = ConfigMaxUsers;
+  Bmc->CiphersRead = TRUE;
+  IPMI_RESPONSE Response;
   // A BMC without the cipher suite parameters has no such keys.
   const UINT8 Count[] = {Bmc->Channel, ParamCipherCount, 0, 0};
   Status = Exchange(Bmc, EFI_TEXT("config: Get LAN Configuration Parameters"), IpmiNetFnTransport,
@@ -190,47 +214,112 @@ UINT8 ConfigBlockIndex(const CONFIG_KEY *Key, UINT8 SectionNumber) {
   return Key->Block == BlockLan || Key->Block == BlockSol ? Key->Param : SectionNumber;
 }
 
-EFI_STATUS ConfigBmcBlock(CONFIG_BMC *Bmc, CONFIG_BLOCK_KIND Kind, UINT8 Index,
-                          CONFIG_BLOCK **Found) {
+namespace {
+
+CONFIG_BLOCK *FindBlock(CONFIG_BMC *Bmc, CONFIG_BLOCK_KIND Kind, UINT8 Index) {
   for (UINTN I = 0; I < Bmc->Count; I++) {
-    if (Bmc->Blocks[I].Kind == Kind && Bmc->Blocks[I].Index == Index) {
-      *Found = &Bmc->Blocks[I];
-      return EFI_SUCCESS;
-    }
+    if (Bmc->Blocks[I].Kind == Kind && Bmc->Blocks[I].Index == Index) return &Bmc->Blocks[I];
   }
-  if (Bmc->Count == MaxBlocks) return ToolFail(Bmc->Tool, EFI_TEXT("config"), EFI_OUT_OF_RESOURCES);
-  CONFIG_BLOCK *Block = &Bmc->Blocks[Bmc->Count];
+  return nullptr;
+}
+
+// A new block, not yet read (Code ConfigUnreadable), or nullptr when full.
+CONFIG_BLOCK *AddBlock(CONFIG_BMC *Bmc, CONFIG_BLOCK_KIND Kind, UINT8 Index) {
+  if (Bmc->Count == MaxBlocks) return nullptr;
+  CONFIG_BLOCK *Block = &Bmc->Blocks[Bmc->Count++];
   *Block = {};
   Block->Kind = Kind;
   Block->Index = Index;
   Block->Size = BlockSize(Kind, Index);
   Block->Code = ConfigUnreadable;
+  return Block;
+}
+
+BOOLEAN Absent(const CONFIG_BMC *Bmc, UINT8 NetFn, UINT8 Cmd) {
+  for (UINT8 I = 0; I < Bmc->AbsentCount; I++) {
+    if (Bmc->Absent[I].NetFn == NetFn && Bmc->Absent[I].Cmd == Cmd) return TRUE;
+  }
+  return FALSE;
+}
+
+// The block's value out of its Get command's answer (completion code 00h).
+EFI_STATUS Fill(CONFIG_BMC *Bmc, CONFIG_BLOCK *Block, const EXCHANGE &X,
+                const IPMI_RESPONSE &Response, const CHAR16 *What) {
+  Block->Code = Response.CompletionCode;
+  // ipmi_sim, among others, answers CCh for an id that has no name.
+  if (Block->Kind == BlockUserName && Block->Code == CodeInvalidData) {
+    Block->Code = 0;
+  } else if (Block->Code == 0) {
+    EFI_STATUS Status =
+        ToolCheckResponse(Bmc->Tool, What, &Response, (UINT32)(X.Skip + Block->Size));
+    if (EFI_ERROR(Status)) return Status;
+    for (UINT8 I = 0; I < Block->Size; I++) Block->Data[I] = Response.Data[X.Skip + I];
+    if (Block->Kind == BlockPowerPolicy) Block->Data[0] = (UINT8)(Response.Data[0] >> 5 & 3);
+    if (Block->Kind == BlockUserEnable) {
+      // Bits 7:6: 01b enabled, 10b disabled, 00b not said.
+      UINT8 State = Response.Data[1] >> 6;
+      Block->Data[0] = State == 1;
+      if (State != 1 && State != 2) Block->Code = ConfigUnreadable;
+    }
+    if (Block->Kind == BlockUserAccess && !Bmc->UsersRead) {
+      Bmc->UsersRead = TRUE;
+      Bmc->Users = Response.Data[0] & 0x3F;
+      if (Bmc->Users > ConfigMaxUsers) Bmc->Users = ConfigMaxUsers;
+    }
+  }
+  for (UINT8 I = 0; I < ConfigBlockMax; I++) Block->Original[I] = Block->Data[I];
+  return EFI_SUCCESS;
+}
+
+BOOLEAN NeedsChannel(CONFIG_BLOCK_KIND Kind) {
+  return Kind == BlockLan || Kind == BlockSol || Kind == BlockChannelVolatile ||
+         Kind == BlockChannelNonVolatile || Kind == BlockUserAccess || Kind == BlockUserEnable ||
+         Kind == BlockUserPayload;
+}
+
+}  // namespace
+
+EFI_STATUS ConfigBmcBlock(CONFIG_BMC *Bmc, CONFIG_BLOCK_KIND Kind, UINT8 Index,
+                          CONFIG_BLOCK **Found) {
+  *Found = FindBlock(Bmc, Kind, Index);
+  if (*Found != nullptr) return EFI_SUCCESS;
+  if (NeedsChannel(Kind)) {
+    EFI_STATUS Status = ConfigBmcChannel(Bmc);
+    if (EFI_ERROR(Status)) return Status;
+  }
+  // Get User Access answers for both of a user's blocks.
+  BOOLEAN Pair = Kind == BlockUserAccess || Kind == BlockUserEnable;
+  if (Bmc->Count + (Pair ? 2 : 1) > MaxBlocks) {
+    return ToolFail(Bmc->Tool, EFI_TEXT("config"), EFI_OUT_OF_RESOURCES);
+  }
+  CONFIG_BLOCK *Block = AddBlock(Bmc, Kind, Index);
+  CONFIG_BLOCK *Sibling = nullptr;
+  if (Pair) {
+    Sibling = AddBlock(Bmc, Kind == BlockUserAccess ? BlockUserEnable : BlockUserAccess, Index);
+  }
   EXCHANGE X;
   if (GetRequest(Bmc, Block, &X)) {
     CHAR16 What[64];
     UnicodeSPrint(What, sizeof(What), EFI_TEXT("config: %s"), Name(Kind));
-    IPMI_RESPONSE Response;
-    EFI_STATUS Status = Exchange(Bmc, What, X.NetFn, X.Cmd, X.Request, X.RequestSize, &Response);
-    if (EFI_ERROR(Status)) return Status;
-    Block->Code = Response.CompletionCode;
-    // ipmi_sim, among others, answers CCh for an id that has no name.
-    if (Kind == BlockUserName && Block->Code == CodeInvalidData) {
-      Block->Code = 0;
-    } else if (Block->Code == 0) {
-      Status = ToolCheckResponse(Bmc->Tool, What, &Response, (UINT32)(X.Skip + Block->Size));
+    IPMI_RESPONSE Response = {};
+    if (Absent(Bmc, X.NetFn, X.Cmd)) {
+      Response.CompletionCode = IpmiCompletionInvalidCommand;
+    } else {
+      EFI_STATUS Status = Exchange(Bmc, What, X.NetFn, X.Cmd, X.Request, X.RequestSize, &Response);
       if (EFI_ERROR(Status)) return Status;
-      for (UINT8 I = 0; I < Block->Size; I++) Block->Data[I] = Response.Data[X.Skip + I];
-      if (Kind == BlockPowerPolicy) Block->Data[0] = (UINT8)(Response.Data[0] >> 5 & 3);
-      if (Kind == BlockUserEnable) {
-        // Bits 7:6: 01b enabled, 10b disabled, 00b not said.
-        UINT8 State = Response.Data[1] >> 6;
-        Block->Data[0] = State == 1;
-        if (State != 1 && State != 2) Block->Code = ConfigUnreadable;
+      if (Response.CompletionCode == IpmiCompletionInvalidCommand &&
+          Bmc->AbsentCount < ConfigAbsentMax) {
+        Bmc->Absent[Bmc->AbsentCount++] = {X.NetFn, X.Cmd};
       }
     }
+    EFI_STATUS Status = Fill(Bmc, Block, X, Response, What);
+    if (!EFI_ERROR(Status) && Sibling != nullptr) {
+      EXCHANGE SiblingX;
+      GetRequest(Bmc, Sibling, &SiblingX);
+      Status = Fill(Bmc, Sibling, SiblingX, Response, What);
+    }
+    if (EFI_ERROR(Status)) return Status;
   }
-  for (UINT8 I = 0; I < ConfigBlockMax; I++) Block->Original[I] = Block->Data[I];
-  Bmc->Count++;
   *Found = Block;
   return EFI_SUCCESS;
 }

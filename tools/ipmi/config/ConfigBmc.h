@@ -20,24 +20,49 @@ struct CONFIG_BLOCK {
   UINT8 Original[ConfigBlockMax];
 };
 
+// A command the BMC answered C1h (Invalid Command): not asked again.
+struct CONFIG_ABSENT {
+  UINT8 NetFn, Cmd;
+};
+constexpr UINT8 ConfigAbsentMax = 16;
+
+// Everything is read on first need and once: a commit asks only what its
+// file's keys need.
 struct CONFIG_BMC {
   IPMI_TOOL *Tool;
-  UINT8 Channel;  // the LAN channel
-  UINT8 Users;    // user ids the BMC has
-  UINT8 Ciphers;  // cipher suite ids in CipherIds, in parameter 23's order
+  const CHAR16 *What;  // the command, for the failures reported
+  UINT8 Channel;       // the LAN channel; 0 until first needed
+  UINT8 Users;         // user ids the BMC has, once UsersRead
+  BOOLEAN UsersRead;   // a Get User Access answered
+  BOOLEAN CiphersRead;
+  UINT8 Ciphers;       // cipher suite ids in CipherIds, in parameter 23's order
   UINT8 CipherIds[16];
+  CONFIG_ABSENT Absent[ConfigAbsentMax];
+  UINT8 AbsentCount;
   CONFIG_BLOCK *Blocks;
   UINTN Count;
 };
 
-// Finds the LAN channel (the first of 1 to 11 whose medium is a LAN), the
-// number of user ids and the cipher suite ids. Returns EFI_SUCCESS, or the
-// failure, reported under What.
+// Ready to read, nothing asked yet. Returns EFI_SUCCESS, or
+// EFI_OUT_OF_RESOURCES, reported under What.
 EFI_STATUS ConfigBmcOpen(CONFIG_BMC *Bmc, IPMI_TOOL *Tool, const CHAR16 *What);
+// The LAN channel (the first of 1 to 11 whose medium is a LAN), looked up
+// once. Returns EFI_SUCCESS, or the failure, reported.
+EFI_STATUS ConfigBmcChannel(CONFIG_BMC *Bmc);
+// The number of user ids into Bmc->Users, from the Get User Access of user
+// Hint (which the caller is about to need) or else user 1. Returns
+// EFI_SUCCESS, or the failure, reported.
+EFI_STATUS ConfigBmcUsers(CONFIG_BMC *Bmc, UINT8 Hint);
+// The cipher suite ids (LAN parameters 22 and 23) into Bmc->Ciphers and
+// CipherIds, read once; a BMC without them has none. Returns EFI_SUCCESS, or
+// the failure, reported.
+EFI_STATUS ConfigBmcCiphers(CONFIG_BMC *Bmc);
 // Releases the blocks (clearing them: they may hold a password).
 VOID ConfigBmcClose(CONFIG_BMC *Bmc);
 
-// The block of Kind and Index, read from the BMC on first use. Returns
+// The block of Kind and Index, read from the BMC on first use (a user's
+// access and enable blocks come from one Get User Access; a command the BMC
+// answered C1h is not asked again, its blocks get that code). Returns
 // EFI_SUCCESS (the block's Code says whether the BMC gave its value), or
 // the exchange's failure, reported (an answer too short for the block
 // among them).
@@ -52,6 +77,6 @@ UINT8 ConfigBlockIndex(const CONFIG_KEY *Key, UINT8 SectionNumber);
 EFI_STATUS ConfigBmcWrite(CONFIG_BMC *Bmc, CONFIG_BLOCK *Block, UINT8 *Code);
 
 // Where a key's field lies in its block: FALSE for a cipher suite id the
-// BMC does not list.
+// BMC does not list (ConfigBmcCiphers first, for a numbered key).
 BOOLEAN ConfigBmcPlace(const CONFIG_BMC *Bmc, const CONFIG_KEY *Key, UINT8 KeyNumber, UINT8 *Byte,
                        UINT16 *Mask);

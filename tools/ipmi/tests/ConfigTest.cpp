@@ -523,6 +523,136 @@ TEST_F(ConfigTest, DisablingTheOnlyAdministratorIsRefused) {
   EXPECT_TRUE(bmc.sets.empty());
 }
 
+// A file that leaves no LAN administrator, now or after the BMC's next
+// reset (the non-volatile channel setting), is refused; one that leaves one
+// commits.
+struct LockOutCase {
+  const char *name;
+  const char *file;
+  EFI_STATUS status;
+};
+
+const LockOutCase kLockOutCases[] = {
+    {"volatile disabled", "Section Lan_Channel\n\tVolatile_Access_Mode Disabled\nEndSection\n",
+     EFI_ACCESS_DENIED},
+    {"non-volatile disabled",
+     "Section Lan_Channel\n\tNon_Volatile_Access_Mode Disabled\nEndSection\n", EFI_ACCESS_DENIED},
+    {"non-volatile limit",
+     "Section Lan_Channel\n\tNon_Volatile_Channel_Privilege_Limit Operator\nEndSection\n",
+     EFI_ACCESS_DENIED},
+    {"no messaging", "Section User2\n\tLan_Enable_IPMI_Msgs No\nEndSection\n", EFI_ACCESS_DENIED},
+    {"non-volatile shared", "Section Lan_Channel\n\tNon_Volatile_Access_Mode Shared\nEndSection\n",
+     EFI_SUCCESS},
+};
+
+class ConfigLockOutTest : public ::testing::TestWithParam<LockOutCase> {};
+
+TEST_P(ConfigLockOutTest, RefusedWhenNoAdministratorIsLeftEitherWay) {
+  ToolRig rig;
+  StatefulBmc bmc;
+  bmc.Attach(rig);
+  rig.files()[u"fs0:\\bmc.conf"] = File(GetParam().file);
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+  EXPECT_EQ(r.status, GetParam().status) << r.err;
+  if (GetParam().status != EFI_SUCCESS) {
+    EXPECT_NE(r.err.find("no enabled user could log in over LAN channel 1 as administrator"),
+              std::string::npos) << r.err;
+    EXPECT_TRUE(bmc.sets.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ConfigLockOutTest, ::testing::ValuesIn(kLockOutCases),
+                         [](const auto &info) {
+                           std::string n;
+                           for (const char *p = info.param.name; *p; p++) n += isalnum(*p) ? *p : '_';
+                           return n;
+                         });
+
+// The requests a run made, as (NetFn, Cmd, data) in order.
+std::vector<Bytes> Exchanges(ToolRig &rig, size_t from) {
+  std::vector<Bytes> out;
+  const auto &all = rig.bmc().Requests();
+  for (size_t i = from; i < all.size(); i++) {
+    Bytes r = all[i];
+    r[0] >>= 2;
+    out.push_back(r);
+  }
+  return out;
+}
+
+size_t CountOf(const std::vector<Bytes> &requests, uint8_t netfn, uint8_t cmd) {
+  size_t n = 0;
+  for (const Bytes &r : requests) n += r[0] == netfn && r[1] == cmd;
+  return n;
+}
+
+bool NoneRepeated(const std::vector<Bytes> &requests) {
+  std::set<Bytes> seen;
+  for (const Bytes &r : requests) {
+    if (!seen.insert(r).second) return false;
+  }
+  return true;
+}
+
+TEST_F(ConfigTest, TheLockOutCheckAsksEachUserOnce) {
+  // 63 users, none of them an administrator: every user has to be read.
+  bmc.max_users = 63;
+  bmc.users[2].access = 0x13;
+  Plant("Section User3\n\tLan_Privilege_Limit User\nEndSection\n");
+  size_t before = rig.bmc().Requests().size();
+  EXPECT_EQ(rig.Run("config commit -f fs0:\\bmc.conf").status, EFI_ACCESS_DENIED);
+  std::vector<Bytes> asked = Exchanges(rig, before);
+  EXPECT_TRUE(NoneRepeated(asked));
+  EXPECT_EQ(CountOf(asked, 0x06, 0x44), 63u);  // Get User Access
+  // The channel lookup and its two access settings besides.
+  EXPECT_EQ(asked.size(), 63u + 3u);
+}
+
+// A commit reads only what its keys need, and writes only what differs.
+struct CostCase {
+  const char *file;
+  size_t exchanges;
+};
+
+const CostCase kCostCases[] = {
+    // Get Channel Info, Get LAN, then Set In Progress, the parameter, commit, complete.
+    {"Section Lan_Conf\n\tIP_Address 10.1.2.3\nEndSection\n", 6},
+    // Already so: the channel lookup and the read.
+    {"Section Lan_Conf\n\tIP_Address 192.168.50.20\nEndSection\n", 2},
+    // No channel needed.
+    {"Section Chassis_Boot_Flags\n\tBoot_Device PXE\nEndSection\n", 2},
+    {"Section SOL_Conf\n\tEnable_SOL No\nEndSection\n", 3},
+};
+
+class ConfigCostTest : public ::testing::TestWithParam<CostCase> {};
+
+TEST_P(ConfigCostTest, OneKeyTakesItsReadAndWriteOnly) {
+  ToolRig rig;
+  StatefulBmc bmc;
+  bmc.Attach(rig);
+  rig.files()[u"fs0:\\one.conf"] = File(GetParam().file);
+  size_t before = rig.bmc().Requests().size();
+  Result r = rig.Run("config commit -f fs0:\\one.conf");
+  ASSERT_EQ(r.status, EFI_SUCCESS) << r.err;
+  std::vector<Bytes> asked = Exchanges(rig, before);
+  EXPECT_EQ(asked.size(), GetParam().exchanges) << GetParam().file;
+  EXPECT_TRUE(NoneRepeated(asked));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ConfigCostTest, ::testing::ValuesIn(kCostCases));
+
+TEST_F(ConfigTest, CheckoutAsksEachThingOnceAndNotWhatTheBmcLacks) {
+  bmc.max_users = 63;
+  size_t before = rig.bmc().Requests().size();
+  EXPECT_EQ(rig.Run("config checkout -f fs0:\\all.conf").status, EFI_DEVICE_ERROR);
+  std::vector<Bytes> asked = Exchanges(rig, before);
+  EXPECT_TRUE(NoneRepeated(asked));
+  // The first C1h says the BMC has no Get User Payload Access.
+  EXPECT_EQ(CountOf(asked, 0x06, 0x4D), 1u);
+  EXPECT_EQ(CountOf(asked, 0x06, 0x44), 63u);
+  EXPECT_EQ(CountOf(asked, 0x06, 0x46), 63u);
+}
+
 TEST_F(ConfigTest, ARefusalPartwayStopsAndSaysWhatWasWritten) {
   bmc.refuse[{0x01, 0x14}] = 0xCC;  // Set LAN parameter 20 (VLAN)
   Plant(kRollout);
