@@ -448,36 +448,65 @@ BOOLEAN SameBytes(const CONFIG_BLOCK *B) {
   return TRUE;
 }
 
-// Does the channel setting (volatile or not) let an administrator in over LAN?
-BOOLEAN ChannelAdmits(const CONFIG_BLOCK *Channel) {
-  return Channel->Code != 0 || ((Channel->Data[0] & 0x07) != 0 &&
-                                (Channel->Data[1] & 0x0F) >= ConfigPrivilegeAdministrator);
+// Does a channel setting (volatile or not) let an administrator in over LAN,
+// with its bytes as the BMC has them (Before) or as the file leaves them?
+BOOLEAN ChannelAdmits(const CONFIG_BLOCK *Channel, BOOLEAN Before) {
+  const UINT8 *D = Before ? Channel->Original : Channel->Data;
+  return Channel->Code != 0 ||
+         ((D[0] & 0x07) != 0 && (D[1] & 0x0F) >= ConfigPrivilegeAdministrator);
 }
 
-// Would an enabled user be left who can log in over LAN as administrator,
-// now and after the BMC's next reset (the non-volatile setting)? Enable
-// states a BMC does not report count as enabled.
-EFI_STATUS AdministratorLeft(CONFIG_BMC *Bmc, BOOLEAN *Left) {
-  *Left = FALSE;
-  const CONFIG_BLOCK_KIND Settings[] = {BlockChannelVolatile, BlockChannelNonVolatile};
-  for (CONFIG_BLOCK_KIND Kind : Settings) {
-    CONFIG_BLOCK *Channel;
-    EFI_STATUS Status = ConfigBmcBlock(Bmc, Kind, 0, &Channel);
-    if (EFI_ERROR(Status)) return Status;
-    if (!ChannelAdmits(Channel)) return EFI_SUCCESS;  // LAN disabled, or no one above operator
-  }
+// Is there an enabled user with IPMI messaging and the administrator limit,
+// before or after the file? Enable states a BMC does not report count as
+// enabled. Reads users until one is found.
+EFI_STATUS AnyAdministrator(CONFIG_BMC *Bmc, BOOLEAN Before, BOOLEAN *Found) {
+  *Found = FALSE;
   EFI_STATUS Status = ConfigBmcUsers(Bmc, 1);
-  for (UINT8 User = 1; User <= Bmc->Users && !*Left && !EFI_ERROR(Status); User++) {
+  for (UINT8 User = 1; User <= Bmc->Users && !*Found && !EFI_ERROR(Status); User++) {
     CONFIG_BLOCK *Access, *Enable;
     // One Get User Access answers for both.
     Status = ConfigBmcBlock(Bmc, BlockUserAccess, User, &Access);
     if (!EFI_ERROR(Status)) Status = ConfigBmcBlock(Bmc, BlockUserEnable, User, &Enable);
     if (EFI_ERROR(Status) || Access->Code != 0) continue;
-    BOOLEAN Enabled = Enable->Code != 0 && !Enable->Given ? TRUE : Enable->Data[0] != 0;
-    *Left = Enabled && (Access->Data[0] & 0x10) != 0 &&
-            (Access->Data[0] & 0x0F) == ConfigPrivilegeAdministrator;
+    const UINT8 Privilege = Before ? Access->Original[0] : Access->Data[0];
+    BOOLEAN Enabled = Enable->Code != 0 && (Before || !Enable->Given)
+                          ? TRUE
+                          : (Before ? Enable->Original[0] : Enable->Data[0]) != 0;
+    *Found = Enabled && (Privilege & 0x10) != 0 &&
+             (Privilege & 0x0F) == ConfigPrivilegeAdministrator;
   }
   return Status;
+}
+
+// Would the file leave no enabled user who can log in over LAN as
+// administrator, now (the volatile channel setting) or after the BMC's next
+// reset (the non-volatile one), where the BMC has one today? A lock-out the
+// BMC already has is not the file's doing: *Already names it, and the file
+// commits.
+EFI_STATUS LocksOut(CONFIG_BMC *Bmc, BOOLEAN *Locks, const char **Already) {
+  *Locks = FALSE;
+  *Already = nullptr;
+  BOOLEAN Admits[2][2];  // [volatile, non-volatile][before, after]
+  const CONFIG_BLOCK_KIND Settings[] = {BlockChannelVolatile, BlockChannelNonVolatile};
+  for (UINTN S = 0; S < 2; S++) {
+    CONFIG_BLOCK *Channel;
+    EFI_STATUS Status = ConfigBmcBlock(Bmc, Settings[S], 0, &Channel);
+    if (EFI_ERROR(Status)) return Status;
+    Admits[S][0] = ChannelAdmits(Channel, TRUE);
+    Admits[S][1] = ChannelAdmits(Channel, FALSE);
+  }
+  BOOLEAN Users[2] = {FALSE, FALSE};
+  for (UINTN When = 0; When < 2; When++) {
+    if (!Admits[0][When] && !Admits[1][When]) continue;  // the users do not matter then
+    EFI_STATUS Status = AnyAdministrator(Bmc, When == 0, &Users[When]);
+    if (EFI_ERROR(Status)) return Status;
+  }
+  for (UINTN S = 0; S < 2; S++) {
+    BOOLEAN Before = Admits[S][0] && Users[0], After = Admits[S][1] && Users[1];
+    if (Before && !After) *Locks = TRUE;
+    if (!Before && !After) *Already = S == 0 ? "now" : "after the BMC's next reset";
+  }
+  return EFI_SUCCESS;
 }
 
 // Only a file that changes a channel's access or a user's access or enable
@@ -551,9 +580,16 @@ EFI_STATUS Commit(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     ToolError(Tool, EFI_TEXT("ipmi: %s: %s: nothing written: EFI_DEVICE_ERROR\n"), What, Options.File);
     Status = EFI_DEVICE_ERROR;
   }
-  BOOLEAN Left = TRUE;
-  if (!EFI_ERROR(Status) && TouchesLogins(Loaded)) Status = AdministratorLeft(&Bmc, &Left);
-  if (!EFI_ERROR(Status) && !Left && !Options.Force) {
+  BOOLEAN Locks = FALSE;
+  const char *Already = nullptr;
+  if (!EFI_ERROR(Status) && TouchesLogins(Loaded)) Status = LocksOut(&Bmc, &Locks, &Already);
+  if (!EFI_ERROR(Status) && !Locks && Already != nullptr) {
+    ToolError(Tool,
+              EFI_TEXT("ipmi: %s: note: no enabled user can log in over LAN channel %d as "
+                       "administrator %a, before this file as after it\n"),
+              What, Bmc.Channel, Already);
+  }
+  if (!EFI_ERROR(Status) && Locks && !Options.Force) {
     ToolError(Tool,
               EFI_TEXT("ipmi: %s: %s: no enabled user could log in over LAN channel %d as "
                        "administrator after it; nothing written (--force writes it all the same): "

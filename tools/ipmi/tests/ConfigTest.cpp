@@ -530,6 +530,7 @@ struct LockOutCase {
   const char *name;
   const char *file;
   EFI_STATUS status;
+  Bytes non_volatile = {0x02, 0x04};  // the BMC's non-volatile channel access
 };
 
 const LockOutCase kLockOutCases[] = {
@@ -543,21 +544,38 @@ const LockOutCase kLockOutCases[] = {
     {"no messaging", "Section User2\n\tLan_Enable_IPMI_Msgs No\nEndSection\n", EFI_ACCESS_DENIED},
     {"non-volatile shared", "Section Lan_Channel\n\tNon_Volatile_Access_Mode Shared\nEndSection\n",
      EFI_SUCCESS},
+    // A lock-out the BMC already has is not the file's doing: said, not refused.
+    {"already locked", "Section User3\n\tLan_Privilege_Limit User\nEndSection\n", EFI_SUCCESS,
+     {0x02, 0x03}},
 };
 
-class ConfigLockOutTest : public ::testing::TestWithParam<LockOutCase> {};
-
-TEST_P(ConfigLockOutTest, RefusedWhenNoAdministratorIsLeftEitherWay) {
+// A table's case committed as fs0:\bmc.conf on a fresh rig and BMC.
+template <typename Case>
+class ConfigFileCase : public ::testing::TestWithParam<Case> {
+ protected:
+  ConfigFileCase() { bmc.Attach(rig); }
+  Result Commit() {
+    rig.files()[u"fs0:\\bmc.conf"] = File(this->GetParam().file);
+    return rig.Run("config commit -f fs0:\\bmc.conf");
+  }
   ToolRig rig;
   StatefulBmc bmc;
-  bmc.Attach(rig);
-  rig.files()[u"fs0:\\bmc.conf"] = File(GetParam().file);
-  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+};
+
+class ConfigLockOutTest : public ConfigFileCase<LockOutCase> {};
+
+TEST_P(ConfigLockOutTest, RefusedWhenNoAdministratorIsLeftEitherWay) {
+  bmc.channel[1] = GetParam().non_volatile;
+  Result r = Commit();
   EXPECT_EQ(r.status, GetParam().status) << r.err;
   if (GetParam().status != EFI_SUCCESS) {
     EXPECT_NE(r.err.find("no enabled user could log in over LAN channel 1 as administrator"),
               std::string::npos) << r.err;
     EXPECT_TRUE(bmc.sets.empty());
+  } else if (GetParam().non_volatile[1] < 4) {
+    EXPECT_NE(r.err.find("note: no enabled user can log in over LAN channel 1 as administrator "
+                         "after the BMC's next reset, before this file as after it"),
+              std::string::npos) << r.err;
   }
 }
 
@@ -595,10 +613,11 @@ bool NoneRepeated(const std::vector<Bytes> &requests) {
 }
 
 TEST_F(ConfigTest, TheLockOutCheckAsksEachUserOnce) {
-  // 63 users, none of them an administrator: every user has to be read.
+  // 63 users, the last the only administrator: every user has to be read.
   bmc.max_users = 63;
   bmc.users[2].access = 0x13;
-  Plant("Section User3\n\tLan_Privilege_Limit User\nEndSection\n");
+  bmc.users[63].access = 0x14;
+  Plant("Section User63\n\tLan_Privilege_Limit User\nEndSection\n");
   size_t before = rig.bmc().Requests().size();
   EXPECT_EQ(rig.Run("config commit -f fs0:\\bmc.conf").status, EFI_ACCESS_DENIED);
   std::vector<Bytes> asked = Exchanges(rig, before);
@@ -624,15 +643,11 @@ const CostCase kCostCases[] = {
     {"Section SOL_Conf\n\tEnable_SOL No\nEndSection\n", 3},
 };
 
-class ConfigCostTest : public ::testing::TestWithParam<CostCase> {};
+class ConfigCostTest : public ConfigFileCase<CostCase> {};
 
 TEST_P(ConfigCostTest, OneKeyTakesItsReadAndWriteOnly) {
-  ToolRig rig;
-  StatefulBmc bmc;
-  bmc.Attach(rig);
-  rig.files()[u"fs0:\\one.conf"] = File(GetParam().file);
   size_t before = rig.bmc().Requests().size();
-  Result r = rig.Run("config commit -f fs0:\\one.conf");
+  Result r = Commit();
   ASSERT_EQ(r.status, EFI_SUCCESS) << r.err;
   std::vector<Bytes> asked = Exchanges(rig, before);
   EXPECT_EQ(asked.size(), GetParam().exchanges) << GetParam().file;

@@ -227,8 +227,10 @@ ic --diff -n "$work/whole.conf" >"$work/lan/diff-whole.txt" 2>&1 || true
 
 for name in commit commit-edited; do
   want_rc 2 "$name" 0x0
-  # A password the BMC cannot show is written every time, and said so.
-  changed=$(out 2 "$name" | grep -Ev ' - written \(the BMC does not report it\)$' || true)
+  # A password the BMC cannot show is written every time, and said so; the
+  # edited non-volatile limit (Operator) is a lock-out at the next reset the
+  # BMC already has, noted.
+  changed=$(out 2 "$name" | grep -Ev ' - written \(the BMC does not report it\)$|: note: ' || true)
   [[ $changed =~ ^0\ changed,\ [0-9]+\ already\ as\ the\ file\ says$ ]] ||
     problem "boot 2 $name: the second run applied something:"$'\n'"$(out 2 "$name")"
 done
