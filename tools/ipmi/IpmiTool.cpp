@@ -1,6 +1,8 @@
 // The list of command groups, the dispatch and help.
 #include "tools/ipmi/IpmiTool.h"
 
+#include "tools/ipmi/decode/SdrRepository.h"
+
 const TOOL_COMMAND_GROUP *const ToolGroups[] = {
     &ToolGroupRaw, &ToolGroupMc,     &ToolGroupChassis, &ToolGroupSel,
     &ToolGroupWait, &ToolGroupSmbios, &ToolGroupStatus,
@@ -233,10 +235,24 @@ EFI_STATUS IpmiToolRun(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   Tool->Command = nullptr;
   Tool->Aborted = FALSE;
   Tool->Pager = {};
+  Tool->SdrFile = nullptr;
+  Tool->Sdrs = nullptr;
+  Tool->FruPiece = {};
   for (const GLOBAL_OPTION &Option : GlobalOptions) Tool->*Option.Flag = FALSE;
   // Argv[0] is the tool's own name; the options come before the command.
   UINTN First = 1;
   for (; First < Argc; First++) {
+    // -S FILE, as ipmitool takes it; the groups that read SDRs say so in
+    // their notes.
+    if (ToolExactly(Argv[First], "-S")) {
+      if (First + 1 == Argc) {
+        ToolError(Tool, EFI_TEXT("ipmi: -S needs the file of a sdr dump\n"));
+        PrintHelp(Tool, TRUE);
+        return EFI_INVALID_PARAMETER;
+      }
+      Tool->SdrFile = Argv[++First];
+      continue;
+    }
     const GLOBAL_OPTION *Option = nullptr;
     for (const GLOBAL_OPTION &Known : GlobalOptions) {
       if (ToolExactly(Argv[First], Known.Word)) Option = &Known;
@@ -253,5 +269,6 @@ EFI_STATUS IpmiToolRun(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   EFI_STATUS Status = Dispatch(Tool, Argc - First, Argv + First, &Ran);
   // Q or Esc at a page break: what the command still had to say was dropped.
   if (Tool->Pager.Quit && !EFI_ERROR(Status)) Status = PagerStopped(Tool, Ran);
+  SdrRepositoryFree(Tool);
   return Status;
 }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "driver/EfiBase.h"
+#include "tools/ipmi/decode/ReadSize.h"
 
 struct TOOL_FILES;  // ToolFile.h
+struct SDR_REPOSITORY;  // decode/SdrRepository.h
 struct TOOL_COMMAND;
 struct TOOL_COMMAND_GROUP;
 
@@ -50,6 +52,14 @@ struct IPMI_TOOL {
   // -b: output stops after each screen until a key (ToolOutput.cpp).
   BOOLEAN Paged;
   TOOL_PAGER Pager;
+  // -S FILE: the SDRs come from this `sdr dump` file instead of the BMC.
+  const CHAR16 *SdrFile;
+  // What the command has read of the SDR repository, kept until the
+  // command ends (decode/SdrRepository.h); nullptr before the first walk.
+  SDR_REPOSITORY *Sdrs;
+  // Read FRU Data's piece, learnt from the BMC's refusals for the command's
+  // every FRU device (commands/FruCommands.cpp).
+  TOOL_READ_SIZE FruPiece;
 };
 
 // ---- the command table ----

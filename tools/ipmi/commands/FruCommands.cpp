@@ -5,7 +5,7 @@
 #include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/ToolFile.h"
-#include "tools/ipmi/decode/SensorDecode.h"
+#include "tools/ipmi/decode/SdrRepository.h"
 
 namespace {
 

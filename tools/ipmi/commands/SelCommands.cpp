@@ -2,7 +2,9 @@
 #include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/ToolFile.h"
+#include "tools/ipmi/decode/SdrRepository.h"
 #include "tools/ipmi/decode/SelDecode.h"
+#include "tools/ipmi/decode/SensorReading.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "tools/ipmi/tables/IpmiTables.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/TextBuffer.h"
-#include "tools/ipmi/decode/SensorDecode.h"
+#include "tools/ipmi/decode/SensorReading.h"
 
 namespace {
 
@@ -183,9 +183,7 @@ EFI_STATUS PrintThresholdSensor(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT
   SDR_READING Reading;
   EFI_STATUS Status = SdrGetReading(Tool, S, &Reading);
   if (EFI_ERROR(Status)) return Status;
-  double Value = 0;
-  SDR_VALUE_KIND Kind = SdrConvert(S, Reading.Raw, &Value);
-  if (Reading.State != SdrReadingOk || Kind == SdrValueNonLinear) {
+  if (Reading.State != SdrReadingOk) {
     // Without a reading only the enabled events follow.
     Field(Tool, " Sensor Reading");
     ToolPrint(Tool, EFI_TEXT("  %a\n\n"), Unreadable);
@@ -200,13 +198,13 @@ EFI_STATUS PrintThresholdSensor(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT
   if (Compact) {
     // No factors, tolerance or thresholds to convert: ipmitool asks for none.
     ToolPrint(Tool, EFI_TEXT(" %a \n"), HexText(Reading.Raw, 1, Text, sizeof(Text)));
-  } else if (Kind == SdrValueNoAnalog) {
+  } else if (Reading.Kind == SdrValueNoAnalog) {
     ToolPrint(Tool, EFI_TEXT(" %a (+/- %a) \n"), HexText(Reading.Raw, 1, Text, sizeof(Text)),
               HexText(Tolerance, 1, Plus, sizeof(Plus)));
   } else {
     // Half counts of M 10^K2, through the record's linearization.
     double Tol = SdrLinearize(S->Linearization, (double)S->M * Tolerance / 2 * SdrPow10(S->K2));
-    ToolPrint(Tool, EFI_TEXT(" %a (+/- %a) %a\n"), ReadingText(Value, Text, sizeof(Text)),
+    ToolPrint(Tool, EFI_TEXT(" %a (+/- %a) %a\n"), ReadingText(Reading.Value, Text, sizeof(Text)),
               ReadingText(Tol, Plus, sizeof(Plus)), SdrUnitsText(S, Units, sizeof(Units)));
   }
   Field(Tool, " Status");

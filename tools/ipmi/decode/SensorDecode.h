@@ -1,7 +1,8 @@
 // Sensor Data Records and sensor readings (IPMI v2.0 sections 35 and 43):
 // record parsing, the conversion of raw readings and thresholds to values,
 // unit names and the texts ipmitool shows for them. Pure functions over
-// bytes, apart from the repository walk at the end (SdrCommands.cpp).
+// bytes; the repository is read in SdrRepository.h, the sensors in
+// SensorReading.h.
 #pragma once
 
 #include "tools/ipmi/IpmiTool.h"
@@ -96,70 +97,3 @@ double SdrLn(double X);
 double SdrExp(double X);
 double SdrPow10(INT32 N);  // exact for |N| <= 22, as the nearest double otherwise
 double SdrLinearize(UINT8 Function, double X);
-
-// ---- the BMC's SDR repository (SdrCommands.cpp) ----
-
-// Walks the repository from its first record; the reservation is taken at
-// the first read and renewed when the BMC cancels it.
-struct SDR_WALK {
-  UINT16 Next;  // FFFFh: the walk is over
-  UINT16 Reservation;
-  BOOLEAN Reserved;
-  BOOLEAN Quiet;   // completion codes end the walk without a word
-  BOOLEAN Refused; // a quiet walk met one
-  UINT8 Piece;     // bytes per Get SDR, smaller after a refusal
-  UINT32 Records;  // read so far
-  TOOL_ID_SET Seen;  // the IDs read, which a repository that loops repeats
-};
-
-// Quiet for a walk that only adds to another listing (sensor names).
-VOID SdrWalkStart(SDR_WALK *Walk, BOOLEAN Quiet);
-// The next record, whole, into Record (SdrMaxRecordSize bytes) and its size
-// into *Size. EFI_NOT_FOUND at the end; other failures are reported, even
-// by a quiet walk when they are the BMC's fault rather than its refusal:
-// EFI_PROTOCOL_ERROR for a record ID seen before (a loop) or a record that
-// vanished.
-EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Size);
-// Gives back what the walk took from the pool; every started walk ends so.
-VOID SdrWalkEnd(IPMI_TOOL *Tool, SDR_WALK *Walk);
-
-// The first sensor or locator record whose ID string is Name, whole into
-// Record (SdrMaxRecordSize bytes) and parsed into *Found. EFI_NOT_FOUND,
-// reported as "ipmi: sensor '<Name>': no sensor data record of that name",
-// when none is; the walk's failures otherwise.
-EFI_STATUS SdrFindSensor(IPMI_TOOL *Tool, const CHAR16 *Name, SDR_RECORD *Found, UINT8 *Record,
-                         UINTN *Size);
-
-// ---- the BMC's sensors (SdrCommands.cpp) ----
-
-enum SDR_READING_STATE : UINT8 { SdrReadingOk, SdrReadingNone, SdrReadingDisabled };
-
-struct SDR_READING {
-  SDR_READING_STATE State;
-  UINT8 Raw;
-  UINT8 States[2];  // threshold states or discrete offsets 0-7, 8-14
-};
-
-// "Get Sensor Reading (sensor 01h)": which sensor's answer a failure names.
-struct SDR_WHAT {
-  CHAR16 Text[48];
-};
-SDR_WHAT SdrWhat(const char *Request, UINT8 Number);
-
-// Get Sensor Reading. A completion code or a reading the BMC calls
-// unavailable is SdrReadingNone (EFI_SUCCESS), as with ipmitool; a failed
-// exchange or an answer without the bytes a reading needs is reported and
-// returned.
-EFI_STATUS SdrGetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, SDR_READING *Reading);
-
-// ---- sensor get's view (SensorView.cpp) ----
-
-// One sensor in full as ipmitool's sensor get (and sel get after the event)
-// shows it, from its whole record and its parse: reading and tolerance,
-// state, thresholds, hysteresis and the enabled events of a threshold
-// sensor; the asserted states of a discrete one; the fields of an event-only
-// record or an MC or FRU locator. Ends with a blank line. EFI_SUCCESS; EFI_NOT_READY
-// (not reported: the text says so) when the sensor gives no reading, for
-// which ipmitool exits 1; an exchange's failure, reported.
-EFI_STATUS SensorPrintDetail(IPMI_TOOL *Tool, const SDR_RECORD *S, const UINT8 *Record,
-                             UINTN Size);
