@@ -216,6 +216,10 @@ EFI_STATUS Dispatch(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, const TOOL_COMMA
               ToolStatusName(Tool->LocateStatus, Name));
     return EFI_ERROR(Tool->LocateStatus) ? Tool->LocateStatus : EFI_NOT_FOUND;
   }
+  if (Tool->SdrFile != nullptr) {
+    EFI_STATUS Status = SdrRepositoryFromFile(Tool);
+    if (EFI_ERROR(Status)) return Status;
+  }
   return Found->Run(Tool, Args, Argv + Words);
 }
 

@@ -13,22 +13,32 @@ constexpr UINT8 CmdGetFruInventoryAreaInfo = 0x10;
 constexpr UINT8 CmdReadFruData = 0x11;
 constexpr UINT8 BmcAddress = 0x20;
 
-// ipmi_sim refuses reads of 80h bytes or more, and a SMIC response holds
-// at most 64 data bytes; a BMC that refuses even these is asked for less.
-constexpr UINT8 FruPiece = 32;
-constexpr UINT8 FruMinPiece = 8;
+// The first Read FRU Data piece: ipmi_sim takes up to 34 bytes and a SMIC
+// response holds at most 64 data bytes; a larger first piece would cost
+// every BMC that takes less a refused exchange. It halves down to 8 where
+// a BMC refuses it, for the rest of the command.
+constexpr UINT8 FruFirstPiece = 32;
+constexpr UINT8 FruLeastPiece = 8;
 
-// The longest area a one-byte length in multiples of 8 allows.
-constexpr UINTN FruMaxArea = 0xFF * 8;
-
+// A FRU device and the bytes of it read so far: one run [From, To) that
+// each read continues in whole pieces, so that the common header and the
+// areas come in as few Read FRU Data as the pieces allow, across the areas'
+// boundaries.
 struct FRU_DEVICE {
   UINT8 Id;
   UINT32 Size;
   BOOLEAN Words;  // accessed by words: offsets and counts in words
-  UINT8 Piece;
+  UINT8 *Data;    // Size bytes from the pool; nullptr for an empty device
+  UINT32 From, To;
 };
 
+VOID CloseFru(FRU_DEVICE *Fru) {
+  if (Fru->Data != nullptr) BS->FreePool(Fru->Data);
+  Fru->Data = nullptr;
+}
+
 EFI_STATUS OpenFru(IPMI_TOOL *Tool, UINT8 Id, FRU_DEVICE *Fru) {
+  ZeroMem(Fru, sizeof(*Fru));
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get FRU Inventory Area Info"), IpmiNetFnStorage,
                                   CmdGetFruInventoryAreaInfo, &Id, 1, &R, 3);
@@ -36,28 +46,35 @@ EFI_STATUS OpenFru(IPMI_TOOL *Tool, UINT8 Id, FRU_DEVICE *Fru) {
   Fru->Id = Id;
   Fru->Size = ToolWord(R.Data);
   Fru->Words = (R.Data[2] & 0x01) != 0;
-  Fru->Piece = FruPiece;
+  if (Fru->Size != 0 &&
+      (EFI_ERROR(BS->AllocatePool(EfiLoaderData, Fru->Size, (VOID **)&Fru->Data)) ||
+       Fru->Data == nullptr)) {
+    Fru->Data = nullptr;
+    return ToolFail(Tool, EFI_TEXT("fru"), EFI_OUT_OF_RESOURCES);
+  }
+  if (Tool->FruPiece.Bytes == 0) Tool->FruPiece = {FruFirstPiece, FruLeastPiece};
   return EFI_SUCCESS;
 }
 
-// Count bytes from Offset, in pieces.
-EFI_STATUS ReadFru(IPMI_TOOL *Tool, FRU_DEVICE *Fru, UINT32 Offset, UINTN Count, UINT8 *Out) {
+// Count bytes from Offset (within the device) into Fru->Data at Offset:
+// there already, or read on from the run's end, a whole piece at a time; a
+// read elsewhere starts a new run there.
+EFI_STATUS ReadFru(IPMI_TOOL *Tool, FRU_DEVICE *Fru, UINT32 Offset, UINTN Count) {
   const CHAR16 *What = EFI_TEXT("Read FRU Data");
   UINT32 Unit = Fru->Words ? 2 : 1;
-  while (Count > 0) {
-    UINT32 Piece = (UINT32)(Count < Fru->Piece ? Count : Fru->Piece);
-    UINT32 At = Offset / Unit;
+  UINT32 End = Offset + (UINT32)Count;
+  if (Offset < Fru->From || Offset > Fru->To) Fru->From = Fru->To = Offset;
+  while (Fru->To < End) {
+    UINT32 Piece = Tool->FruPiece.Bytes;
+    if (Fru->Size - Fru->To < Piece) Piece = Fru->Size - Fru->To;
+    UINT32 At = Fru->To / Unit;
     const UINT8 Request[4] = {Fru->Id, (UINT8)At, (UINT8)(At >> 8),
                               (UINT8)((Piece + Unit - 1) / Unit)};
     IPMI_RESPONSE R;
     EFI_STATUS Status =
         ToolExchange(Tool, What, IpmiNetFnStorage, CmdReadFruData, Request, sizeof(Request), &R);
     if (EFI_ERROR(Status)) return Status;
-    if ((R.CompletionCode == 0xC7 || R.CompletionCode == 0xC8 || R.CompletionCode == 0xCA) &&
-        Fru->Piece > FruMinPiece) {
-      Fru->Piece /= 2;
-      continue;
-    }
+    if (ToolReadSizeHalved(&Tool->FruPiece, R.CompletionCode)) continue;
     Status = ToolCheckResponse(Tool, What, &R, 2);
     // The count byte, then as many units as it says.
     if (!EFI_ERROR(Status)) Status = ToolCheckResponse(Tool, What, &R, 1 + R.Data[0] * Unit);
@@ -70,10 +87,8 @@ EFI_STATUS ReadFru(IPMI_TOOL *Tool, FRU_DEVICE *Fru, UINT32 Offset, UINTN Count,
       ToolError(Tool, EFI_TEXT("ipmi: %s: no data returned: EFI_PROTOCOL_ERROR\n"), What);
       return EFI_PROTOCOL_ERROR;
     }
-    CopyMem(Out, R.Data + 1, Got);
-    Out += Got;
-    Offset += Got;
-    Count -= Got;
+    CopyMem(Fru->Data + Fru->To, R.Data + 1, Got);
+    Fru->To += Got;
   }
   return EFI_SUCCESS;
 }
@@ -121,10 +136,9 @@ EFI_STATUS PrintArea(IPMI_TOOL *Tool, FRU_DEVICE *Fru, const AREA_NAME &Name, UI
     return Corrupt(Tool, Fru, Name, Why);
   }
   if (!Name.Shown) return EFI_SUCCESS;
-  // Big enough for any area; the firmware's stack is.
-  UINT8 Area[FruMaxArea];
-  EFI_STATUS Status = ReadFru(Tool, Fru, Offset, 2, Area);
+  EFI_STATUS Status = ReadFru(Tool, Fru, Offset, 2);
   if (EFI_ERROR(Status)) return Status;
+  const UINT8 *Area = Fru->Data + Offset;
   UINTN Size = Area[1] * 8u;
   if (Size < 2) return EFI_SUCCESS;
   if (Offset + Size > Fru->Size) {
@@ -133,7 +147,7 @@ EFI_STATUS PrintArea(IPMI_TOOL *Tool, FRU_DEVICE *Fru, const AREA_NAME &Name, UI
                   (UINT32)Size, Offset, Fru->Size);
     return Corrupt(Tool, Fru, Name, Why);
   }
-  Status = ReadFru(Tool, Fru, Offset + 2, Size - 2, Area + 2);
+  Status = ReadFru(Tool, Fru, Offset + 2, Size - 2);
   if (EFI_ERROR(Status)) return Status;
   if (!FruDecodeArea((FRU_AREA)Name.Index, Area, Size, PrintLine, Tool)) {
     return Corrupt(Tool, Fru, Name, EFI_TEXT("ends within its fields"));
@@ -147,14 +161,13 @@ EFI_STATUS PrintArea(IPMI_TOOL *Tool, FRU_DEVICE *Fru, const AREA_NAME &Name, UI
 
 // One FRU device's areas; the first failure is the result, the areas
 // after it still shown.
-EFI_STATUS PrintFru(IPMI_TOOL *Tool, UINT8 Id) {
-  FRU_DEVICE Fru;
-  EFI_STATUS Status = OpenFru(Tool, Id, &Fru);
-  if (EFI_ERROR(Status)) return Status;
+EFI_STATUS PrintAreas(IPMI_TOOL *Tool, FRU_DEVICE *Device) {
+  FRU_DEVICE &Fru = *Device;
+  UINT8 Id = Fru.Id;
   if (Fru.Size < FruHeaderSize) return EFI_SUCCESS;  // nothing stored
-  UINT8 Header[FruHeaderSize];
-  Status = ReadFru(Tool, &Fru, 0, FruHeaderSize, Header);
+  EFI_STATUS Status = ReadFru(Tool, &Fru, 0, FruHeaderSize);
   if (EFI_ERROR(Status)) return Status;
+  const UINT8 *Header = Fru.Data;
   if ((Header[0] & 0x0F) != FruFormatVersion) {
     ToolError(Tool, EFI_TEXT("ipmi: FRU %d: unknown FRU header version 0x%s: EFI_UNSUPPORTED\n"),
               (UINT32)Id, ToolHex(Header[0], 2).Text);
@@ -175,6 +188,14 @@ EFI_STATUS PrintFru(IPMI_TOOL *Tool, UINT8 Id) {
     }
   }
   return Result;
+}
+
+EFI_STATUS PrintFru(IPMI_TOOL *Tool, UINT8 Id) {
+  FRU_DEVICE Fru;
+  EFI_STATUS Status = OpenFru(Tool, Id, &Fru);
+  if (!EFI_ERROR(Status)) Status = PrintAreas(Tool, &Fru);
+  CloseFru(&Fru);
+  return Status;
 }
 
 EFI_STATUS PrintDescribed(IPMI_TOOL *Tool, const char *Name, UINT8 Id) {
@@ -231,19 +252,15 @@ EFI_STATUS FruRead(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
   }
   FRU_DEVICE Fru;
   EFI_STATUS Status = OpenFru(Tool, (UINT8)Id, &Fru);
-  if (EFI_ERROR(Status)) return Status;
-  ToolPrint(Tool, EFI_TEXT("Fru Size         : %d bytes\n"), Fru.Size);
-  UINT8 *Data = nullptr;
-  if (Fru.Size != 0 &&
-      (EFI_ERROR(BS->AllocatePool(EfiLoaderData, Fru.Size, (VOID **)&Data)) || Data == nullptr)) {
-    return ToolFail(Tool, EFI_TEXT("fru read"), EFI_OUT_OF_RESOURCES);
-  }
-  Status = ReadFru(Tool, &Fru, 0, Fru.Size, Data);
   if (!EFI_ERROR(Status)) {
-    Status = ToolWriteFile(Tool, Argv[1], Data, Fru.Size);
+    ToolPrint(Tool, EFI_TEXT("Fru Size         : %d bytes\n"), Fru.Size);
+    Status = ReadFru(Tool, &Fru, 0, Fru.Size);
+  }
+  if (!EFI_ERROR(Status)) {
+    Status = ToolWriteFile(Tool, Argv[1], Fru.Data, Fru.Size);
     if (EFI_ERROR(Status)) ToolFail(Tool, Argv[1], Status);
   }
-  if (Data != nullptr) BS->FreePool(Data);
+  CloseFru(&Fru);
   if (!EFI_ERROR(Status)) ToolPrint(Tool, EFI_TEXT("Done\n"));
   return Status;
 }

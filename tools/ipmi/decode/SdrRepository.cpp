@@ -166,12 +166,9 @@ EFI_STATUS Fetch(IPMI_TOOL *Tool, SDR_REPOSITORY *Sdr, BOOLEAN Quiet) {
   return EFI_SUCCESS;
 }
 
-// A dump file's records, each checked to lie within the file.
-EFI_STATUS Load(IPMI_TOOL *Tool, SDR_REPOSITORY *Sdr) {
-  VOID *Data = nullptr;
-  UINTN Size = 0;
-  EFI_STATUS Status = ToolReadFile(Tool, Tool->SdrFile, &Data, &Size);
-  if (EFI_ERROR(Status)) return Ended(Sdr, ToolFail(Tool, Tool->SdrFile, Status));
+// A dump file's records, each checked to lie within the file: the walks
+// end with EFI_VOLUME_CORRUPTED at the first that does not.
+VOID Load(IPMI_TOOL *Tool, SDR_REPOSITORY *Sdr, VOID *Data, UINTN Size) {
   Sdr->Data = (UINT8 *)Data;
   Sdr->Room = Size;
   Sdr->Cap = SdrMaxRecordSize;
@@ -183,12 +180,13 @@ EFI_STATUS Load(IPMI_TOOL *Tool, SDR_REPOSITORY *Sdr) {
                 EFI_TEXT("ipmi: %s: the record at offset %d runs past the file's end (%d bytes): "
                          "EFI_VOLUME_CORRUPTED\n"),
                 Tool->SdrFile, (UINT32)Sdr->Used, (UINT32)Size);
-      return Ended(Sdr, EFI_VOLUME_CORRUPTED);
+      Ended(Sdr, EFI_VOLUME_CORRUPTED);
+      return;
     }
     Sdr->Used += SdrHeaderSize + Bytes[Sdr->Used + 4];
     Sdr->Records++;
   }
-  return Ended(Sdr, EFI_NOT_FOUND);
+  Ended(Sdr, EFI_NOT_FOUND);
 }
 
 // The run's repository, made at the first walk.
@@ -203,13 +201,27 @@ EFI_STATUS Open(IPMI_TOOL *Tool, SDR_REPOSITORY **Out) {
     Sdr->Cap = 0x100;
     Sdr->Piece = {SdrFirstPiece, SdrLeastPiece};
     Tool->Sdrs = Sdr;
-    if (Tool->SdrFile != nullptr) Load(Tool, Sdr);
   }
   *Out = Tool->Sdrs;
   return EFI_SUCCESS;
 }
 
 }  // namespace
+
+EFI_STATUS SdrRepositoryFromFile(IPMI_TOOL *Tool) {
+  VOID *Data = nullptr;
+  UINTN Size = 0;
+  EFI_STATUS Status = ToolReadFile(Tool, Tool->SdrFile, &Data, &Size);
+  if (EFI_ERROR(Status)) return ToolFail(Tool, Tool->SdrFile, Status);
+  SDR_REPOSITORY *Sdr = nullptr;
+  Status = Open(Tool, &Sdr);
+  if (EFI_ERROR(Status)) {
+    if (Data != nullptr) BS->FreePool(Data);
+    return Status;
+  }
+  Load(Tool, Sdr, Data, Size);
+  return EFI_SUCCESS;
+}
 
 VOID SdrWalkStart(SDR_WALK *Walk, BOOLEAN Quiet) {
   Walk->At = 0;

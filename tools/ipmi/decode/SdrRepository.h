@@ -32,6 +32,11 @@ EFI_STATUS SdrWalkNext(IPMI_TOOL *Tool, SDR_WALK *Walk, UINT8 *Record, UINTN *Si
 // The end of a walk; what the run read stays until SdrRepositoryFree.
 VOID SdrWalkEnd(IPMI_TOOL *Tool, SDR_WALK *Walk);
 
+// -S FILE: the walks take Tool->SdrFile's records instead of the BMC's.
+// Called before the command runs; a file that cannot be read fails with its
+// status, reported.
+EFI_STATUS SdrRepositoryFromFile(IPMI_TOOL *Tool);
+
 // Gives back what the run read; IpmiToolRun calls it after every command.
 VOID SdrRepositoryFree(IPMI_TOOL *Tool);
 

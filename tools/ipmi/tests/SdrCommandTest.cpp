@@ -155,6 +155,7 @@ struct SdrBmc {
   int cancel_at = -1;      // the reservation is lost before this Get SDR
   uint16_t first_next = 0; // nonzero: the first record names this one next
   bool no_repository = false;  // Reserve SDR Repository is an invalid command
+  bool pad = false;        // every count answered whole, zeros past the record (as ipmi_sim)
   int get_sdrs = 0;
   uint16_t reservation = 0;
 
@@ -237,11 +238,13 @@ struct SdrBmc {
       if (id != 0 && (r[0] | r[1] << 8) != id) continue;
       if (count != 0xFF && count > sdr_piece) return {0xCA};
       if (offset > r.size()) return {0xC9};
-      count = std::min(count, r.size() - offset);
+      if (!pad || count == 0xFF) count = std::min(count, r.size() - offset);
       uint16_t next = i + 1 < records.size() ? (records[i + 1][0] | records[i + 1][1] << 8) : 0xFFFF;
       if (i == 0 && first_next != 0) next = first_next;
       Bytes a = {0x00, static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8)};
-      a.insert(a.end(), r.begin() + offset, r.begin() + offset + count);
+      Bytes padded = r;
+      padded.resize(std::max(r.size(), offset + count));
+      a.insert(a.end(), padded.begin() + offset, padded.begin() + offset + count);
       return a;
     }
     return {0xCB};
@@ -743,6 +746,150 @@ TEST(SelElist, ShowsTheLogWhenTheRepositoryCannotBeRead) {
             "   3 |  Pre-Init  |0000003094| Temperature #0x04 | Lower Critical going low  | "
             "Asserted\n");
   EXPECT_EQ(r.err, "");
+}
+
+// Each record comes with its header in the first Get SDR, as large as the
+// BMC takes: a record of up to 32 bytes in one request, the others in 32-byte
+// pieces; bytes a BMC sends past the record's end are no part of it.
+TEST(SdrReads, TheHeaderComesWithTheFirstPieceAndTheRecordEndsAtItsLength) {
+  size_t pieces = 0;
+  Bytes all;
+  for (const Bytes &record : kRecords) {
+    pieces += (record.size() + 31) / 32;
+    all.insert(all.end(), record.begin(), record.end());
+  }
+  for (bool pad : {false, true}) {
+    Rig rig;
+    rig.sim.pad = pad;
+    Result r = rig.Run("sdr dump sdr.bin");
+    EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+    EXPECT_EQ(rig.files()[u"sdr.bin"], all) << pad;
+    std::vector<Bytes> sent = rig.Sent(0x0A, 0x23);
+    EXPECT_EQ(sent.size(), pieces) << pad;
+    // Offset and count of each: 0 and 32 first, then on in 32-byte steps
+    // as far as the record's length.
+    size_t at = 0;
+    for (const Bytes &record : kRecords) {
+      for (size_t offset = 0; offset < record.size() && at < sent.size(); offset += 32, at++) {
+        EXPECT_EQ(sent[at][4], offset) << pad << " record " << int(record[0]);
+        EXPECT_EQ(sent[at][5], std::min<size_t>(32, offset == 0 ? 32 : record.size() - offset))
+            << pad << " record " << int(record[0]);
+      }
+    }
+  }
+}
+
+// A BMC that refuses the piece (CAh) is asked for half of it; the size that
+// worked serves the rest of the command, whatever reads the repository and
+// the FRU devices.
+TEST(SdrReads, AHalvedPieceIsKept) {
+  Rig rig;
+  rig.sim.sdr_piece = 20;
+  rig.sim.fru_piece = 20;
+  Result r = rig.Run("fru print");
+  EXPECT_EQ(r.out, Expected("fru print"));
+  std::vector<Bytes> sdrs = rig.Sent(0x0A, 0x23), frus = rig.Sent(0x0A, 0x11);
+  ASSERT_FALSE(sdrs.empty());
+  ASSERT_FALSE(frus.empty());
+  EXPECT_EQ(sdrs[0][5], 32);
+  EXPECT_EQ(frus[0][3], 32);
+  for (size_t i = 1; i < sdrs.size(); i++) EXPECT_LE(sdrs[i][5], 16) << i;
+  for (size_t i = 1; i < frus.size(); i++) EXPECT_LE(frus[i][3], 16) << i;
+}
+
+// FRU data comes in whole pieces from the common header on, across the
+// areas' boundaries: each byte of FRU 0 read once, in as few requests as
+// 32-byte pieces allow.
+TEST(FruReads, WholePiecesAcrossTheAreas) {
+  Rig rig;
+  ASSERT_EQ(rig.Run("fru print 0").out, Expected("fru print 0"));
+  const Bytes &fru = kFrus.at(0);
+  std::vector<Bytes> sent = rig.Sent(0x0A, 0x11);
+  ASSERT_EQ(sent.size(), (fru.size() + 31) / 32);
+  for (size_t i = 0; i < sent.size(); i++) {
+    EXPECT_EQ(sent[i][1] | sent[i][2] << 8, 32 * i) << i;
+    EXPECT_EQ(sent[i][3], std::min<size_t>(32, fru.size() - 32 * i)) << i;
+  }
+}
+
+// A command that walks the repository more than once reads it once; -S
+// takes the records from a sdr dump file and asks the BMC for none.
+TEST(SdrReads, OneReadOfTheRepositoryACommand) {
+  Rig dumped;
+  ASSERT_EQ(dumped.Run("sdr dump sdr.bin").status, EFI_SUCCESS);
+  const size_t walk = dumped.Sent(0x0A, 0x23).size();
+  const Bytes file = dumped.files()[u"sdr.bin"];
+  const struct {
+    const char *line;
+    size_t get_sdrs;
+  } cases[] = {
+      {"sensor get \"CPU Temp\" Ambient \"Event Only\"", walk},
+      {"fru print", walk},
+      {"sel get 1 2 3", walk},
+      {"-S sdr.bin sdr list", 0},
+      {"-S sdr.bin sel elist", 0},
+      {"-S sdr.bin sensor get Ambient", 0},
+  };
+  for (const auto &c : cases) {
+    Rig rig;
+    rig.sim.sel = kSel;
+    rig.files()[u"sdr.bin"] = file;
+    Result r = rig.Run(c.line);
+    EXPECT_EQ(r.status, EFI_SUCCESS) << c.line << ": " << r.err;
+    EXPECT_LE(rig.Sent(0x0A, 0x23).size(), c.get_sdrs) << c.line;
+    EXPECT_LE(rig.Sent(0x0A, 0x22).size(), c.get_sdrs == 0 ? 0u : 1u) << c.line;
+  }
+  // The same lines as from the BMC.
+  Rig rig;
+  rig.sim.sel = kSel;
+  rig.files()[u"sdr.bin"] = file;
+  for (const char *line : {"sdr elist all", "sensor list", "-c sdr list"}) {
+    std::string from_file = rig.Run(std::string("-S sdr.bin ") + line).out;
+    EXPECT_EQ(from_file, rig.Run(line).out) << line;
+  }
+  EXPECT_EQ(rig.Run("-S sdr.bin sel elist").out, rig.Run("sel elist").out);
+}
+
+// A dump file is checked before use: a record that runs past the file's
+// end is named, the records before it shown; a file that cannot be read
+// fails with its status.
+TEST(SdrReads, ADumpFileIsChecked) {
+  Bytes all;
+  for (const Bytes &record : kRecords) all.insert(all.end(), record.begin(), record.end());
+  const std::string list = Expected("sdr list all");
+  const size_t first_two = list.find('\n', list.find('\n') + 1) + 1;
+  struct {
+    Bytes file;
+    EFI_STATUS status;
+    std::string out, err;
+  } cases[] = {
+      {Bytes(all.begin(), all.begin() + kRecords[0].size() + kRecords[1].size() + 3),
+       EFI_VOLUME_CORRUPTED, list.substr(0, first_two),
+       "ipmi: s.bin: the record at offset " +
+           std::to_string(kRecords[0].size() + kRecords[1].size()) +
+           " runs past the file's end (" +
+           std::to_string(kRecords[0].size() + kRecords[1].size() + 3) +
+           " bytes): EFI_VOLUME_CORRUPTED\n"},
+      {Bytes(all.begin(), all.end() - 1), EFI_VOLUME_CORRUPTED,
+       list.substr(0, list.rfind('\n', list.size() - 2) + 1), ""},
+      {Bytes(), EFI_SUCCESS, "", ""},
+  };
+  for (const auto &c : cases) {
+    Rig rig;
+    rig.files()[u"s.bin"] = c.file;
+    Result r = rig.Run("-S s.bin sdr list all");
+    EXPECT_EQ(r.status, c.status) << c.file.size();
+    EXPECT_EQ(r.out, c.out) << c.file.size();
+    if (!c.err.empty()) EXPECT_EQ(r.err, c.err) << c.file.size();
+    EXPECT_TRUE(rig.Sent(0x0A, 0x23).empty());
+  }
+  Rig rig;
+  Result r = rig.Run("-S none.bin sdr list");
+  EXPECT_EQ(r.status, EFI_NOT_FOUND);
+  EXPECT_EQ(r.err, "ipmi: none.bin: EFI_NOT_FOUND\n");
+  r = rig.Run("-S");
+  EXPECT_EQ(r.status, EFI_INVALID_PARAMETER);
+  EXPECT_TRUE(rig.bmc().Requests().empty());
 }
 
 struct FailureCase {
