@@ -28,6 +28,19 @@ EFI_STATUS ToolParseChannel(IPMI_TOOL *Tool, const CHAR16 *Text, UINT8 *Channel)
 EFI_STATUS ToolGetChannelInfo(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel,
                               TOOL_CHANNEL_INFO *Info);
 
+// The LAN address as the BMC reports it on its first LAN channel (the
+// first of 1 to 11 whose medium is a LAN): LAN parameters 4, 3 and 5.
+// Failures, a parameter the BMC does not give included, are reported under
+// What and returned (LanCommands.cpp).
+struct TOOL_LAN_ADDRESS {
+  UINT8 Channel;
+  UINT8 Source;  // parameter 4's bits 3:0: 1 static, 2 DHCP, 3 BIOS, 4 other
+  UINT8 Ip[4];
+  UINT8 Mac[6];
+};
+constexpr UINT8 ToolIpSourceStatic = 1;
+EFI_STATUS ToolReadLanAddress(IPMI_TOOL *Tool, const CHAR16 *What, TOOL_LAN_ADDRESS *Address);
+
 // ipmitool's privilege level names ("ADMINISTRATOR", "NO ACCESS", ...), or
 // nullptr for a value without one.
 const char *ToolPrivilegeName(UINT8 Level);

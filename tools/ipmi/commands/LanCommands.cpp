@@ -887,6 +887,30 @@ const TOOL_COMMAND LanRows[] = {
 
 }  // namespace
 
+EFI_STATUS ToolReadLanAddress(IPMI_TOOL *Tool, const CHAR16 *What, TOOL_LAN_ADDRESS *Address) {
+  EFI_STATUS Status = FirstLanChannel(Tool, What, &Address->Channel);
+  const struct {
+    UINT8 Param;
+    UINT8 *Into;
+    UINT32 Size;
+  } Wanted[] = {{ParamIpSource, &Address->Source, 1},
+                {ParamIpAddress, Address->Ip, 4},
+                {ParamMacAddress, Address->Mac, 6}};
+  for (const auto &W : Wanted) {
+    if (EFI_ERROR(Status)) return Status;
+    LAN_PARAM Param;
+    Status = GetParam(Tool, What, Address->Channel, W.Param, &Param);
+    if (!EFI_ERROR(Status) && (!Param.Present || Param.Size < W.Size)) {
+      CHAR16 Asked[64];
+      UnicodeSPrint(Asked, sizeof(Asked), EFI_TEXT("%s: LAN parameter %d"), What, W.Param);
+      Status = ToolCheckResponse(Tool, Asked, &Param.Response, W.Size + 1);
+    }
+    if (!EFI_ERROR(Status)) CopyMem(W.Into, Param.Data, W.Size);
+  }
+  if (!EFI_ERROR(Status)) Address->Source &= 0x0F;
+  return Status;
+}
+
 const TOOL_COMMAND_GROUP ToolGroupLan = {
     "lan",
     EFI_TEXT("  level: callback, user, operator, admin; type: none, md2, md5, password, oem\n"

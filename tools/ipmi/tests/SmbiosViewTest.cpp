@@ -13,6 +13,7 @@
 
 #include "DriverImage.h"
 #include "SmbiosCompare.h"
+#include "SmbiosDumps.h"
 #include "SmbiosFixtures.h"
 #include "SmbiosTables.h"
 #include "ToolRig.h"
@@ -58,26 +59,12 @@ ViewRun RunView(const std::vector<std::string> &args, Publish publish,
   return {status, out.text, err.text};
 }
 
-struct Table {
-  TableBuilder built;
-  uint16_t version;  // 0xMMmm
-};
+using smbios_dumps::FromDumpFile;
+using smbios_dumps::Table;
 
 ViewRun View(const Table &t, const std::vector<std::string> &args = {},
              MemoryFiles *files = nullptr) {
-  return RunView(args, [&] {
-    std::shared_ptr<void> keep;
-    if (t.version >= 0x0300) {
-      keep = std::make_shared<smbios_test::PublishedTable3>(t.built, t.version >> 8,
-                                                            t.version & 0xFF);
-    } else {
-      smbios_test::EntryPointFields f;
-      f.major = t.version >> 8;
-      f.minor = t.version & 0xFF;
-      keep = std::make_shared<smbios_test::PublishedTable>(t.built, f);
-    }
-    return keep;
-  }, files);
+  return RunView(args, [&] { return smbios_dumps::Publish(t); }, files);
 }
 
 std::string Dmidecode(const Table &t, const std::vector<std::string> &args, int *status) {
@@ -135,24 +122,6 @@ Figures CompareWithDmidecode(const std::string &name, const Table &t,
 }
 
 // ---- the real machines' tables ----
-
-Table FromDumpFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_GE(file.size(), 32u) << path;
-  Table t{{}, static_cast<uint16_t>(file[6] << 8 | file[7])};
-  uint16_t length = static_cast<uint16_t>(file[22] | file[23] << 8);
-  uint16_t count = static_cast<uint16_t>(file[28] | file[29] << 8);
-  Bytes table(file.begin() + 32, file.begin() + 32 + length);
-  // Structures by their length, for the builder's count.
-  for (size_t at = 0; at + 4 <= table.size() && t.built.offsets.size() < count;) {
-    size_t end = at + table[at + 1];
-    while (end + 1 < table.size() && (table[end] != 0 || table[end + 1] != 0)) end++;
-    t.built.Add(Bytes(table.begin() + at, table.begin() + end + 2));
-    at = end + 2;
-  }
-  return t;
-}
 
 class RealTable : public ::testing::TestWithParam<const char *> {};
 

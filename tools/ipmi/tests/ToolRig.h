@@ -202,6 +202,9 @@ class ToolRig {
     out_.columns = columns;
     out_.rows = rows;
   }
+  // What the tool wrote to standard error since the last Run began (also
+  // from calls made outside Run).
+  const std::string &err() const { return err_.text; }
   // Both outputs of the last Run as they came on the console.
   const std::string &screen() const { return screen_; }
   void PressKeyAfterMs(uint64_t ms, char16_t key = u' ') {
