@@ -5,7 +5,7 @@
 
 IPMI_PACKAGES=(cmake g++ make ninja-build gnu-efi ovmf qemu-system-x86 libgtest-dev
   clang-14 libclang-rt-14-dev dmidecode openipmi ipmitool freeipmi-tools iproute2 mtools dosfstools sbsigntool openssl
-  python3)
+  python3 python3-ironic python3-ironicclient)
 
 ipmi_setup_packages() {
   local pkg missing=()
