@@ -1,5 +1,5 @@
-// The provisioning run's own parts: the random BMC password and the node
-// record (node.json) a fleet manager enrols the machine from.
+// What a provisioning run hands the fleet manager: the random BMC password
+// and the node record (node.json) it enrols the machine from.
 #include <gtest/gtest.h>
 
 #include <cstring>
