@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "IpmiTransport.h"
+#include "PciConfig.h"
 
 // Bounds of the driver's module state, gathered by the linker.
 extern "C" char __start_ipmi_image_state[];
@@ -76,6 +77,7 @@ EFI_STATUS DriverImage::Unload() {
 Platform::Platform(bool with_bmc, uint16_t kcs_base) {
   fw.Reset();
   bus.Reset();
+  PciConfig::Get().Reset();
   bus.InstallServices();
   if (with_bmc) {
     bmc = std::make_shared<KcsBmc>(kcs_base);

@@ -27,7 +27,7 @@ enum class Call : uint8_t {
   SetWatchdogTimer, Exit, OpenProtocol, CloseProtocol, LocateProtocol, Other,
   GetTime, GetVariable, OutputString, RegisterProtocolNotify,
   PciIoRead, PciIoWrite, CpuIoRead, CpuIoWrite, RaiseTPL, RestoreTPL,
-  Stall,
+  Stall, PciConfigRead,
 };
 // The four port I/O services.
 bool IsPortAccess(Call c);
@@ -36,6 +36,7 @@ const char *CallName(Call c);
 struct CallRecord {
   Call call;
   uint64_t arg;       // port for I/O, size for AllocatePool, trigger for SetTimer,
+                      // root bridge address for PciConfigRead,
                       // microseconds for Stall, else 0
   EFI_STATUS status;  // what the model returned
 };

@@ -1,11 +1,7 @@
 #include "SmbiosTables.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace smbios_test {
 
@@ -78,21 +74,6 @@ Bytes EntryPoint3(uint8_t major, uint8_t minor, uint8_t docrev, uint32_t max_siz
   ep[5] = static_cast<uint8_t>(-sum);
   return ep;
 }
-
-GuardedBytes::GuardedBytes(const Bytes &bytes) {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const size_t readable = (bytes.size() + page - 1) / page * page + page;
-  map_size_ = readable + page;
-  map_ = mmap(nullptr, map_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
-              -1, 0);
-  if (map_ == MAP_FAILED) throw std::runtime_error("mmap below 4 GiB failed");
-  auto *base = static_cast<uint8_t *>(map_);
-  mprotect(base + readable, page, PROT_NONE);
-  data_ = base + readable - bytes.size();
-  if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-}
-
-GuardedBytes::~GuardedBytes() { munmap(map_, map_size_); }
 
 PublishedTable::PublishedTable(const TableBuilder &table, EntryPointFields fields) {
   if (!fields.table_length) fields.table_length = static_cast<uint16_t>(table.bytes.size());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Firmware.h"
+#include "GuardedBytes.h"
 #include "smbios/Smbios.h"
 
 namespace smbios_test {
@@ -51,22 +52,7 @@ Bytes EntryPoint(const EntryPointFields &fields);
 Bytes EntryPoint3(uint8_t major, uint8_t minor, uint8_t docrev, uint32_t max_size,
                   uint64_t table_address);
 
-// Bytes at the very end of a readable mapping below 4 GiB (the entry point
-// holds a 32-bit table address), an inaccessible page right behind them.
-class GuardedBytes {
- public:
-  explicit GuardedBytes(const Bytes &bytes);
-  ~GuardedBytes();
-  GuardedBytes(const GuardedBytes &) = delete;
-  GuardedBytes &operator=(const GuardedBytes &) = delete;
-  uint8_t *data() const { return data_; }
-  uint32_t address() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data_)); }
-
- private:
-  void *map_ = nullptr;
-  size_t map_size_ = 0;
-  uint8_t *data_ = nullptr;
-};
+using model::GuardedBytes;
 
 // A structure table and its entry point, each in guarded memory, the entry
 // point published under SMBIOS_TABLE_GUID. The table memory holds exactly
