@@ -3,7 +3,7 @@
 // length, checksum) before any of its fields is used.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 #pragma pack(push, 1)
 // Root System Description Pointer, ACPI 2.0 and later (ACPI 5.2.5.3).

@@ -2,20 +2,15 @@
 
 #include "driver/Runtime.h"
 #include "hw/Clock.h"
-#include "hw/PortIo.h"
-#include "ipmi/Bt.h"
 #include "ipmi/Kcs.h"
-#include "ipmi/Smic.h"
 
-EFI_GUID IpmiTransportProtocolGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
+EFI_GUID gIpmiTransportProtocolGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
 
 // Installed as is: consumers see this very structure.
 IPMI_TRANSPORT_PROTOCOL IpmiTransportInstance IMAGE_STATE = {
     IPMI_TRANSPORT_PROTOCOL_REVISION, SendCommand, ReceiveResponse, WaitForSignal,
-    KcsDefaultBaseAddress,
+    kcs::DefaultBase,
 };
-
-UINT32 SystemInterfaceType IMAGE_STATE = SystemInterfaceUnknown;
 
 // Who may use the interface now. UEFI runs one CPU thread: another caller is
 // code at a higher TPL that interrupted a lower one, so a caller is known by
@@ -69,7 +64,7 @@ static BOOLEAN BoundPassed(UINT32 Exchange) {
     SetDeadline(&Guard.Bound, AbandonedExchangeMs);
     Guard.BoundOf = Exchange;
   }
-  BOOLEAN Passed = DeadlinePassed(&Guard.Bound) != 0;
+  BOOLEAN Passed = DeadlinePassed(&Guard.Bound);
   if (Passed) Guard.ExpiredOf = Exchange;
   Guard.Checking = FALSE;
   return Passed;
@@ -149,42 +144,6 @@ constexpr UINT32 ResponseHeaderBytes = 3;  // NetFn/LUN, Cmd, completion code
 constexpr UINT8 NetFnMax = 0x3F;
 constexpr UINT8 LunMax = 3;
 
-// A port that nothing decodes floats at 0xFF: KCS is there when either of its
-// registers reads otherwise.
-BOOLEAN DetectSystemInterface() {
-  UINT64 Base = IpmiTransportInstance.KcsBaseAddress;
-  return IoRead8(Base + 1) != kcs::NoInterface || IoRead8(Base) != kcs::NoInterface;
-}
-
-VOID SelectSystemInterface() {
-  SystemInterfaceType = DetectSystemInterface() ? SystemInterfaceKcs : SystemInterfaceSmic;
-}
-
-// The transfers of each interface, by SystemInterfaceType. The signal wait of
-// an interface not yet chosen polls the KCS status port, as it always has.
-namespace {
-struct SYSTEM_INTERFACE {
-  EFI_STATUS (*Write)(UINT8 *Frame, UINT32 Length);
-  EFI_STATUS (*Read)(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength);
-  UINT32 (*WaitForSignal)(UINT8 Selector, UINT32 Timeout);
-};
-const SYSTEM_INTERFACE SystemInterfaces[] = {
-    {nullptr, nullptr, KcsWaitForSignal},
-    {SmicWriteTransfer, SmicReadTransfer, KcsWaitForSignal},
-    {KcsWriteTransfer, KcsReadTransfer, KcsWaitForSignal},
-    {BtWriteTransfer, BtReadTransfer, BtWaitForSignal},
-};
-static_assert(sizeof(SystemInterfaces) / sizeof(SystemInterfaces[0]) == SystemInterfaceBt + 1,
-              "one row per interface type");
-
-// The chosen interface's row, or nullptr for a value no interface has.
-const SYSTEM_INTERFACE *ChosenInterface() {
-  if (SystemInterfaceType == SystemInterfaceUnknown) SelectSystemInterface();
-  if (SystemInterfaceType > SystemInterfaceBt) return nullptr;
-  return &SystemInterfaces[SystemInterfaceType];
-}
-}  // namespace
-
 // The frame work of SendCommand and ReceiveResponse. Inline, as are the guard
 // and the allocator, so that an exchange makes no call of the driver's own
 // but the transfers: that was 4 % of Get Device ID under QEMU's TCG.
@@ -198,8 +157,10 @@ const SYSTEM_INTERFACE *ChosenInterface() {
   Frame[0] = (UINT8)((NetFn << 2) | Lun);
   Frame[1] = Cmd;
   CopyBytes(Frame + RequestHeaderBytes, Data, DataSize);
-  const SYSTEM_INTERFACE *Interface = ChosenInterface();
-  EFI_STATUS Status = Interface != nullptr ? Interface->Write(Frame, Length) : IPMI_ERROR_STATE;
+  IPMI_TRANSFER_TARGET Target;
+  const IPMI_TRANSPORT *Transport = SystemInterfaceForTransfer(&Target);
+  EFI_STATUS Status =
+      Transport != nullptr ? Transport->Write(&Target, Frame, Length) : IPMI_ERROR_STATE;
   RuntimeFree(Frame);
   return Status;
 }
@@ -215,10 +176,11 @@ const SYSTEM_INTERFACE *ChosenInterface() {
   // The transfers fill the bytes they report; the header is read even from a
   // frame too short to carry it, and then reads as zeros.
   for (UINT32 Index = 0; Index < ResponseHeaderBytes; Index++) Buffer[Index] = 0;
-  const SYSTEM_INTERFACE *Interface = ChosenInterface();
+  IPMI_TRANSFER_TARGET Target;
+  const IPMI_TRANSPORT *Transport = SystemInterfaceForTransfer(&Target);
   UINT32 Received = 0;
-  EFI_STATUS Status =
-      Interface != nullptr ? Interface->Read(Buffer, Capacity, &Received) : IPMI_ERROR_STATE;
+  EFI_STATUS Status = Transport != nullptr ? Transport->Read(&Target, Buffer, Capacity, &Received)
+                                           : IPMI_ERROR_STATE;
   if (Status != EFI_SUCCESS) {
     RuntimeFree(Buffer);
     return Status;
@@ -281,10 +243,9 @@ EFI_STATUS EFIAPI WaitForSignal(IPMI_TRANSPORT_PROTOCOL *, UINT8 Selector, UINT3
     return Status;
   }
   // No interface choice here: a signal wait is no request.
-  UINT32 (*Wait)(UINT8, UINT32) = SystemInterfaceType <= SystemInterfaceBt
-                                      ? SystemInterfaces[SystemInterfaceType].WaitForSignal
-                                      : KcsWaitForSignal;
-  Status = Wait(Selector, Timeout) == 0 ? EFI_SUCCESS : EFI_TIMEOUT;
+  IPMI_TRANSFER_TARGET Target;
+  BOOLEAN (*Wait)(const IPMI_TRANSFER_TARGET *, UINT8, UINT32) = SystemInterfaceForSignal(&Target);
+  Status = Wait(&Target, Selector, Timeout) ? EFI_SUCCESS : EFI_TIMEOUT;
   GuardLeave(Use, Tpl, Status);
   return Status;
 }

@@ -1,8 +1,9 @@
 // Image entry point and unload handler of the IPMI transport driver.
 #include "driver/IpmiProtocol.h"
-#include "driver/KcsBaseFromSmbios.h"
+#include "driver/InterfaceFromSmbios.h"
 #include "driver/Runtime.h"
-#include "hw/PortIo.h"
+#include "hw/RegisterIo.h"
+#include "ipmi/Kcs.h"
 
 // The library and the runtime work from this load-time copy of the table.
 EFI_SYSTEM_TABLE SystemTableCopy IMAGE_STATE = {};
@@ -18,7 +19,7 @@ static EFI_GUID LoadedImageGuid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
 static EFI_STATUS EFIAPI IpmiTransportUnload(EFI_HANDLE ImageHandle) {
   EFI_STATUS Status = EFI_ACCESS_DENIED;
   if (IpmiProtocolBeginUnload()) {
-    Status = BS->UninstallProtocolInterface(ImageHandle, &IpmiTransportProtocolGuid,
+    Status = BS->UninstallProtocolInterface(ImageHandle, &gIpmiTransportProtocolGuid,
                                             &IpmiTransportInstance);
     IpmiProtocolEndUnload(!EFI_ERROR(Status));
   }
@@ -37,7 +38,7 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
 
   EFI_HANDLE Existing[1];
   UINTN BufferSize = sizeof(Existing);
-  if (BS->LocateHandle(ByProtocol, &IpmiTransportProtocolGuid, nullptr, &BufferSize, Existing) !=
+  if (BS->LocateHandle(ByProtocol, &gIpmiTransportProtocolGuid, nullptr, &BufferSize, Existing) !=
       EFI_NOT_FOUND) {
     return EFI_ALREADY_STARTED;
   }
@@ -46,7 +47,9 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
   if (Status != EFI_SUCCESS) {
     return Status;
   }
-  Status = LocateIoProtocolForPort(&CpuIo2Guid, (VOID **)&CpuIo2);
+  // The probe port: the fixed default's KCS status register.
+  Status = LocateIoProtocolForPort(&CpuIo2Guid, kcs::DefaultBase + kcs::StatusRegister,
+                                   (VOID **)&CpuIo2);
   if (Status != EFI_SUCCESS) {
     return Status;
   }
@@ -62,17 +65,19 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
     return EFI_UNSUPPORTED;
   }
 
-  // The base is known before the protocol is visible: a consumer's notify
-  // function runs inside the installation and may send at once.
-  KCS_BASE_LOOKUP KcsBase = KcsBaseFromSmbios(ImageHandle, SystemTable);
+  // The interface is known before the protocol is visible: a consumer's
+  // notify function runs inside the installation and may send at once.
+  IPMI_INTERFACE_DISCOVERY Found = SystemInterfaceFixedDefault();
+  TYPE38_LOOKUP Type38 = InterfaceFromSmbios(ImageHandle, SystemTable, &Found);
+  SystemInterfaceUse(&Found);
 
-  Status = BS->InstallProtocolInterface(&ImageHandle, &IpmiTransportProtocolGuid,
+  Status = BS->InstallProtocolInterface(&ImageHandle, &gIpmiTransportProtocolGuid,
                                         EFI_NATIVE_INTERFACE, &IpmiTransportInstance);
   if (EFI_ERROR(Status)) {
     RuntimeTeardown();
     return Status;
   }
 
-  KcsBaseWarning(&KcsBase);
+  InterfaceWarning(&Type38);
   return Status;
 }

@@ -2,7 +2,7 @@
 // zero-filling allocator whose live blocks are released at teardown.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 // Firmware whose system table revision is at or below this (below 1.10) is refused.
 constexpr UINT32 RuntimeOldestRefusedRevision = 0x00010009;

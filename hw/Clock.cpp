@@ -32,9 +32,9 @@ UINT64 CounterTicksPerMs() {
   return TicksPerMs;
 }
 
-UINT32 DeadlinePassed(MS_DEADLINE *Deadline) {
+BOOLEAN DeadlinePassed(MS_DEADLINE *Deadline) {
   if (Deadline->Timeout == 0) {
-    return 1;
+    return TRUE;
   }
   if (!Deadline->Started) {
     Deadline->Started = TRUE;
@@ -42,5 +42,5 @@ UINT32 DeadlinePassed(MS_DEADLINE *Deadline) {
     CounterTicksPerMs();
   }
   // At most about 2^32 ms times a 10 GHz counter's 10^7 ticks: no overflow.
-  return ReadCounter() - Deadline->Start >= (UINT64)Deadline->Timeout * CounterTicksPerMs() ? 1 : 0;
+  return ReadCounter() - Deadline->Start >= (UINT64)Deadline->Timeout * CounterTicksPerMs();
 }

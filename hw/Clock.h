@@ -2,7 +2,7 @@
 // against Stall.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 // Measured on OVMF under QEMU (the firmware test's "timebase" mode), the
 // firmware's own time bases each fail a wait somewhere it must work: the
@@ -36,30 +36,31 @@ inline VOID SetDeadline(MS_DEADLINE *Deadline, UINT32 Timeout) {
   Deadline->Started = FALSE;
   Deadline->Start = 0;
 }
-// Returns 1 once Timeout ms have passed since the first test (at once for a
-// timeout of 0), else 0. The first test reads the counter (and may measure
-// its rate); the later ones read it only.
-UINT32 DeadlinePassed(MS_DEADLINE *Deadline);
+// Returns TRUE once Timeout ms have passed since the first test (at once for
+// a timeout of 0), else FALSE. The first test reads the counter (and may
+// measure its rate); the later ones read it only.
+BOOLEAN DeadlinePassed(MS_DEADLINE *Deadline);
 
 // The rest of WaitUntil once Holds has failed at its first call. Out of line:
 // the caller's code stays a port read and a test.
 template <typename CONDITION>
-[[gnu::noinline]] UINT32 WaitUntilMissed(CONDITION Holds, UINT32 Timeout) {
+[[gnu::noinline]] BOOLEAN WaitUntilMissed(CONDITION Holds, UINT32 Timeout) {
   MS_DEADLINE Deadline;
   SetDeadline(&Deadline, Timeout);
   for (;;) {
-    if (DeadlinePassed(&Deadline)) return 1;
-    if (Holds()) return 0;
+    if (DeadlinePassed(&Deadline)) return FALSE;
+    if (Holds()) return TRUE;
   }
 }
 
-// Polls Holds() until it returns TRUE (0) or Timeout ms have passed (1).
-// Holds is called at least once, also for a timeout of 0, and a pass of the
-// loop is a call of Holds and a counter read; a condition that holds at the
-// first call costs no firmware call and no counter read.
+// Polls Holds() until it returns TRUE or Timeout ms have passed. Returns
+// TRUE when the condition came, FALSE when the time ran out. Holds is called
+// at least once, also for a timeout of 0, and a pass of the loop is a call of
+// Holds and a counter read; a condition that holds at the first call costs
+// no firmware call and no counter read.
 template <typename CONDITION>
-[[gnu::always_inline]] inline UINT32 WaitUntil(CONDITION Holds, UINT32 Timeout) {
-  if (Holds()) return 0;
+[[gnu::always_inline]] inline BOOLEAN WaitUntil(CONDITION Holds, UINT32 Timeout) {
+  if (Holds()) return TRUE;
   return WaitUntilMissed(Holds, Timeout);
 }
 

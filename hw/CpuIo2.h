@@ -2,7 +2,7 @@
 // (Vol. 2, DXE) defines it; gnu-efi does not carry it.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 #define EFI_CPU_IO2_PROTOCOL_GUID \
   { 0xAD61F191, 0xAE5F, 0x4C0E, { 0xB9, 0xFA, 0xE8, 0x69, 0xD2, 0x88, 0xC6, 0x4F } }

@@ -2,7 +2,7 @@
 // discovery source (SMBIOS type 38, ACPI SPMI, PCI) describes it.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 // Interface types, by the value SMBIOS type 38 (offset 04h) and the SPMI
 // table (offset 36) both use.

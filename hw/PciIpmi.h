@@ -2,7 +2,7 @@
 // root bridge's configuration access, and its register block from BAR0.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 #include "hw/InterfaceLocation.h"
 
 // Type 0 configuration header offsets (PCI Local Bus 3.0, 6.1).

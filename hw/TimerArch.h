@@ -3,7 +3,7 @@
 // Its period is the firmware's tick: the step in which timer events fire.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 #define EFI_TIMER_ARCH_PROTOCOL_GUID \
   { 0x26BACCB3, 0x6F42, 0x11D4, { 0xBC, 0xE7, 0x00, 0x80, 0xC7, 0x3C, 0x88, 0x81 } }

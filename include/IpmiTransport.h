@@ -14,6 +14,8 @@ extern "C" {
 #define IPMI_TRANSPORT_PROTOCOL_GUID \
   { 0x767F1800, 0x91C2, 0x11D3, { 0x93, 0x98, 0x00, 0x80, 0xC7, 0x2A, 0x36, 0xC6 } }
 
+extern EFI_GUID gIpmiTransportProtocolGuid;
+
 #define IPMI_TRANSPORT_PROTOCOL_REVISION 0x00010002ULL
 
 /* Driver status codes: top two bits set, module in bits 16..23. */

@@ -1,74 +1,92 @@
 #include "ipmi/Bt.h"
 
-#include "driver/IpmiProtocol.h"
 #include "hw/Clock.h"
-#include "hw/PortIo.h"
 
 using namespace bt;
 
 // The sequence number of the request in flight; the response must carry it.
 static UINT8 BtSequence IMAGE_STATE = 0;
 
-// The base is the instance's, as for KCS: a consumer may move it.
-static UINT64 BtControlPort() { return (UINT64)IpmiTransportInstance.KcsBaseAddress + ControlOffset; }
-static UINT64 BtBufferPort() { return (UINT64)IpmiTransportInstance.KcsBaseAddress + BufferOffset; }
+namespace {
+// What a transfer reaches the interface through, taken from its target once
+// at its start, as for KCS: a base moved meanwhile cannot split a message
+// across two interfaces.
+struct BT_PORTS {
+  REGISTER_ACCESS Registers;
+  UINT64 Control;
+  UINT64 Buffer;
+};
+}  // namespace
 
-static UINT8 BtReadControl() { return IoRead8(BtControlPort()); }
-static VOID BtControl(UINT8 Bits) { IoWrite8(BtControlPort(), Bits); }
+static BT_PORTS BtPorts(const IPMI_TRANSFER_TARGET *Target) {
+  REGISTER_ACCESS Registers = RegisterAccess(Target->Registers);
+  return {Registers, RegisterAddress(Registers, ControlRegister),
+          RegisterAddress(Registers, BufferRegister)};
+}
+
+static UINT8 BtReadControl(const BT_PORTS &P) { return RegisterRead(P.Registers, P.Control); }
+static VOID BtControl(const BT_PORTS &P, UINT8 Bits) { RegisterWrite(P.Registers, P.Control, Bits); }
+static UINT8 BtReadBuffer(const BT_PORTS &P) { return RegisterRead(P.Registers, P.Buffer); }
+static VOID BtWriteBuffer(const BT_PORTS &P, UINT8 Byte) {
+  RegisterWrite(P.Registers, P.Buffer, Byte);
+}
 
 // TRUE when the control register reads (control & Mask) == Want; a port
 // that nothing decodes (0xFF) never does.
-static BOOLEAN BtControlIs(UINT8 Mask, UINT8 Want) {
-  UINT8 Control = BtReadControl();
-  return Control != NoInterface && (Control & Mask) == Want;
+static BOOLEAN BtControlIs(const BT_PORTS &P, UINT8 Mask, UINT8 Want) {
+  UINT8 Control = BtReadControl(P);
+  return Control != RegisterNotDecoded && (Control & Mask) == Want;
 }
 
-// Returns 0 once (control & Mask) == Want, 1 when TimeoutMs ran out first.
-static UINT32 BtWaitControl(UINT8 Mask, UINT8 Want, UINT32 TimeoutMs) {
-  return WaitUntil([=] { return BtControlIs(Mask, Want); }, TimeoutMs);
+// Returns TRUE once (control & Mask) == Want, FALSE when TimeoutMs ran out first.
+static BOOLEAN BtWaitControl(const BT_PORTS &P, UINT8 Mask, UINT8 Want, UINT32 TimeoutMs) {
+  return WaitUntil([&] { return BtControlIs(P, Mask, Want); }, TimeoutMs);
 }
 
 // A read cut short leaves H_BUSY set, which keeps the BMC from offering the
 // next response; a response nobody read keeps B2H_ATN set. Both are cleared.
-static VOID BtClearLeftovers() {
-  UINT8 Control = BtReadControl();
-  if (Control == NoInterface) return;
-  if (Control & HBusy) BtControl(HBusy);
-  if (Control & B2hAtn) BtControl(B2hAtn);
+static VOID BtClearLeftovers(const BT_PORTS &P) {
+  UINT8 Control = BtReadControl(P);
+  if (Control == RegisterNotDecoded) return;
+  if (Control & HBusy) BtControl(P, HBusy);
+  if (Control & B2hAtn) BtControl(P, B2hAtn);
 }
 
-EFI_STATUS BtWriteTransfer(UINT8 *Frame, UINT32 Length) {
+EFI_STATUS BtWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UINT32 Length) {
   if (Length < 2 || Length + RequestOverhead > MaxLength) return IPMI_ERROR_STATE;
-  BtClearLeftovers();
+  const BT_PORTS P = BtPorts(Target);
+  BtClearLeftovers(P);
   // The buffer is the BMC's until it has taken the previous request and is
   // no longer busy.
-  if (BtWaitControl(BBusy | H2bAtn, 0, WaitTimeoutMs)) return IPMI_ERROR_BUSY;
+  if (!BtWaitControl(P, BBusy | H2bAtn, 0, WaitTimeoutMs)) return IPMI_ERROR_BUSY;
   BtSequence++;
-  BtControl(ClrWrPtr);
-  IoWrite8(BtBufferPort(), (UINT8)(Length + RequestOverhead));
-  IoWrite8(BtBufferPort(), Frame[0]);  // NetFn/LUN
-  IoWrite8(BtBufferPort(), BtSequence);
-  for (UINT32 Index = 1; Index < Length; Index++) IoWrite8(BtBufferPort(), Frame[Index]);
-  BtControl(H2bAtn);
+  BtControl(P, ClrWrPtr);
+  BtWriteBuffer(P, (UINT8)(Length + RequestOverhead));
+  BtWriteBuffer(P, Frame[0]);  // NetFn/LUN
+  BtWriteBuffer(P, BtSequence);
+  for (UINT32 Index = 1; Index < Length; Index++) BtWriteBuffer(P, Frame[Index]);
+  BtControl(P, H2bAtn);
   return EFI_SUCCESS;
 }
 
-EFI_STATUS BtReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) {
+EFI_STATUS BtReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UINT32 Length,
+                          UINT32 *ReceivedLength) {
+  const BT_PORTS P = BtPorts(Target);
   MS_DEADLINE Deadline;
   SetDeadline(&Deadline, WaitTimeoutMs);
   for (;;) {
     // One bound for the whole read, responses of earlier requests included.
-    while (!BtControlIs(B2hAtn, B2hAtn)) {
+    while (!BtControlIs(P, B2hAtn, B2hAtn)) {
       if (DeadlinePassed(&Deadline)) return IPMI_ERROR_TIMEOUT;
     }
     // H_BUSY holds the buffer for the host while it reads.
-    if ((BtReadControl() & HBusy) == 0) BtControl(HBusy);
-    BtControl(B2hAtn);
-    BtControl(ClrRdPtr);
-    UINT32 MessageLength = IoRead8(BtBufferPort());
+    if ((BtReadControl(P) & HBusy) == 0) BtControl(P, HBusy);
+    BtControl(P, B2hAtn);
+    BtControl(P, ClrRdPtr);
+    UINT32 MessageLength = BtReadBuffer(P);
     UINT8 Header[3];  // NetFn/LUN, Seq, Cmd
     UINT32 Read = 0;
-    for (; Read < MessageLength && Read < sizeof(Header); Read++) Header[Read] = IoRead8(BtBufferPort());
+    for (; Read < MessageLength && Read < sizeof(Header); Read++) Header[Read] = BtReadBuffer(P);
     // The frame handed back leaves out the sequence number.
     UINT32 FrameLength = MessageLength >= RequestOverhead ? MessageLength - RequestOverhead : 0;
     BOOLEAN Fits = MessageLength >= MinResponseLength && FrameLength <= Length;
@@ -78,10 +96,10 @@ EFI_STATUS BtReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) 
     }
     // Every byte is taken out, so that nothing of this response stays behind.
     for (UINT32 Index = 2; Read < MessageLength; Read++, Index++) {
-      UINT8 Byte = IoRead8(BtBufferPort());
+      UINT8 Byte = BtReadBuffer(P);
       if (Fits) Buffer[Index] = Byte;
     }
-    BtControl(HBusy);
+    BtControl(P, HBusy);
     if (MessageLength < MinResponseLength) return IPMI_ERROR_STATE;
     if (Header[1] != BtSequence) continue;  // an answer to an earlier request
     if (!Fits) return EFI_BUFFER_TOO_SMALL;
@@ -90,7 +108,10 @@ EFI_STATUS BtReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) 
   }
 }
 
-UINT32 BtWaitForSignal(UINT8 Selector, UINT32 Timeout) {
+BOOLEAN BtWaitForSignal(const IPMI_TRANSFER_TARGET *Target, UINT8 Selector, UINT32 Timeout) {
+  const BT_PORTS P = BtPorts(Target);
   UINT8 Signal = Selector == IPMI_SIGNAL_OBF ? B2hAtn : SmsAtn;
-  return BtWaitControl(Signal, Signal, Timeout);
+  return BtWaitControl(P, Signal, Signal, Timeout);
 }
+
+const IPMI_TRANSPORT BtTransport = {BtWriteTransfer, BtReadTransfer, BtWaitForSignal};

@@ -4,12 +4,14 @@
 // bits.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
+#include "ipmi/Transport.h"
 
 namespace bt {
-// Control register (base), buffer (base + 1), interrupt mask (base + 2).
-constexpr UINT64 ControlOffset = 0;
-constexpr UINT64 BufferOffset = 1;
+// Registers of the block: control, buffer (HOST2BMC out, BMC2HOST in),
+// interrupt mask.
+constexpr UINT32 ControlRegister = 0;
+constexpr UINT32 BufferRegister = 1;
 
 // Control bits. Writing 1 acts; writing 0 leaves a bit alone. H_BUSY
 // toggles; B_BUSY is the BMC's and cannot be written.
@@ -20,7 +22,6 @@ constexpr UINT8 B2hAtn = 0x08;  // the BMC's response is in the buffer
 constexpr UINT8 SmsAtn = 0x10;
 constexpr UINT8 HBusy = 0x40;
 constexpr UINT8 BBusy = 0x80;
-constexpr UINT8 NoInterface = 0xFF;  // what a port that nothing decodes reads
 
 // The length byte counts the bytes after it: NetFn/LUN, Seq, Cmd and data
 // for a request, and the completion code besides for a response.
@@ -39,7 +40,7 @@ constexpr UINT32 WaitTimeoutMs = 5000;
 // IPMI_ERROR_BUSY when the BMC stayed busy (B_BUSY) or did not take the
 // previous request (H2B_ATN) for 5 s, nothing written; IPMI_ERROR_STATE for a
 // frame of fewer than 2 or more than 254 bytes, which BT cannot carry.
-EFI_STATUS BtWriteTransfer(UINT8 *Frame, UINT32 Length);
+EFI_STATUS BtWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UINT32 Length);
 // Reads the response to the last request into Buffer (capacity Length) as
 // NetFn/LUN, Cmd, completion code, data. A response with another sequence
 // number (one left over from an earlier request) is dropped and the wait goes
@@ -47,8 +48,11 @@ EFI_STATUS BtWriteTransfer(UINT8 *Frame, UINT32 Length);
 // when the response is longer than Length (it is read out whole and
 // dropped); IPMI_ERROR_TIMEOUT when no answer came within 5 s;
 // IPMI_ERROR_STATE for a response shorter than its header.
-EFI_STATUS BtReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength);
+EFI_STATUS BtReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UINT32 Length,
+                          UINT32 *ReceivedLength);
 // Polls the control register for B2H_ATN (Selector 0x20) or SMS_ATN (any
-// other), reading it at least once; 0xFF is no BMC and no signal. Returns 0
-// when the signal was seen, 1 when Timeout ms ran out.
-UINT32 BtWaitForSignal(UINT8 Selector, UINT32 Timeout);
+// other), reading it at least once; 0xFF is no BMC and no signal. Returns
+// TRUE when the signal was seen, FALSE when Timeout ms ran out.
+BOOLEAN BtWaitForSignal(const IPMI_TRANSFER_TARGET *Target, UINT8 Selector, UINT32 Timeout);
+
+extern const IPMI_TRANSPORT BtTransport;

@@ -1,9 +1,17 @@
 // IPMI KCS system interface, host side (IPMI v2.0, section 9).
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
+#include "ipmi/Transport.h"
 
 namespace kcs {
+// Registers of the block: data in and out; status in, command out.
+constexpr UINT32 DataRegister = 0;
+constexpr UINT32 StatusRegister = 1;
+// The I/O base where no description of the platform says otherwise (IPMI
+// v2.0, appendix C1).
+constexpr UINT16 DefaultBase = 0xCA2;
+
 constexpr UINT8 Obf = 0x01;
 constexpr UINT8 Ibf = 0x02;
 constexpr UINT8 SmsAtn = 0x04;
@@ -12,7 +20,6 @@ constexpr UINT8 IdleState = 0x00;
 constexpr UINT8 ReadState = 0x40;
 constexpr UINT8 WriteState = 0x80;
 constexpr UINT8 ErrorState = 0xC0;
-constexpr UINT8 NoInterface = 0xFF;  // what a port that nothing decodes reads
 
 constexpr UINT8 GetStatusAbort = 0x60;
 constexpr UINT8 WriteStart = 0x61;
@@ -31,27 +38,21 @@ constexpr UINT32 RecoveryAttempts = 5;
 // IPMI_ERROR_STATE when the BMC left WRITE_STATE (recovery has run), the
 // interface could not be brought to idle first, or Length is 0 (nothing
 // written).
-EFI_STATUS KcsWriteTransfer(UINT8 *Frame, UINT32 Length);
+EFI_STATUS KcsWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UINT32 Length);
 // Reads one response frame into Buffer (capacity Length). Returns
 // EFI_SUCCESS with *ReceivedLength bytes; EFI_BUFFER_TOO_SMALL when the frame
 // is longer (Buffer holds its first Length bytes; the rest is dropped and the
 // interface recovered to idle); IPMI_ERROR_TIMEOUT when a wait ran out
 // (aborted); IPMI_ERROR_STATE for WRITE_STATE or ERROR_STATE (recovery has
 // run).
-EFI_STATUS KcsReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength);
+EFI_STATUS KcsReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UINT32 Length,
+                           UINT32 *ReceivedLength);
 // Polls the status register for OBF (Selector 0x20) or SMS_ATN (any other),
-// reading it at least once and once more after the whole time; 0xFF is no
-// signal. Returns 0 when the signal was seen, 1 when Timeout ms ran out.
-UINT32 KcsWaitForSignal(UINT8 Selector, UINT32 Timeout);
+// reading it at least once; 0xFF is no signal. Returns TRUE when the signal
+// was seen, FALSE when Timeout ms ran out first.
+BOOLEAN KcsWaitForSignal(const IPMI_TRANSFER_TARGET *Target, UINT8 Selector, UINT32 Timeout);
+// TRUE when something decodes the interface's registers: either reads other
+// than 0xFF. Two reads, no write.
+BOOLEAN KcsDecoded(const IPMI_TRANSFER_TARGET *Target);
 
-enum KCS_RECOVERY_OUTCOME { KcsRecoveredIdle, KcsRecoveryTimedOut, KcsRecoveryGaveUp };
-// GET_STATUS/ABORT and the error status phase, at most five attempts. Returns
-// KcsRecoveredIdle when the interface is idle again, KcsRecoveryTimedOut when
-// a wait ran out, KcsRecoveryGaveUp after five failed attempts.
-KCS_RECOVERY_OUTCOME KcsErrorRecovery();
-
-// Return 0 once IBF is clear (OBF is set), 1 when Timeout ms ran out first
-// (Stall time, hw/Clock.h: never early). A condition that holds at the first
-// read costs no firmware call.
-UINT32 KcsWaitIbfClear(UINT32 Timeout);
-UINT32 KcsWaitObfSet(UINT32 Timeout);
+extern const IPMI_TRANSPORT KcsTransport;

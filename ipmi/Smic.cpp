@@ -1,67 +1,92 @@
 #include "ipmi/Smic.h"
 
 #include "hw/Clock.h"
-#include "hw/PortIo.h"
 
 using namespace smic;
 
-static UINT8 SmicReadFlags() { return IoRead8(FlagsPort); }
+namespace {
+// What a transfer reaches the interface through, taken from its target once
+// at its start.
+struct SMIC_PORTS {
+  REGISTER_ACCESS Registers;
+  UINT64 Data;
+  UINT64 ControlStatus;
+  UINT64 Flags;
+};
+}  // namespace
 
-// Polls the flags until (flags & Mask) == Want; a condition that holds at the
-// first read costs no firmware call.
-static UINT32 SmicWaitFlags(UINT8 Mask, UINT8 Want) {
-  return WaitUntil([&] { return (SmicReadFlags() & Mask) == Want; }, WaitTimeoutMs);
+static SMIC_PORTS SmicPorts(const IPMI_TRANSFER_TARGET *Target) {
+  REGISTER_ACCESS Registers = RegisterAccess(Target->Registers);
+  return {Registers, RegisterAddress(Registers, DataRegister),
+          RegisterAddress(Registers, ControlStatusRegister),
+          RegisterAddress(Registers, FlagsRegister)};
 }
 
-UINT32 SmicWaitNotBusy() { return SmicWaitFlags(Busy, 0); }
-UINT32 SmicWaitRxDataReady() { return SmicWaitFlags(RxDataReady, RxDataReady); }
+static UINT8 SmicReadFlags(const SMIC_PORTS &P) { return RegisterRead(P.Registers, P.Flags); }
 
-UINT32 SmicTransaction(UINT8 *Result, UINT8 Data, UINT8 Control) {
-  if (SmicWaitNotBusy()) return 1;
+// Polls the flags until (flags & Mask) == Want: TRUE when that came, FALSE
+// after 100 ms without it. A condition that holds at the first read costs no
+// firmware call.
+static BOOLEAN SmicWaitFlags(const SMIC_PORTS &P, UINT8 Mask, UINT8 Want) {
+  return WaitUntil([&] { return (SmicReadFlags(P) & Mask) == Want; }, WaitTimeoutMs);
+}
+
+static BOOLEAN SmicWaitNotBusy(const SMIC_PORTS &P) { return SmicWaitFlags(P, Busy, 0); }
+static BOOLEAN SmicWaitRxDataReady(const SMIC_PORTS &P) {
+  return SmicWaitFlags(P, RxDataReady, RxDataReady);
+}
+
+// One transaction: TRUE when it completed (Result holds the data byte and
+// the status code), FALSE when one of its waits timed out.
+static BOOLEAN SmicTransaction(const SMIC_PORTS &P, UINT8 *Result, UINT8 Data, UINT8 Control) {
+  if (!SmicWaitNotBusy(P)) return FALSE;
   // Read transactions wait for TX_DATA_READY as well: it is the BMC's sign
   // that it takes the next control code.
-  if (SmicWaitFlags(TxDataReady | Busy, TxDataReady)) return 1;
-  IoWrite8(DataPort, Data);
-  IoWrite8(ControlStatusPort, Control);
+  if (!SmicWaitFlags(P, TxDataReady | Busy, TxDataReady)) return FALSE;
+  RegisterWrite(P.Registers, P.Data, Data);
+  RegisterWrite(P.Registers, P.ControlStatus, Control);
   // Setting BUSY hands the transaction over; the BMC clears it when done.
-  IoWrite8(FlagsPort, (UINT8)(SmicReadFlags() | Busy));
-  if (SmicWaitNotBusy()) return 1;
-  Result[ResultData] = IoRead8(DataPort);
-  Result[ResultStatus] = IoRead8(ControlStatusPort);
-  return 0;
+  RegisterWrite(P.Registers, P.Flags, (UINT8)(SmicReadFlags(P) | Busy));
+  if (!SmicWaitNotBusy(P)) return FALSE;
+  Result[ResultData] = RegisterRead(P.Registers, P.Data);
+  Result[ResultStatus] = RegisterRead(P.Registers, P.ControlStatus);
+  return TRUE;
 }
 
 // A transaction that must complete and be answered with Step's status.
-static BOOLEAN SmicStep(const SMIC_STEP &Step, UINT8 Data, UINT8 *Result) {
-  return SmicTransaction(Result, Data, Step.Control) == 0 && Result[ResultStatus] == Step.Status;
+static BOOLEAN SmicStep(const SMIC_PORTS &P, const SMIC_STEP &Step, UINT8 Data, UINT8 *Result) {
+  return SmicTransaction(P, Result, Data, Step.Control) && Result[ResultStatus] == Step.Status;
 }
 
-EFI_STATUS SmicWriteTransfer(UINT8 *Frame, UINT32 Length) {
+EFI_STATUS SmicWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UINT32 Length) {
   // WR_START and WR_END carry a byte each; a shorter frame cannot be framed,
   // and Frame[Length - 1] would lie outside it.
   if (Length < MinFrameLength) return IPMI_ERROR_STATE;
+  const SMIC_PORTS P = SmicPorts(Target);
   UINT8 Result[2];
-  if (!SmicStep(WrStart, Frame[0], Result)) return IPMI_ERROR_STATE;
+  if (!SmicStep(P, WrStart, Frame[0], Result)) return IPMI_ERROR_STATE;
   for (UINT32 Index = 1; Index + 1 < Length; Index++) {
-    if (!SmicStep(WrNext, Frame[Index], Result)) return IPMI_ERROR_STATE;
+    if (!SmicStep(P, WrNext, Frame[Index], Result)) return IPMI_ERROR_STATE;
   }
-  if (!SmicStep(WrEnd, Frame[Length - 1], Result)) return IPMI_ERROR_STATE;
+  if (!SmicStep(P, WrEnd, Frame[Length - 1], Result)) return IPMI_ERROR_STATE;
   return EFI_SUCCESS;
 }
 
-EFI_STATUS SmicReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength) {
+EFI_STATUS SmicReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UINT32 Length,
+                            UINT32 *ReceivedLength) {
+  const SMIC_PORTS P = SmicPorts(Target);
   UINT8 Result[2];
-  if (SmicWaitRxDataReady()) return IPMI_ERROR_STATE;
+  if (!SmicWaitRxDataReady(P)) return IPMI_ERROR_STATE;
   if (Length == 0) return EFI_BUFFER_TOO_SMALL;
-  if (!SmicStep(RdStart, 0, Result)) return IPMI_ERROR_STATE;
+  if (!SmicStep(P, RdStart, 0, Result)) return IPMI_ERROR_STATE;
   Buffer[0] = Result[ResultData];
   UINT32 Received = 1;
   // Awaited once more only: later bytes rely on the transaction's own waits.
-  if (SmicWaitRxDataReady()) return IPMI_ERROR_STATE;
+  if (!SmicWaitRxDataReady(P)) return IPMI_ERROR_STATE;
   do {
     // Checked before the byte is fetched, so the buffer is never overrun.
     if (Received >= Length) return EFI_BUFFER_TOO_SMALL;
-    if (SmicTransaction(Result, 0, RdNext.Control)) return IPMI_ERROR_STATE;
+    if (!SmicTransaction(P, Result, 0, RdNext.Control)) return IPMI_ERROR_STATE;
     if (Result[ResultStatus] != RdNext.Status) break;
     Buffer[Received++] = Result[ResultData];
   } while (Received < MaxResponseLength);
@@ -70,7 +95,11 @@ EFI_STATUS SmicReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength
   if (Result[ResultStatus] != RdEndStatus) return IPMI_ERROR_STATE;
   Buffer[Received++] = Result[ResultData];
   // RD_END returns the interface to READY, which carries data byte 0.
-  if (!SmicStep(RdEnd, 0, Result) || Result[ResultData] != 0) return IPMI_ERROR_STATE;
+  if (!SmicStep(P, RdEnd, 0, Result) || Result[ResultData] != 0) return IPMI_ERROR_STATE;
   *ReceivedLength = Received;
   return EFI_SUCCESS;
 }
+
+// SMIC has no signal wait of its own: the driver polls the KCS status
+// register there, as it always has.
+const IPMI_TRANSPORT SmicTransport = {SmicWriteTransfer, SmicReadTransfer, nullptr};

@@ -3,13 +3,16 @@
 // answered by a status code and a data byte from the BMC.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
+#include "ipmi/Transport.h"
 
 namespace smic {
-// Fixed ports: SMBIOS does not move them.
-constexpr UINT64 DataPort = 0xCA9;
-constexpr UINT64 ControlStatusPort = 0xCAA;
-constexpr UINT64 FlagsPort = 0xCAB;
+// Registers of the block: data, control (out) and status (in), flags.
+constexpr UINT32 DataRegister = 0;
+constexpr UINT32 ControlStatusRegister = 1;
+constexpr UINT32 FlagsRegister = 2;
+// The I/O base the driver serves SMIC at (IPMI v2.0, appendix C1).
+constexpr UINT16 DefaultBase = 0xCA9;
 
 constexpr UINT8 RxDataReady = 0x80;
 constexpr UINT8 TxDataReady = 0x40;
@@ -41,14 +44,11 @@ constexpr UINT32 ResultStatus = 1;
 // Sends Frame[0 .. Length - 1] (at least 2 bytes). Returns EFI_SUCCESS, or
 // IPMI_ERROR_STATE for any failure: a frame too short, a wait of 100 ms that
 // ran out, a status other than the step's.
-EFI_STATUS SmicWriteTransfer(UINT8 *Frame, UINT32 Length);
+EFI_STATUS SmicWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UINT32 Length);
 // Reads one response frame (at most 67 bytes) into Buffer (capacity Length).
 // Returns EFI_SUCCESS with *ReceivedLength bytes; EFI_BUFFER_TOO_SMALL when
 // it is longer than Length; IPMI_ERROR_STATE for any other failure.
-EFI_STATUS SmicReadTransfer(UINT8 *Buffer, UINT32 Length, UINT32 *ReceivedLength);
+EFI_STATUS SmicReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UINT32 Length,
+                            UINT32 *ReceivedLength);
 
-// 0 when the transaction completed, 1 when one of its waits timed out.
-UINT32 SmicTransaction(UINT8 *Result, UINT8 Data, UINT8 Control);
-// 0 once the condition holds, 1 after 100 ms without it.
-UINT32 SmicWaitNotBusy();
-UINT32 SmicWaitRxDataReady();
+extern const IPMI_TRANSPORT SmicTransport;

@@ -7,7 +7,7 @@
 // SmbiosFreeRecord.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 #include "smbios/decoded_records/SmbiosDecodedRecord.h"
 
 constexpr UINT16 SmbiosAnyType = 0xFFFF;

@@ -5,7 +5,7 @@
 // multi-byte field holds the raw structure's little-endian bytes unchanged.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 #define SMBIOS_RECORD_SIZE(Record, Size) \
   static_assert(sizeof(Record) == (Size), #Record " size")

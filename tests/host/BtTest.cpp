@@ -10,6 +10,7 @@ using model::BtBmc;
 namespace {
 
 constexpr uint16_t kBase = 0xE4;
+const IPMI_TRANSFER_TARGET kBt = IoTarget(kBase);
 
 // "c" control read, "cXX" control write, "bXX" buffer write, "r" buffer read.
 std::string BtTrace(const std::vector<model::PortAccess> &log) {
@@ -45,7 +46,7 @@ class BtRig : public Rig {
   }
 
   EFI_STATUS Write(Bytes frame) {
-    return BtWriteTransfer(frame.data(), static_cast<UINT32>(frame.size()));
+    return BtWriteTransfer(&kBt, frame.data(), static_cast<UINT32>(frame.size()));
   }
   struct Read {
     EFI_STATUS status;
@@ -54,7 +55,7 @@ class BtRig : public Rig {
   };
   Read ReadBack(UINT32 capacity) {
     Read r{0, 0xEEEE, Bytes(capacity, 0xEE)};
-    r.status = BtReadTransfer(r.frame.data(), capacity, &r.received);
+    r.status = BtReadTransfer(&kBt, r.frame.data(), capacity, &r.received);
     if (r.status == EFI_SUCCESS) r.frame.resize(r.received);
     return r;
   }
@@ -166,13 +167,36 @@ TEST_F(BtTest, ARequestStandsOnItsOwn) {
   EXPECT_EQ(r.status, IPMI_ERROR_TIMEOUT);  // the BMC answered only the stale one here
 }
 
+// A callback that moves the base while a transfer runs splits no message
+// across two interfaces: the transfer finishes where it started.
+TEST_F(BtTest, BaseMovedDuringATransferTakesEffectAtTheNextOne) {
+  IPMI_INTERFACE_DISCOVERY found = {SystemInterfaceBt, {kBase, RegisterSpaceIo, 1}, 0, "here"};
+  SystemInterfaceUse(&found);
+  auto moved = std::make_shared<BtBmc>(0xE8);
+  bus().Attach(moved);
+  fw().InterruptAfter(model::IsPortAccess, 4, TPL_CALLBACK,
+                      [&] { proto()->KcsBaseAddress = 0xE8; });
+  ASSERT_EQ(Send(0x06, 0, 0x01, {0x11, 0x22}), EFI_SUCCESS);
+  EXPECT_EQ(bt_->Requests(), std::vector<Bytes>{Bytes({0x18, 0x01, 0x11, 0x22})});
+  EXPECT_EQ(proto()->KcsBaseAddress, 0xE8);
+  for (uint64_t port = 0xE8; port <= 0xEA; port++) {
+    EXPECT_EQ(std::count_if(bus().Log().begin(), bus().Log().end(),
+                            [port](const auto &access) { return access.port == port; }),
+              0)
+        << "port " << port;
+  }
+  // The read transfer is the next one: it goes to 0xE8, where no response waits.
+  EXPECT_NE(Receive(32).status, EFI_SUCCESS);
+  EXPECT_TRUE(moved->Requests().empty());
+}
+
 TEST_F(BtTest, SignalsFromTheControlRegister) {
-  EXPECT_EQ(BtWaitForSignal(IPMI_SIGNAL_SMS_ATN, 0), 1u);
+  EXPECT_FALSE(BtWaitForSignal(&kBt, IPMI_SIGNAL_SMS_ATN, 0));
   bt_->SetSmsAtn(true);
-  EXPECT_EQ(BtWaitForSignal(IPMI_SIGNAL_SMS_ATN, 0), 0u);
-  EXPECT_EQ(BtWaitForSignal(IPMI_SIGNAL_OBF, 10), 1u);
+  EXPECT_TRUE(BtWaitForSignal(&kBt, IPMI_SIGNAL_SMS_ATN, 0));
+  EXPECT_FALSE(BtWaitForSignal(&kBt, IPMI_SIGNAL_OBF, 10));
   ASSERT_EQ(Write(kGetDeviceId), EFI_SUCCESS);
-  EXPECT_EQ(BtWaitForSignal(IPMI_SIGNAL_OBF, 10), 0u);
+  EXPECT_TRUE(BtWaitForSignal(&kBt, IPMI_SIGNAL_OBF, 10));
   EXPECT_EQ(ReadBack(64).status, EFI_SUCCESS);
 }
 

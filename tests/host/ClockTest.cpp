@@ -1,4 +1,4 @@
-// Deadlines counted in Stall time, and the waits bounded by them.
+// Deadlines on the counter calibrated against Stall, and the waits bounded by them.
 #include "DriverFixture.h"
 #include "hw/Clock.h"
 
@@ -21,21 +21,21 @@ struct Date {
 // but their condition.
 TEST(Clock, RateIsMeasuredOnceAtTheFirstWaitThatWaits) {
   Rig rig;
-  EXPECT_EQ(WaitUntil([] { return TRUE; }, 5000), 0u);
+  EXPECT_TRUE(WaitUntil([] { return TRUE; }, 5000));
   EXPECT_EQ(rig.fw().CountCalls(Call::Stall), 0u);
   uint64_t start = rig.fw().NowNs();
   auto poll = [&] {
     rig.fw().Advance(model::kModelIoCostNs);
     return FALSE;
   };
-  EXPECT_EQ(WaitUntil(poll, 3), 1u);
+  EXPECT_FALSE(WaitUntil(poll, 3));
   EXPECT_EQ(rig.fw().CountCalls(Call::Stall), CalibrationStalls);
   EXPECT_GE(rig.ElapsedMs(start), 3);
   EXPECT_LE(rig.ElapsedMs(start), 3 + CalibrationStalls * CalibrationStallUs / 1000.0 + 0.1);
   for (auto &r : rig.fw().Calls()) EXPECT_EQ(r.arg, CalibrationStallUs);
   rig.fw().ClearCalls();
   start = rig.fw().NowNs();
-  EXPECT_EQ(WaitUntil(poll, 300), 1u);
+  EXPECT_FALSE(WaitUntil(poll, 300));
   EXPECT_TRUE(rig.fw().Calls().empty());
   EXPECT_GE(rig.ElapsedMs(start), 300);
   EXPECT_LE(rig.ElapsedMs(start), 300.3);
@@ -60,7 +60,7 @@ TEST(Clock, StallThatOverrunsNeverMakesAWaitEarly) {
 TEST(Clock, ConditionThatHoldsCostsNoFirmwareCall) {
   Rig rig;
   int tests = 0;
-  EXPECT_EQ(WaitUntil([&] { return ++tests == 1; }, 5000), 0u);
+  EXPECT_TRUE(WaitUntil([&] { return ++tests == 1; }, 5000));
   EXPECT_EQ(tests, 1);
   EXPECT_TRUE(rig.fw().Calls().empty());
 }
@@ -77,7 +77,7 @@ TEST(Clock, ConditionIsSeenSoonAfterItComes) {
       rig.fw().Advance(model::kOvmfIoCostNs);
       return rig.fw().NowNs() - start >= comes_ns;
     };
-    EXPECT_EQ(WaitUntil(comes, 5000), 0u);
+    EXPECT_TRUE(WaitUntil(comes, 5000));
     EXPECT_LE(rig.fw().NowNs() - start, comes_ns + model::kOvmfIoCostNs);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "DriverImage.h"
 #include "driver/IpmiProtocol.h"
+#include "ipmi/Transport.h"
 
 namespace host {
 
@@ -22,6 +23,11 @@ inline EFI_GUID LoadedImageGuid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
 // none unless a test adds one); Print turns "\n" into the console's "\r\n".
 inline const std::string NoSmbiosWarning =
     "Warning: No SMBIOS entry for KCS address - using fixed value of 0xCA2\r\n";
+
+// What the driver gives a transport for byte registers at an I/O base.
+inline IPMI_TRANSFER_TARGET IoTarget(uint64_t base) {
+  return {{base, RegisterSpaceIo, 1}, nullptr, 0};
+}
 
 // The KCS accesses as tokens: "s" status read, "d" data read, "cXX" command
 // write, "wXX" data write. Other ports appear as "r:PORT" / "w:PORT=XX".

@@ -21,6 +21,8 @@ std::string Join(std::initializer_list<std::string> parts) {
 
 class KcsTest : public DriverTest {};
 
+const IPMI_TRANSFER_TARGET kKcs = IoTarget(0xCA2);
+
 TEST(KcsWrite, SequenceByLength) {
   struct Case {
     Bytes frame;
@@ -32,7 +34,7 @@ TEST(KcsWrite, SequenceByLength) {
   };
   for (auto &c : cases) {
     Rig rig;
-    EXPECT_EQ(KcsWriteTransfer(c.frame.data(), static_cast<UINT32>(c.frame.size())), EFI_SUCCESS);
+    EXPECT_EQ(KcsWriteTransfer(&kKcs, c.frame.data(), static_cast<UINT32>(c.frame.size())), EFI_SUCCESS);
     EXPECT_EQ(rig.Trace(), c.trace) << "frame of " << c.frame.size();
     EXPECT_EQ(rig.bmc().Requests().back(), c.frame);
   }
@@ -40,14 +42,14 @@ TEST(KcsWrite, SequenceByLength) {
   // error recovery brings it back to idle before WRITE_START.
   Rig rig;
   UINT8 frame[] = {0x18, 0x01};
-  ASSERT_EQ(KcsWriteTransfer(frame, 2), EFI_SUCCESS);
+  ASSERT_EQ(KcsWriteTransfer(&kKcs, frame, 2), EFI_SUCCESS);
   rig.bus().ClearLog();
-  EXPECT_EQ(KcsWriteTransfer(frame, 2), EFI_SUCCESS);
+  EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), EFI_SUCCESS);
   EXPECT_EQ(rig.Trace().substr(0, 9), "s s s c60");
   EXPECT_EQ(rig.bmc().Requests().size(), 2u);
   // An empty frame has no last byte to go with WRITE_END: nothing is written.
   rig.bus().ClearLog();
-  EXPECT_EQ(KcsWriteTransfer(frame, 0), IPMI_ERROR_STATE);
+  EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 0), IPMI_ERROR_STATE);
   EXPECT_EQ(rig.Trace(true), "");
 }
 
@@ -65,11 +67,11 @@ TEST_F(KcsTest, ReadTransferSequenceAndLengths) {
   };
   for (auto &c : cases) {
     Bytes request = {0x18, 0x01};
-    ASSERT_EQ(KcsWriteTransfer(request.data(), 2), EFI_SUCCESS);
+    ASSERT_EQ(KcsWriteTransfer(&kKcs, request.data(), 2), EFI_SUCCESS);
     bus().ClearLog();
     Bytes buffer(c.capacity + 1, 0xEE);
     UINT32 received = 99;
-    EXPECT_EQ(KcsReadTransfer(buffer.data(), c.capacity, &received), c.status);
+    EXPECT_EQ(KcsReadTransfer(&kKcs, buffer.data(), c.capacity, &received), c.status);
     EXPECT_EQ(received, c.received);
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + c.received, response.begin()));
     EXPECT_EQ(buffer[c.capacity], 0xEE) << "wrote beyond the buffer";
@@ -89,11 +91,11 @@ TEST_F(KcsTest, ReadFromIdleGivesEmptyResponseAfterDummyByte) {
   // An idle BMC with a byte waiting: the read ends at once on the dummy byte.
   bmc().SetHandler([](const Bytes &) { return Bytes{}; });
   Bytes request = {0x18, 0x01};
-  ASSERT_EQ(KcsWriteTransfer(request.data(), 2), EFI_SUCCESS);
+  ASSERT_EQ(KcsWriteTransfer(&kKcs, request.data(), 2), EFI_SUCCESS);
   bus().ClearLog();
   UINT8 buffer[4];
   UINT32 received = 7;
-  EXPECT_EQ(KcsReadTransfer(buffer, sizeof buffer, &received), EFI_SUCCESS);
+  EXPECT_EQ(KcsReadTransfer(&kKcs, buffer, sizeof buffer, &received), EFI_SUCCESS);
   EXPECT_EQ(received, 0u);
   EXPECT_EQ(Trace(), "s s s d");
 }
@@ -102,7 +104,7 @@ TEST_F(KcsTest, StatusStuckHighIsBusyAfterFiveSecondsWithoutWriting) {
   bmc().SetStuckStatus(0xFF);
   uint64_t start = fw().NowNs();
   UINT8 frame[] = {0x18, 0x01};
-  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_BUSY);
+  EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), IPMI_ERROR_BUSY);
   EXPECT_GE(ElapsedMs(start), 5000);
     EXPECT_LE(ElapsedMs(start), 5020);
   EXPECT_EQ(Trace(true), "");
@@ -111,7 +113,7 @@ TEST_F(KcsTest, StatusStuckHighIsBusyAfterFiveSecondsWithoutWriting) {
 TEST_F(KcsTest, StatusStuckAtZeroRecoversFiveTimesThenStateError) {
   bmc().SetStuckStatus(0x00);
   UINT8 frame[] = {0x18, 0x01};
-  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_STATE);
+  EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), IPMI_ERROR_STATE);
   EXPECT_EQ(Trace(true), "c61 c60 w00 c60 w00 c60 w00 c60 w00 c60 w00");
   // Each failed attempt: IBF, abort, IBF, OBF clear, status request, IBF, state.
   std::string attempt = "s c60 s s w00 s s";
@@ -123,7 +125,7 @@ TEST_F(KcsTest, StatusStuckAtZeroReadTimesOutWaitingForObfAndAborts) {
   uint64_t start = fw().NowNs();
   UINT8 buffer[8];
   UINT32 received = 0;
-  EXPECT_EQ(KcsReadTransfer(buffer, sizeof buffer, &received), IPMI_ERROR_TIMEOUT);
+  EXPECT_EQ(KcsReadTransfer(&kKcs, buffer, sizeof buffer, &received), IPMI_ERROR_TIMEOUT);
   EXPECT_GE(ElapsedMs(start), 5000);
     EXPECT_LE(ElapsedMs(start), 5020);
   EXPECT_EQ(Trace(true), "c60");
@@ -165,7 +167,7 @@ TEST_F(KcsTest, RecoveryGivesUpAfterFiveFailedAttempts) {
   bmc().InjectStateAfterWrite(1, KcsBmc::kError);
   bmc().FailRecoveries(5);
   UINT8 frame[] = {0x18, 0x01};
-  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_STATE);
+  EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), IPMI_ERROR_STATE);
   EXPECT_EQ(bmc().Aborts(), 5);
   EXPECT_EQ(Trace(true), "c61 c60 w00 c60 w00 c60 w00 c60 w00 c60 w00");
 }
@@ -175,7 +177,7 @@ TEST_F(KcsTest, RecoveryEndsOnAWaitThatTimesOut) {
   bmc().HangAfterWrite(2);  // the BMC takes the abort, then hangs
   uint64_t start = fw().NowNs();
   UINT8 frame[] = {0x18, 0x01};
-  EXPECT_EQ(KcsWriteTransfer(frame, 2), IPMI_ERROR_STATE);
+  EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), IPMI_ERROR_STATE);
   EXPECT_EQ(Trace(true), "c61 c60");
   EXPECT_GE(ElapsedMs(start), 5000);
     EXPECT_LE(ElapsedMs(start), 5020);
@@ -212,17 +214,17 @@ TEST(KcsTimeout, WaitThatTimesOutMidTransferAbortsOnly) {
   }
 }
 
-// A buffer wait whose condition holds reads the status once and calls
-// nothing else; one that must wait reads the counter between reads.
+// A buffer wait whose condition holds reads the status and calls nothing
+// else; one that must wait measures the counter's rate and reads it between
+// reads.
 TEST_F(KcsTest, BufferWaitCostsNothingWhenReadyAndStallsOtherwise) {
-  EXPECT_EQ(KcsWaitIbfClear(kcs::BufferWaitTimeout), 0u);
-  std::vector<model::Call> calls;
-  for (auto &c : fw().Calls()) calls.push_back(c.call);
-  EXPECT_EQ(calls, (std::vector<model::Call>{model::Call::PciIoRead}));
+  UINT8 frame[] = {0x18, 0x01};
+  ASSERT_EQ(KcsWriteTransfer(&kKcs, frame, 2), EFI_SUCCESS);
+  for (auto &c : fw().Calls()) EXPECT_TRUE(model::IsPortAccess(c.call)) << model::CallName(c.call);
   fw().ClearCalls();
   bmc().SetStuckStatus(0xFF);
   uint64_t start = fw().NowNs();
-  EXPECT_EQ(KcsWaitIbfClear(kcs::BufferWaitTimeout), 1u);
+  EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), IPMI_ERROR_BUSY);
   EXPECT_GE(ElapsedMs(start), 5000);
   EXPECT_LE(ElapsedMs(start), 5020);
   EXPECT_EQ(fw().CountCalls(model::Call::Stall), CalibrationStalls);

@@ -16,6 +16,9 @@ using namespace model;
 
 namespace {
 
+// The SMIC registers as the driver gives them.
+const IPMI_TRANSFER_TARGET kSmic = {{0xCA9, RegisterSpaceIo, 1}, nullptr, 0};
+
 constexpr uint64_t kMs = 1000000;  // in ns
 // Fine enough that a 100 ms wait is measured to 0.01 ms; 10,000 polls a wait.
 constexpr uint64_t kPollCostNs = 10000;
@@ -207,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, SmicWriteTest, ::testing::Values(2, 3, 34),
 TEST_F(SmicTest, FrameTooShortToFrameIsRefusedBeforeAnyAccess) {
   UINT8 frame[2] = {0x18, 0x01};
   for (UINT32 length : {0u, 1u}) {
-    EXPECT_EQ(SmicWriteTransfer(frame, length), IPMI_ERROR_STATE) << length;
+    EXPECT_EQ(SmicWriteTransfer(&kSmic, frame, length), IPMI_ERROR_STATE) << length;
   }
   EXPECT_TRUE(p.bus.Log().empty());
 }
@@ -296,7 +299,7 @@ TEST_P(SmicReadTransferTest, StoresWhatFitsAndReportsLengthOnlyOnSuccess) {
 
   Bytes buffer(c.length + 8, 0xEE);
   UINT32 received = 0xDEAD;
-  EXPECT_EQ(SmicReadTransfer(buffer.data(), c.length, &received), c.status);
+  EXPECT_EQ(SmicReadTransfer(&kSmic, buffer.data(), c.length, &received), c.status);
   EXPECT_EQ(received, c.status == EFI_SUCCESS ? c.stored : 0xDEADu);
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.stored),
             Bytes(response.begin(), response.begin() + c.stored));

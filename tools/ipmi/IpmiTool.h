@@ -5,7 +5,7 @@
 // same code runs under the Shell (IpmiToolMain.cpp) and on the host model.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 #include "tools/ipmi/decode/ReadSize.h"
 
 struct TOOL_FILES;  // ToolFile.h

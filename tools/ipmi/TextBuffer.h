@@ -3,7 +3,7 @@
 // its %x prints upper case where ipmitool prints lower.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 struct TEXT_BUFFER {
   char *Text;

@@ -1,7 +1,7 @@
 // status: what the installed protocol instance says about itself.
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/tables/IpmiTables.h"
-#include "driver/KcsBaseFromSmbios.h"
+#include "driver/InterfaceFromSmbios.h"
 #include "smbios/Smbios.h"
 
 namespace {
@@ -20,8 +20,8 @@ BOOLEAN DriverSpeaksBt(IPMI_TOOL *Tool) {
   if (EFI_ERROR(Found) || Record == nullptr) return FALSE;
   auto *Ipmi = static_cast<SMBIOS_IPMI_DEVICE_INFORMATION_RECORD *>(Record);
   UINT16 Port = 0;
-  BOOLEAN Bt = KcsBaseRule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
-                           Ipmi->BaseAddressModifier, &Port) == KcsBaseBt &&
+  BOOLEAN Bt = Type38Rule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
+                           Ipmi->BaseAddressModifier, &Port) == Type38Bt &&
                Port == Tool->Ipmi->KcsBaseAddress;
   SmbiosFreeRecord(Record);
   return Bt;

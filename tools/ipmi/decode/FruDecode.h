@@ -4,7 +4,7 @@
 // Pure functions over bytes.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 constexpr UINTN FruHeaderSize = 8;
 

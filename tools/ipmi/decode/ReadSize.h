@@ -4,7 +4,7 @@
 // worked serves the rest of the run.
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 struct TOOL_READ_SIZE {
   UINT8 Bytes;  // asked for now

@@ -1,7 +1,7 @@
 // SMBIOS types 20 to 39 for the `ipmi smbios` view, as dmidecode 3.4 prints
 // them; type 38 adds what the driver makes of the record.
-#include "driver/IpmiProtocol.h"
-#include "driver/KcsBaseFromSmbios.h"
+#include "driver/InterfaceFromSmbios.h"
+#include "ipmi/Kcs.h"
 #include "smbios/Smbios.h"
 #include "tools/ipmi/smbios/SmbiosView.h"
 
@@ -716,29 +716,29 @@ VOID PrintDriverPort(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT64 Base = SmbiosRead(View, 0x08, 8);
   UINT8 Modifier = (UINT8)SmbiosRead(View, 0x10, 1);
   UINT16 Port = 0;
-  KCS_BASE_VERDICT Verdict = KcsBaseRule(Interface, Base, View->Length, Modifier, &Port);
+  TYPE38_VERDICT Verdict = Type38Rule(Interface, Base, View->Length, Modifier, &Port);
   // A BT record the driver takes makes it speak BT there instead of KCS.
-  SmbiosLabel(View, Verdict == KcsBaseBt ? "BT Base Port" : Field->Label);
+  SmbiosLabel(View, Verdict == Type38Bt ? "BT Base Port" : Field->Label);
   SmbiosText(View, "0x");
-  BOOLEAN Taken = Verdict == KcsBaseTaken || Verdict == KcsBaseBt;
-  SmbiosHexDigits(View, Taken ? Port : KcsDefaultBaseAddress, 4);
+  BOOLEAN Taken = Verdict == Type38Kcs || Verdict == Type38Bt;
+  SmbiosHexDigits(View, Taken ? Port : kcs::DefaultBase, 4);
   if (!Taken) {
     SmbiosText(View, " (driver default)\n");
     SmbiosLabel(View, "Driver Refuses Record");
     switch (Verdict) {
-      case KcsBaseNotKcs:
+      case Type38NotServed:
         SmbiosText(View, "interface type ");
-        SmbiosText(View, kcsbase::InterfaceName(Interface));
+        SmbiosText(View, type38::InterfaceName(Interface));
         SmbiosText(View, ", not KCS or BT");
         break;
-      case KcsBaseNotIoPort:
+      case Type38NotIoPort:
         SmbiosText(View, "address 0x");
-        SmbiosHexDigits(View, Base & kcsbase::PortMask, 1);
+        SmbiosHexDigits(View, Base & type38::PortMask, 1);
         SmbiosText(View, " is not an I/O port");
         break;
       default:
         SmbiosText(View, "registers on ");
-        SmbiosText(View, kcsbase::SpacingNames[Modifier >> kcsbase::SpacingShift]);
+        SmbiosText(View, type38::SpacingNames[Modifier >> type38::SpacingShift]);
         SmbiosText(View, ", not successive bytes");
         break;
     }

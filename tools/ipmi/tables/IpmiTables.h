@@ -2,7 +2,7 @@
 // types and event offset texts (IPMI v2.0 tables 5-2, 42-1, 42-2 and 42-3).
 #pragma once
 
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 // The meaning of a completion code; ranges without one are named by kind.
 const char *ToolCompletionCodeText(UINT8 Code);

@@ -2,7 +2,7 @@
 // only an SMBIOS 3 entry point, by removing the 2.x entry from the EFI
 // configuration table (OVMF with smbios-entry-point-type=64 publishes both).
 // The 3.x entry point and the table stay where they are.
-#include "driver/EfiBase.h"
+#include "base/EfiBase.h"
 
 extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   InitializeLib(ImageHandle, SystemTable);

@@ -1,6 +1,6 @@
-// Port accessors and the CPU I/O 2 search.
+// Register accessors and the CPU I/O 2 search.
 #include "DriverFixture.h"
-#include "hw/PortIo.h"
+#include "hw/RegisterIo.h"
 
 using namespace host;
 using model::AlwaysReturn;
@@ -22,10 +22,10 @@ struct Latch : model::PortDevice {
 TEST(PortAccess, RootBridgeFirstThenCpuIo2) {
   struct Case {
     EFI_STATUS root, cpu;
-    uint8_t read;           // what IoRead8 returns
+    uint8_t read;           // what RegisterRead returns
     size_t cpu_calls;       // per access
     size_t bus_writes;      // times the written byte reached the port
-    EFI_STATUS write;       // what IoWrite8 returns
+    EFI_STATUS write;       // what RegisterWrite returns
   } cases[] = {
       {EFI_SUCCESS, EFI_SUCCESS, 0x5A, 0, 1, EFI_SUCCESS},
       {kWarning, EFI_SUCCESS, 0x5A, 1, 2, EFI_SUCCESS},   // a warning is not success
@@ -39,9 +39,10 @@ TEST(PortAccess, RootBridgeFirstThenCpuIo2) {
     rig.bus().Attach(latch);
     rig.bus().SetRootBridgePolicy(AlwaysReturn(c.root));
     rig.bus().SetCpuIoPolicy(0, AlwaysReturn(c.cpu));
-    EXPECT_EQ(IoRead8(0x80), c.read);
+    REGISTER_ACCESS port = RegisterAccess({0x80, RegisterSpaceIo, 1});
+    EXPECT_EQ(RegisterRead(port, 0x80), c.read);
     EXPECT_EQ(rig.fw().CountCalls(Call::CpuIoRead), c.cpu_calls);
-    EXPECT_EQ(IoWrite8(0x80, 0xA7), c.write);
+    EXPECT_EQ(RegisterWrite(port, 0x80, 0xA7), c.write);
     EXPECT_EQ(latch->writes, Bytes(c.bus_writes, 0xA7));
     EXPECT_EQ(rig.fw().CountCalls(Call::CpuIoWrite), c.cpu_calls);
   }

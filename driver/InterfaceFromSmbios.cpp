@@ -1,10 +1,11 @@
-#include "driver/KcsBaseFromSmbios.h"
+#include "driver/InterfaceFromSmbios.h"
 
 #include "driver/IpmiProtocol.h"
 #include "smbios/Smbios.h"
 
-KCS_BASE_LOOKUP KcsBaseFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
-  KCS_BASE_LOOKUP Lookup = {KcsBaseNotFound, 0, 0, 0};
+TYPE38_LOOKUP InterfaceFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable,
+                                  IPMI_INTERFACE_DISCOVERY *Found) {
+  TYPE38_LOOKUP Lookup = {Type38NotFound, 0, 0, 0};
   VOID *Record = nullptr;
   UINT16 Size = 0;
   UINT16 Cursor = SmbiosCursorStart;
@@ -25,47 +26,51 @@ KCS_BASE_LOOKUP KcsBaseFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *Syst
   // The decoder zero-fills fields beyond a short structure's length.
   Lookup.Modifier = Ipmi->BaseAddressModifier;
   UINT16 Port = 0;
-  Lookup.Verdict = KcsBaseRule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
+  Lookup.Verdict = Type38Rule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
                                Ipmi->BaseAddressModifier, &Port);
-  if (Lookup.Verdict == KcsBaseTaken || Lookup.Verdict == KcsBaseBt) {
-    IpmiTransportInstance.KcsBaseAddress = Port;
+  if (Lookup.Verdict == Type38Kcs || Lookup.Verdict == Type38Bt) {
+    // BT is known only from SMBIOS: its ports cannot be told from KCS ones
+    // by reading them.
+    *Found = {};
+    Found->InterfaceType = Lookup.Verdict == Type38Bt ? SystemInterfaceBt : SystemInterfaceKcs;
+    Found->Registers = {Port, RegisterSpaceIo, 1};
+    const char Origin[] = "from SMBIOS type 38";
+    static_assert(sizeof(Origin) <= sizeof(Found->Origin), "fits");
+    for (UINTN Index = 0; Index < sizeof(Origin); Index++) Found->Origin[Index] = Origin[Index];
   }
-  // BT is known only from SMBIOS: its ports cannot be told from KCS ones by
-  // reading them.
-  if (Lookup.Verdict == KcsBaseBt) SystemInterfaceType = SystemInterfaceBt;
   SmbiosFreeRecord(Record);
   return Lookup;
 }
 
-VOID KcsBaseWarning(const KCS_BASE_LOOKUP *Lookup) {
+VOID InterfaceWarning(const TYPE38_LOOKUP *Lookup) {
   // %x and %lx: gnu-efi's Print takes 32 bits for %x, 64 for %lx, both in
   // upper case.
   UINT32 Used = IpmiTransportInstance.KcsBaseAddress;
   switch (Lookup->Verdict) {
-    case KcsBaseTaken:
-    case KcsBaseBt:
+    case Type38Kcs:
+    case Type38Bt:
       return;
-    case KcsBaseNotKcs:
-      if (Lookup->InterfaceType == kcsbase::InterfaceSmic) {
+    case Type38NotServed:
+      if (Lookup->InterfaceType == type38::InterfaceSmic) {
         Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type SMIC, not KCS (SMIC is "
                        "served only at 0xCA9-0xCAB) - using fixed value of 0x%x\n"),
               Used);
       } else {
         Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type %a, not KCS or BT - using "
                        "fixed value of 0x%x\n"),
-              kcsbase::InterfaceName(Lookup->InterfaceType), Used);
+              type38::InterfaceName(Lookup->InterfaceType), Used);
       }
       return;
-    case KcsBaseNotIoPort:
+    case Type38NotIoPort:
       Print(EFI_TEXT("Warning: SMBIOS %a address 0x%lx is not an I/O port - using fixed value "
                      "of 0x%x\n"),
-            kcsbase::InterfaceName(Lookup->InterfaceType), Lookup->BaseAddress, Used);
+            type38::InterfaceName(Lookup->InterfaceType), Lookup->BaseAddress, Used);
       return;
-    case KcsBaseSpacing:
+    case Type38Spacing:
       Print(EFI_TEXT("Warning: SMBIOS %a registers are on %a, not successive bytes - using "
                      "fixed value of 0x%x\n"),
-            kcsbase::InterfaceName(Lookup->InterfaceType),
-            kcsbase::SpacingNames[Lookup->Modifier >> kcsbase::SpacingShift], Used);
+            type38::InterfaceName(Lookup->InterfaceType),
+            type38::SpacingNames[Lookup->Modifier >> type38::SpacingShift], Used);
       return;
     default:
       Print(EFI_TEXT("Warning: No SMBIOS entry for KCS address - using fixed value of 0x%x\n"),

@@ -1,18 +1,22 @@
-#include "hw/PortIo.h"
+#include "hw/RegisterIo.h"
 
 EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *PciRootBridgeIo IMAGE_STATE = nullptr;
 EFI_CPU_IO2_PROTOCOL *CpuIo2 IMAGE_STATE = nullptr;
 
-UINT64 PortReadFallback(UINT64 Port, UINT64 Buffer) {
-  CpuIo2->Io.Read(CpuIo2, EfiCpuIoWidthUint8, Port, 1, &Buffer);
+static EFI_CPU_IO_PROTOCOL_ACCESS *CpuIo2Access(UINT8 Space) {
+  return Space == RegisterSpaceMemory ? &CpuIo2->Mem : &CpuIo2->Io;
+}
+
+UINT64 RegisterReadFallback(UINT8 Space, UINT64 Address, UINT64 Buffer) {
+  CpuIo2Access(Space)->Read(CpuIo2, EfiCpuIoWidthUint8, Address, 1, &Buffer);
   return Buffer;
 }
 
-EFI_STATUS PortWriteFallback(UINT64 Port, UINT64 Value) {
-  return CpuIo2->Io.Write(CpuIo2, EfiCpuIoWidthUint8, Port, 1, &Value);
+EFI_STATUS RegisterWriteFallback(UINT8 Space, UINT64 Address, UINT64 Value) {
+  return CpuIo2Access(Space)->Write(CpuIo2, EfiCpuIoWidthUint8, Address, 1, &Value);
 }
 
-EFI_STATUS LocateIoProtocolForPort(EFI_GUID *Protocol, VOID **Interface) {
+EFI_STATUS LocateIoProtocolForPort(EFI_GUID *Protocol, UINT64 ProbePort, VOID **Interface) {
   *Interface = nullptr;
   UINTN HandleCount = 0;
   EFI_HANDLE *Handles = nullptr;
@@ -27,7 +31,7 @@ EFI_STATUS LocateIoProtocolForPort(EFI_GUID *Protocol, VOID **Interface) {
       continue;
     }
     auto *Candidate = static_cast<EFI_CPU_IO2_PROTOCOL *>(*Interface);
-    if (Candidate->Io.Read(Candidate, EfiCpuIoWidthUint8, IoProbePort, 1, &Probe) == EFI_SUCCESS) {
+    if (Candidate->Io.Read(Candidate, EfiCpuIoWidthUint8, ProbePort, 1, &Probe) == EFI_SUCCESS) {
       break;
     }
   }

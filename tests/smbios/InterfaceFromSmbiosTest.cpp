@@ -52,9 +52,9 @@ std::unique_ptr<PublishedTable> PublishFor(const StartupCase &c) {
   return std::make_unique<PublishedTable>(PlatformTable(c), f);
 }
 
-class KcsBaseFromSmbiosTest : public ::testing::TestWithParam<StartupCase> {};
+class InterfaceFromSmbiosTest : public ::testing::TestWithParam<StartupCase> {};
 
-TEST_P(KcsBaseFromSmbiosTest, SetsTheBaseOrWarns) {
+TEST_P(InterfaceFromSmbiosTest, SetsTheBaseOrWarns) {
   const StartupCase &c = GetParam();
   model::Platform platform;
   auto table = PublishFor(c);
@@ -118,12 +118,12 @@ const StartupCase kStartupCases[] = {
     {"EntryPointTooShort", Published::TooShortEntryPoint, 0xCA9, 18, 0xCA2, kNoEntry},
 };
 
-INSTANTIATE_TEST_SUITE_P(Smbios, KcsBaseFromSmbiosTest, ::testing::ValuesIn(kStartupCases),
+INSTANTIATE_TEST_SUITE_P(Smbios, InterfaceFromSmbiosTest, ::testing::ValuesIn(kStartupCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The type 38 record cannot be allocated: the lookup fails, so the step warns
 // and keeps the default rather than reading a record it does not have.
-TEST(KcsBaseFromSmbios, RecordAllocationFailureWarns) {
+TEST(InterfaceFromSmbios, RecordAllocationFailureWarns) {
   const StartupCase c = {"", Published::WithIpmi, 0xCA9, 18, 0, nullptr};
   constexpr UINT64 kIpmiRecordSize = 18;
   int record_allocation = -1;
@@ -192,7 +192,7 @@ struct Consumer {
   }
 };
 
-TEST(KcsBaseFromSmbios, ConsumerNotifiedAtInstallationUsesTheSmbiosBase) {
+TEST(InterfaceFromSmbios, ConsumerNotifiedAtInstallationUsesTheSmbiosBase) {
   const StartupCase c = {"", Published::WithIpmi, 0xCA9, 18, 0xCA8, nullptr};
   model::Platform platform(true, 0xCA8);
   auto table = PublishFor(c);
@@ -216,7 +216,7 @@ TEST(KcsBaseFromSmbios, ConsumerNotifiedAtInstallationUsesTheSmbiosBase) {
 
 // The warning still comes after the installation, once, whatever a notified
 // consumer did meanwhile.
-TEST(KcsBaseFromSmbios, WarningFollowsTheInstallation) {
+TEST(InterfaceFromSmbios, WarningFollowsTheInstallation) {
   model::Platform platform;
   EFI_BOOT_SERVICES *bs = platform.fw.BootServices();
   Consumer consumer;
@@ -241,7 +241,7 @@ TEST(KcsBaseFromSmbios, WarningFollowsTheInstallation) {
 // speaks BT at its base, with the protocol's promises of KCS (arguments
 // checked, outputs untouched by a response that does not fit, completion
 // codes passed through, one exchange at a time).
-TEST(KcsBaseFromSmbios, BtRecordMakesTheDriverSpeakBt) {
+TEST(InterfaceFromSmbios, BtRecordMakesTheDriverSpeakBt) {
   model::Platform platform(false);
   auto bt = std::make_shared<model::BtBmc>(0xE4);
   platform.bus.Attach(bt);

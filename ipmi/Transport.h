@@ -1,0 +1,38 @@
+// What the system interface transports share: the target a transfer reaches
+// the BMC through, given by the driver, and the operations the driver calls.
+//
+// Adding an interface: a transport exports one IPMI_TRANSPORT; the driver
+// puts it in its table by interface type (driver/SystemInterface.cpp). A
+// register-based interface (KCS, SMIC, BT) reads Target->Registers; one on a
+// bus (SSIF on SMBus) reads Target->Bus and Target->BusAddress instead.
+#pragma once
+
+#include "base/EfiBase.h"
+#include "hw/RegisterIo.h"
+
+// A copy made by the driver for each transfer: whatever moves meanwhile (a
+// consumer storing a new base from a callback) takes effect at the next
+// transfer, never in the middle of a handshake.
+struct IPMI_TRANSFER_TARGET {
+  REGISTER_BLOCK Registers;  // KCS, SMIC, BT
+  VOID *Bus;                 // a bus interface's service (SSIF: EFI_SMBUS_HC_PROTOCOL), else NULL
+  UINT8 BusAddress;          // the BMC's address on that bus (SSIF: 7-bit slave address)
+};
+
+struct IPMI_TRANSPORT {
+  // Sends Frame[0 .. Length - 1] (NetFn/LUN, Cmd, data). Returns EFI_SUCCESS
+  // or one of the protocol's SendCommand statuses (include/IpmiTransport.h).
+  EFI_STATUS (*Write)(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UINT32 Length);
+  // Reads one response (NetFn/LUN, Cmd, completion code, data) into Buffer
+  // (capacity Length). Returns EFI_SUCCESS with *ReceivedLength bytes, or one
+  // of the protocol's ReceiveResponse statuses; EFI_BUFFER_TOO_SMALL leaves
+  // the interface ready for the next request.
+  EFI_STATUS (*Read)(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UINT32 Length,
+                     UINT32 *ReceivedLength);
+  // Polls for the BMC's output (Selector IPMI_SIGNAL_OBF) or SMS_ATN (any
+  // other) at least once, for at most Timeout ms. Returns TRUE when it came.
+  BOOLEAN (*WaitForSignal)(const IPMI_TRANSFER_TARGET *Target, UINT8 Selector, UINT32 Timeout);
+};
+
+// A register that nothing decodes floats at 0xFF.
+constexpr UINT8 RegisterNotDecoded = 0xFF;
