@@ -93,8 +93,7 @@ const IPMI_TRANSPORT *SystemInterfaceForTransfer(IPMI_TRANSFER_TARGET *Target) {
 
 BOOLEAN (*SystemInterfaceForSignal(IPMI_TRANSFER_TARGET *Target))(const IPMI_TRANSFER_TARGET *,
                                                                   UINT8, UINT32) {
-  UINT32 Type = SystemInterfaceType <= SystemInterfaceBt ? SystemInterfaceType
-                                                         : SystemInterfaceUnknown;
+  UINT32 Type = SystemInterfaceType <= SystemInterfaceBt ? SystemInterfaceType : 0;
   const SYSTEM_INTERFACE &Row = SystemInterfaces[Type];
   if (Row.SignalsOnKcs) {
     REGISTER_BLOCK Kcs = {kcs::DefaultBase, RegisterSpaceIo, 1};
