@@ -31,12 +31,8 @@ TYPE38_LOOKUP InterfaceFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *Syst
   if (Lookup.Verdict == Type38Kcs || Lookup.Verdict == Type38Bt) {
     // BT is known only from SMBIOS: its ports cannot be told from KCS ones
     // by reading them.
-    *Found = {};
-    Found->InterfaceType = Lookup.Verdict == Type38Bt ? SystemInterfaceBt : SystemInterfaceKcs;
-    Found->Registers = {Port, RegisterSpaceIo, 1};
-    const char Origin[] = "from SMBIOS type 38";
-    static_assert(sizeof(Origin) <= sizeof(Found->Origin), "fits");
-    for (UINTN Index = 0; Index < sizeof(Origin); Index++) Found->Origin[Index] = Origin[Index];
+    Found->Location = {Ipmi->InterfaceType, IpmiSpaceIo, 1, Port};
+    SystemInterfaceSetOrigin(Found, "from SMBIOS type 38");
   }
   SmbiosFreeRecord(Record);
   return Lookup;

@@ -244,7 +244,7 @@ EFI_STATUS EFIAPI WaitForSignal(IPMI_TRANSPORT_PROTOCOL *, UINT8 Selector, UINT3
   }
   // No interface choice here: a signal wait is no request.
   IPMI_TRANSFER_TARGET Target;
-  BOOLEAN (*Wait)(const IPMI_TRANSFER_TARGET *, UINT8, UINT32) = SystemInterfaceForSignal(&Target);
+  SYSTEM_INTERFACE_SIGNAL_WAIT Wait = SystemInterfaceForSignal(&Target);
   Status = Wait(&Target, Selector, Timeout) ? EFI_SUCCESS : EFI_TIMEOUT;
   GuardLeave(Use, Tpl, Status);
   return Status;

@@ -5,101 +5,98 @@
 #include "ipmi/Kcs.h"
 #include "ipmi/Smic.h"
 
-UINT32 SystemInterfaceType IMAGE_STATE = SystemInterfaceUnknown;
+UINT32 SystemInterfaceType IMAGE_STATE = IpmiInterfaceUnknown;
 static IPMI_INTERFACE_DISCOVERY InUse IMAGE_STATE = {};
+// The base of the interface in use is the instance's KcsBaseAddress: TRUE for
+// an interface in I/O space, FALSE for memory space and for the SMIC the
+// probe chose (KcsBaseAddress then keeps the KCS base the signal waits poll).
+static BOOLEAN BaseInInstance IMAGE_STATE = FALSE;
 
 namespace {
 struct SYSTEM_INTERFACE {
   const IPMI_TRANSPORT *Transport;
-  // The base is the instance's KcsBaseAddress when the registers are in I/O
-  // space (a consumer may move it between calls).
-  BOOLEAN BaseInInstance;
   // The signal wait polls the KCS status register instead of the interface's own.
   BOOLEAN SignalsOnKcs;
 };
-// By SystemInterfaceType. Unknown is the fixed default before its probe.
+// By interface type. Unknown is the fixed default before its probe.
 const SYSTEM_INTERFACE SystemInterfaces[] = {
-    {nullptr, TRUE, TRUE},
-    {&KcsTransport, TRUE, FALSE},
-    {&SmicTransport, FALSE, TRUE},
-    {&BtTransport, TRUE, FALSE},
+    {nullptr, TRUE},
+    {&KcsTransport, FALSE},
+    {&SmicTransport, TRUE},
+    {&BtTransport, FALSE},
 };
-static_assert(sizeof(SystemInterfaces) / sizeof(SystemInterfaces[0]) == SystemInterfaceBt + 1,
+static_assert(sizeof(SystemInterfaces) / sizeof(SystemInterfaces[0]) == IpmiInterfaceBt + 1,
               "one row per interface type served");
+
+constexpr IPMI_INTERFACE_LOCATION KcsDefault = {IpmiInterfaceKcs, IpmiSpaceIo, 1, kcs::DefaultBase};
+constexpr IPMI_INTERFACE_LOCATION SmicDefault = {IpmiInterfaceSmic, IpmiSpaceIo, 1,
+                                                 smic::DefaultBase};
 }  // namespace
 
-static VOID SetOrigin(IPMI_INTERFACE_DISCOVERY *Found, const char *Text) {
+VOID SystemInterfaceSetOrigin(IPMI_INTERFACE_DISCOVERY *Found, const char *Origin) {
   UINTN Index = 0;
-  for (; Text[Index] != '\0' && Index + 1 < sizeof(Found->Origin); Index++) {
-    Found->Origin[Index] = (CHAR8)Text[Index];
+  for (; Origin[Index] != '\0' && Index + 1 < sizeof(Found->Origin); Index++) {
+    Found->Origin[Index] = (CHAR8)Origin[Index];
   }
   Found->Origin[Index] = '\0';
 }
 
 IPMI_INTERFACE_DISCOVERY SystemInterfaceFixedDefault() {
   IPMI_INTERFACE_DISCOVERY Found = {};
-  Found.InterfaceType = SystemInterfaceUnknown;
-  Found.Registers = {kcs::DefaultBase, RegisterSpaceIo, 1};
-  SetOrigin(&Found, "fixed default");
+  Found.Location = KcsDefault;
+  Found.Location.InterfaceType = IpmiInterfaceUnknown;
+  SystemInterfaceSetOrigin(&Found, "fixed default");
   return Found;
 }
 
 VOID SystemInterfaceUse(const IPMI_INTERFACE_DISCOVERY *Found) {
   InUse = *Found;
-  SystemInterfaceType = Found->InterfaceType;
-  if (Found->Registers.Space == RegisterSpaceIo) {
-    IpmiTransportInstance.KcsBaseAddress = (UINT16)Found->Registers.Base;
-  } else {
-    IpmiTransportInstance.KcsBaseAddress = 0;  // no I/O port to name
-  }
+  SystemInterfaceType = Found->Location.InterfaceType;
+  // KcsBaseAddress names an I/O base only; elsewhere there is no port to name.
+  BaseInInstance = Found->Location.AddressSpace == IpmiSpaceIo;
+  IpmiTransportInstance.KcsBaseAddress = BaseInInstance ? (UINT16)Found->Location.Address : 0;
 }
 
 const IPMI_INTERFACE_DISCOVERY *SystemInterfaceInUse() { return &InUse; }
 
-// The transfer's registers: the base of an I/O interface as the instance
-// holds it now.
-static VOID TargetOf(const SYSTEM_INTERFACE &Row, const REGISTER_BLOCK &Registers,
+// A transfer's registers: Location, at the base the instance holds now when
+// InInstance (a consumer may move it between calls).
+static VOID TargetOf(const IPMI_INTERFACE_LOCATION &Location, BOOLEAN InInstance,
                      IPMI_TRANSFER_TARGET *Target) {
-  Target->Registers = Registers;
-  if (Row.BaseInInstance && Registers.Space == RegisterSpaceIo) {
-    Target->Registers.Base = IpmiTransportInstance.KcsBaseAddress;
-  }
+  Target->Location = Location;
+  if (InInstance) Target->Location.Address = IpmiTransportInstance.KcsBaseAddress;
   Target->Bus = nullptr;
-  Target->BusAddress = 0;
 }
 
 // A register that nothing decodes floats at 0xFF: KCS is at the fixed
-// default when either of its registers reads otherwise, else SMIC is tried
-// at its own. Chosen once, for the image's life.
+// default when either of its registers reads otherwise, else SMIC is served
+// at its own ports. Chosen once, for the image's life.
 static VOID ProbeFixedDefault() {
   IPMI_TRANSFER_TARGET Kcs;
-  TargetOf(SystemInterfaces[SystemInterfaceUnknown], InUse.Registers, &Kcs);
+  TargetOf(KcsDefault, TRUE, &Kcs);
   if (KcsDecoded(&Kcs)) {
-    InUse.InterfaceType = SystemInterfaceKcs;
+    InUse.Location.InterfaceType = IpmiInterfaceKcs;
   } else {
-    InUse.InterfaceType = SystemInterfaceSmic;
-    InUse.Registers = {smic::DefaultBase, RegisterSpaceIo, 1};
+    InUse.Location = SmicDefault;
+    BaseInInstance = FALSE;
   }
-  SystemInterfaceType = InUse.InterfaceType;
+  SystemInterfaceType = InUse.Location.InterfaceType;
 }
 
 const IPMI_TRANSPORT *SystemInterfaceForTransfer(IPMI_TRANSFER_TARGET *Target) {
-  if (SystemInterfaceType == SystemInterfaceUnknown) ProbeFixedDefault();
-  if (SystemInterfaceType > SystemInterfaceBt) return nullptr;
-  const SYSTEM_INTERFACE &Row = SystemInterfaces[SystemInterfaceType];
-  TargetOf(Row, InUse.Registers, Target);
-  return Row.Transport;
+  if (SystemInterfaceType == IpmiInterfaceUnknown) ProbeFixedDefault();
+  if (SystemInterfaceType > IpmiInterfaceBt) return nullptr;
+  TargetOf(InUse.Location, BaseInInstance, Target);
+  return SystemInterfaces[SystemInterfaceType].Transport;
 }
 
-BOOLEAN (*SystemInterfaceForSignal(IPMI_TRANSFER_TARGET *Target))(const IPMI_TRANSFER_TARGET *,
-                                                                  UINT8, UINT32) {
-  UINT32 Type = SystemInterfaceType <= SystemInterfaceBt ? SystemInterfaceType : 0;
+SYSTEM_INTERFACE_SIGNAL_WAIT SystemInterfaceForSignal(IPMI_TRANSFER_TARGET *Target) {
+  UINT32 Type = SystemInterfaceType <= IpmiInterfaceBt ? SystemInterfaceType : 0;
   const SYSTEM_INTERFACE &Row = SystemInterfaces[Type];
   if (Row.SignalsOnKcs) {
-    REGISTER_BLOCK Kcs = {kcs::DefaultBase, RegisterSpaceIo, 1};
-    TargetOf(SystemInterfaces[SystemInterfaceUnknown], Kcs, Target);
+    TargetOf(KcsDefault, TRUE, Target);
     return KcsWaitForSignal;
   }
-  TargetOf(Row, InUse.Registers, Target);
+  TargetOf(InUse.Location, BaseInInstance, Target);
   return Row.Transport->WaitForSignal;
 }

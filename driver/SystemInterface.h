@@ -2,51 +2,51 @@
 // target each transfer gets.
 //
 // Sources of interfaces plug in here: each fills an IPMI_INTERFACE_DISCOVERY
-// (SMBIOS type 38 today; ACPI SPMI or a PCI function of class 0Ch/07h may
-// follow) and start-up hands the first usable one to SystemInterfaceUse,
-// before the protocol is installed. Nothing found: SystemInterfaceUse with
-// SystemInterfaceFixedDefault(), KCS at 0xCA2 or, when both KCS registers
-// read 0xFF at the first request, SMIC at 0xCA9.
+// (SMBIOS type 38, ACPI SPMI, a PCI function of class 0Ch/07h) and start-up
+// hands the first usable one to SystemInterfaceUse, before the protocol is
+// installed. Nothing found: SystemInterfaceFixedDefault(), KCS at 0xCA2 or,
+// when both KCS registers read 0xFF at the first request, SMIC at 0xCA9. An
+// interface type gets its transport from the table in SystemInterface.cpp.
 #pragma once
 
 #include "base/EfiBase.h"
+#include "hw/InterfaceLocation.h"
 #include "ipmi/Transport.h"
-
-// IPMI's interface type numbers, as SMBIOS type 38 and ACPI SPMI give them.
-enum : UINT8 {
-  SystemInterfaceUnknown = 0,  // the fixed default, not yet probed
-  SystemInterfaceKcs = 1,
-  SystemInterfaceSmic = 2,
-  SystemInterfaceBt = 3,
-  SystemInterfaceSsif = 4,
-};
 
 // What one source says about the BMC's interface.
 struct IPMI_INTERFACE_DISCOVERY {
-  UINT8 InterfaceType;       // SystemInterface*
-  REGISTER_BLOCK Registers;  // KCS, SMIC, BT
-  UINT8 SsifAddress;         // SSIF: the 7-bit SMBus slave address
+  // Type and registers; IpmiInterfaceUnknown for the fixed default before
+  // its probe.
+  IPMI_INTERFACE_LOCATION Location;
   // Where it came from, as `ipmi status` names it: "from SMBIOS type 38",
   // "from ACPI SPMI", "from PCI 00:02.0", "fixed default".
   CHAR8 Origin[24];
 };
 
-// The interface chosen; SystemInterfaceUnknown until the fixed default has
-// been probed at the first request.
+// The interface type chosen (IpmiInterface*); IpmiInterfaceUnknown until the
+// fixed default has been probed at the first request.
 extern UINT32 SystemInterfaceType;
 
 /**
-  Makes Found the interface the driver speaks: its type, its registers and,
-  for a KCS or BT interface in I/O space, KcsBaseAddress.
+  Makes Found the interface the driver speaks: its type, its registers and
+  KcsBaseAddress (the base of an interface in I/O space, else 0).
 
-  @param[in] Found  A discovery result of a type the driver serves.
+  @param[in] Found  A discovery result.
 **/
 VOID SystemInterfaceUse(const IPMI_INTERFACE_DISCOVERY *Found);
+
+/**
+  Fills the fixed text of a discovery result's origin.
+
+  @param[out] Found   The result.
+  @param[in]  Origin  The text; cut to fit.
+**/
+VOID SystemInterfaceSetOrigin(IPMI_INTERFACE_DISCOVERY *Found, const char *Origin);
 
 // The discovery result for a platform that describes no interface.
 IPMI_INTERFACE_DISCOVERY SystemInterfaceFixedDefault();
 
-// The discovery result in use.
+// The discovery result in use (after the probe, the interface it chose).
 const IPMI_INTERFACE_DISCOVERY *SystemInterfaceInUse();
 
 /**
@@ -54,20 +54,23 @@ const IPMI_INTERFACE_DISCOVERY *SystemInterfaceInUse();
   registers first when no interface is chosen yet.
 
   @param[out] Target  What this transfer reaches the BMC through: the base
-                      of an I/O-space KCS or BT interface is the protocol
-                      instance's KcsBaseAddress as it is now.
+                      of an interface in I/O space is the protocol instance's
+                      KcsBaseAddress as it is now.
 
   @return The transport, or NULL for an interface type without one.
 **/
 const IPMI_TRANSPORT *SystemInterfaceForTransfer(IPMI_TRANSFER_TARGET *Target);
 
+typedef BOOLEAN (*SYSTEM_INTERFACE_SIGNAL_WAIT)(const IPMI_TRANSFER_TARGET *Target,
+                                                UINT8 Selector, UINT32 Timeout);
+
 /**
   The signal wait of the interface in use, without choosing one: an
-  interface not yet chosen, and SMIC, poll the KCS status register.
+  interface not yet chosen, and SMIC, poll the KCS status register at
+  KcsBaseAddress.
 
   @param[out] Target  What the wait polls.
 
   @return The wait.
 **/
-BOOLEAN (*SystemInterfaceForSignal(IPMI_TRANSFER_TARGET *Target))(const IPMI_TRANSFER_TARGET *,
-                                                                  UINT8, UINT32);
+SYSTEM_INTERFACE_SIGNAL_WAIT SystemInterfaceForSignal(IPMI_TRANSFER_TARGET *Target);

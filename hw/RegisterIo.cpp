@@ -4,7 +4,7 @@ EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *PciRootBridgeIo IMAGE_STATE = nullptr;
 EFI_CPU_IO2_PROTOCOL *CpuIo2 IMAGE_STATE = nullptr;
 
 static EFI_CPU_IO_PROTOCOL_ACCESS *CpuIo2Access(UINT8 Space) {
-  return Space == RegisterSpaceMemory ? &CpuIo2->Mem : &CpuIo2->Io;
+  return Space == IpmiSpaceMemory ? &CpuIo2->Mem : &CpuIo2->Io;
 }
 
 UINT64 RegisterReadFallback(UINT8 Space, UINT64 Address, UINT64 Buffer) {

@@ -5,34 +5,18 @@
 
 #include "base/EfiBase.h"
 #include "hw/CpuIo2.h"
+#include "hw/InterfaceLocation.h"
 
 // gnu-efi has one width enumeration for PCI I/O and the root bridge.
 constexpr EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH EfiPciWidthUint8 = EfiPciIoWidthUint8;
 static_assert(EfiPciWidthUint8 == 0 && EfiCpuIoWidthUint8 == 0, "8-bit widths are 0");
 
-enum : UINT8 {
-  RegisterSpaceIo = 0,
-  RegisterSpaceMemory = 1,
-};
-
-// Where an interface's registers are: register N at Base + N * Spacing, each
-// one byte wide (IPMI v2.0 lays them on successive bytes, 32-bit or 16-byte
-// boundaries; SMBIOS type 38 and ACPI SPMI say which).
-struct REGISTER_BLOCK {
-  UINT64 Base;
-  UINT8 Space;    // RegisterSpaceIo or RegisterSpaceMemory
-  UINT8 Spacing;  // 1, 4 or 16
-};
-
-// TRUE for a spacing the interfaces define.
-constexpr BOOLEAN RegisterSpacingValid(UINT8 Spacing) {
-  return Spacing == 1 || Spacing == 4 || Spacing == 16;
-}
-
 extern EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *PciRootBridgeIo;
 extern EFI_CPU_IO2_PROTOCOL *CpuIo2;
 
-// A register block made ready for one transfer: the root bridge and its
+// A register block (an IPMI_INTERFACE_LOCATION in I/O or memory space:
+// register N at Address + N * Spacing, each one byte wide) made ready for one
+// transfer: the root bridge and its
 // access pair for the block's space, read once, so that every access of the
 // transfer is the service call and its test.
 struct REGISTER_ACCESS {
@@ -40,13 +24,13 @@ struct REGISTER_ACCESS {
   EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_ACCESS *Access;  // &RootBridge->Io or &RootBridge->Mem
   UINT64 Base;
   UINT64 Spacing;
-  UINT8 Space;
+  UINT8 Space;  // IpmiSpaceIo or IpmiSpaceMemory
 };
 
-inline REGISTER_ACCESS RegisterAccess(const REGISTER_BLOCK &Block) {
+inline REGISTER_ACCESS RegisterAccess(const IPMI_INTERFACE_LOCATION &Block) {
   EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge = PciRootBridgeIo;
-  return {RootBridge, Block.Space == RegisterSpaceMemory ? &RootBridge->Mem : &RootBridge->Io,
-          Block.Base, Block.Spacing, Block.Space};
+  return {RootBridge, Block.AddressSpace == IpmiSpaceMemory ? &RootBridge->Mem : &RootBridge->Io,
+          Block.Address, Block.Spacing, Block.AddressSpace};
 }
 
 // The address of register Index.

@@ -19,7 +19,7 @@ struct BT_PORTS {
 }  // namespace
 
 static BT_PORTS BtPorts(const IPMI_TRANSFER_TARGET *Target) {
-  REGISTER_ACCESS Registers = RegisterAccess(Target->Registers);
+  REGISTER_ACCESS Registers = RegisterAccess(Target->Location);
   return {Registers, RegisterAddress(Registers, ControlRegister),
           RegisterAddress(Registers, BufferRegister)};
 }

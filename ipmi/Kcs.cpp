@@ -16,7 +16,7 @@ struct KCS_PORTS {
 }  // namespace
 
 static KCS_PORTS KcsPorts(const IPMI_TRANSFER_TARGET *Target) {
-  REGISTER_ACCESS Registers = RegisterAccess(Target->Registers);
+  REGISTER_ACCESS Registers = RegisterAccess(Target->Location);
   return {Registers, RegisterAddress(Registers, DataRegister),
           RegisterAddress(Registers, StatusRegister)};
 }

@@ -16,7 +16,7 @@ struct SMIC_PORTS {
 }  // namespace
 
 static SMIC_PORTS SmicPorts(const IPMI_TRANSFER_TARGET *Target) {
-  REGISTER_ACCESS Registers = RegisterAccess(Target->Registers);
+  REGISTER_ACCESS Registers = RegisterAccess(Target->Location);
   return {Registers, RegisterAddress(Registers, DataRegister),
           RegisterAddress(Registers, ControlStatusRegister),
           RegisterAddress(Registers, FlagsRegister)};

@@ -3,8 +3,9 @@
 //
 // Adding an interface: a transport exports one IPMI_TRANSPORT; the driver
 // puts it in its table by interface type (driver/SystemInterface.cpp). A
-// register-based interface (KCS, SMIC, BT) reads Target->Registers; one on a
-// bus (SSIF on SMBus) reads Target->Bus and Target->BusAddress instead.
+// register-based interface (KCS, SMIC, BT) reads its registers from
+// Target->Location (I/O or memory space); one on a bus (SSIF: address space
+// SMBus, Location.Address the slave address) reaches it through Target->Bus.
 #pragma once
 
 #include "base/EfiBase.h"
@@ -14,9 +15,8 @@
 // consumer storing a new base from a callback) takes effect at the next
 // transfer, never in the middle of a handshake.
 struct IPMI_TRANSFER_TARGET {
-  REGISTER_BLOCK Registers;  // KCS, SMIC, BT
-  VOID *Bus;                 // a bus interface's service (SSIF: EFI_SMBUS_HC_PROTOCOL), else NULL
-  UINT8 BusAddress;          // the BMC's address on that bus (SSIF: 7-bit slave address)
+  IPMI_INTERFACE_LOCATION Location;
+  VOID *Bus;  // a bus interface's service (SSIF: EFI_SMBUS_HC_PROTOCOL), else NULL
 };
 
 struct IPMI_TRANSPORT {

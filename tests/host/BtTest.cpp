@@ -170,7 +170,7 @@ TEST_F(BtTest, ARequestStandsOnItsOwn) {
 // A callback that moves the base while a transfer runs splits no message
 // across two interfaces: the transfer finishes where it started.
 TEST_F(BtTest, BaseMovedDuringATransferTakesEffectAtTheNextOne) {
-  IPMI_INTERFACE_DISCOVERY found = {SystemInterfaceBt, {kBase, RegisterSpaceIo, 1}, 0, "here"};
+  IPMI_INTERFACE_DISCOVERY found = {{IpmiInterfaceBt, IpmiSpaceIo, 1, kBase}, "here"};
   SystemInterfaceUse(&found);
   auto moved = std::make_shared<BtBmc>(0xE8);
   bus().Attach(moved);

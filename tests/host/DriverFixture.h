@@ -26,7 +26,7 @@ inline const std::string NoSmbiosWarning =
 
 // What the driver gives a transport for byte registers at an I/O base.
 inline IPMI_TRANSFER_TARGET IoTarget(uint64_t base) {
-  return {{base, RegisterSpaceIo, 1}, nullptr, 0};
+  return {{IpmiInterfaceKcs, IpmiSpaceIo, 1, base}, nullptr};
 }
 
 // The KCS accesses as tokens: "s" status read, "d" data read, "cXX" command

@@ -158,7 +158,7 @@ TEST_F(ProtocolTest, AllocationFailureSendsAndReadsNothing) {
   EXPECT_EQ(r.size, 8u);
   EXPECT_EQ(r.cmd, 0xEE);
   EXPECT_TRUE(bus().Log().empty());
-  EXPECT_EQ(SystemInterfaceType, SystemInterfaceUnknown);
+  EXPECT_EQ(SystemInterfaceType, IpmiInterfaceUnknown);
 }
 
 // What the protocol cannot send or store is refused before anything is
@@ -226,10 +226,10 @@ TEST(InterfaceChoice, ProbesKcsPortsOnceAtFirstUse) {
     UINT32 expected;
     std::string probe;
   } cases[] = {
-      {false, {}, {}, SystemInterfaceKcs, "s s s c61"},
-      {true, {}, {}, SystemInterfaceKcs, "s s s s d w68"},  // a receive may come first
-      {false, 0xFF, 0x00, SystemInterfaceKcs, "s d"},
-      {false, 0xFF, 0xFF, SystemInterfaceSmic, "s d"},
+      {false, {}, {}, IpmiInterfaceKcs, "s s s c61"},
+      {true, {}, {}, IpmiInterfaceKcs, "s s s s d w68"},  // a receive may come first
+      {false, 0xFF, 0x00, IpmiInterfaceKcs, "s d"},
+      {false, 0xFF, 0xFF, IpmiInterfaceSmic, "s d"},
   };
   for (auto &c : cases) {
     Rig rig(!c.status);
@@ -258,7 +258,7 @@ TEST(InterfaceChoice, ProbesKcsPortsOnceAtFirstUse) {
     rig.bus().ClearLog();
     rig.Send(0x06, 0, 0x01);
     EXPECT_EQ(SystemInterfaceType, c.expected);
-    if (c.expected == SystemInterfaceSmic) {
+    if (c.expected == IpmiInterfaceSmic) {
       EXPECT_EQ(rig.Trace().find('d'), std::string::npos) << "no KCS probe again";
     }
   }
@@ -270,7 +270,7 @@ TEST(InterfaceChoice, BothServicesFailingReadsZeroSoKcsIsChosen) {
   rig.bus().SetCpuIoPolicy(0, model::AlwaysReturn(EFI_DEVICE_ERROR));
   // Reads give 0 (IBF clear, IDLE): WRITE_START is lost and recovery runs out.
   EXPECT_EQ(rig.Send(0x06, 0, 0x01), IPMI_ERROR_STATE);
-  EXPECT_EQ(SystemInterfaceType, SystemInterfaceKcs);
+  EXPECT_EQ(SystemInterfaceType, IpmiInterfaceKcs);
   EXPECT_TRUE(rig.bus().Log().empty());
   rig.ExpectNothingLeaked();
 }
@@ -282,7 +282,7 @@ TEST(InterfaceChoice, SignalWaitNeitherChoosesNorLooksAtTheInterface) {
     EXPECT_EQ(rig.proto()->WaitForSignal(rig.proto(), selector, 100), EFI_TIMEOUT);
     for (auto &a : rig.bus().Log()) EXPECT_EQ(a.port, 0xCA3u);
   }
-  EXPECT_EQ(SystemInterfaceType, SystemInterfaceUnknown);
+  EXPECT_EQ(SystemInterfaceType, IpmiInterfaceUnknown);
 }
 
 // Whatever an earlier call left in the interface, the next request goes

@@ -39,7 +39,7 @@ TEST(PortAccess, RootBridgeFirstThenCpuIo2) {
     rig.bus().Attach(latch);
     rig.bus().SetRootBridgePolicy(AlwaysReturn(c.root));
     rig.bus().SetCpuIoPolicy(0, AlwaysReturn(c.cpu));
-    REGISTER_ACCESS port = RegisterAccess({0x80, RegisterSpaceIo, 1});
+    REGISTER_ACCESS port = RegisterAccess({IpmiInterfaceKcs, IpmiSpaceIo, 1, 0x80});
     EXPECT_EQ(RegisterRead(port, 0x80), c.read);
     EXPECT_EQ(rig.fw().CountCalls(Call::CpuIoRead), c.cpu_calls);
     EXPECT_EQ(RegisterWrite(port, 0x80, 0xA7), c.write);

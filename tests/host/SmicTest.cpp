@@ -17,7 +17,7 @@ using namespace model;
 namespace {
 
 // The SMIC registers as the driver gives them.
-const IPMI_TRANSFER_TARGET kSmic = {{0xCA9, RegisterSpaceIo, 1}, nullptr, 0};
+const IPMI_TRANSFER_TARGET kSmic = {{IpmiInterfaceSmic, IpmiSpaceIo, 1, 0xCA9}, nullptr};
 
 constexpr uint64_t kMs = 1000000;  // in ns
 // Fine enough that a 100 ms wait is measured to 0.01 ms; 10,000 polls a wait.

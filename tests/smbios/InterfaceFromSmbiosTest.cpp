@@ -252,7 +252,7 @@ TEST(InterfaceFromSmbios, BtRecordMakesTheDriverSpeakBt) {
   IPMI_TRANSPORT_PROTOCOL *ipmi = model::InstalledProtocol(image.Handle());
   ASSERT_NE(ipmi, nullptr);
   EXPECT_EQ(ipmi->KcsBaseAddress, 0xE4);
-  EXPECT_EQ(SystemInterfaceType, SystemInterfaceBt);
+  EXPECT_EQ(SystemInterfaceType, IpmiInterfaceBt);
   EXPECT_EQ(platform.fw.ConsoleText(), "") << "no warning for a BT record";
 
   UINT8 netfn = 0xEE, lun = 0xEE, cmd = 0xEE, cc = 0xEE, data[16];
