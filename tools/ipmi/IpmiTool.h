@@ -7,6 +7,7 @@
 
 #include "base/EfiBase.h"
 #include "tools/ipmi/decode/ReadSize.h"
+#include "tools/ipmi/tables/IpmiCommands.h"
 
 struct TOOL_FILES;  // ToolFile.h
 struct SDR_REPOSITORY;  // decode/SdrRepository.h
@@ -167,10 +168,6 @@ BOOLEAN ToolParseNumber(const CHAR16 *Text, UINT64 Max, UINT64 *Value);
 // group's usage; returns EFI_INVALID_PARAMETER.
 EFI_STATUS ToolBadNumber(IPMI_TOOL *Tool, const CHAR16 *Name, const CHAR16 *Argument, UINT64 Max);
 
-// Hexadecimal with or without 0x, at most Max.
-BOOLEAN ToolParseHex(const CHAR16 *Text, UINT64 Max, UINT64 *Value);
-// Decimal, at most Max.
-BOOLEAN ToolParseDecimal(const CHAR16 *Text, UINT64 Max, UINT64 *Value);
 // Comparison with an ASCII word, ignoring case or exact (options).
 BOOLEAN ToolSame(const CHAR16 *Text, const char *Word);
 BOOLEAN ToolExactly(const CHAR16 *Text, const char *Word);
@@ -270,17 +267,23 @@ EFI_STATUS ToolExchange(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 
 // EFI_PROTOCOL_ERROR.
 EFI_STATUS ToolCheckResponse(IPMI_TOOL *Tool, const CHAR16 *What, const IPMI_RESPONSE *Response,
                              UINT32 MinData);
-// A command's own completion codes (80h-BEh), named where they occur.
-struct TOOL_CODE_TEXT {
-  UINT8 Code;
-  const char *Text;
-};
-// ToolCheckResponse, naming a code of Codes by its text there.
+// ToolCheckResponse, naming a code of Codes (a command's own, 80h-BEh) by
+// its name there; IPMI_NAMES(Codes) gives both arguments.
 EFI_STATUS ToolCheckResponseCodes(IPMI_TOOL *Tool, const CHAR16 *What,
                                   const IPMI_RESPONSE *Response, UINT32 MinData,
-                                  const TOOL_CODE_TEXT *Codes, UINTN Count);
-#define TOOL_CODES(Codes) Codes, sizeof(Codes) / sizeof((Codes)[0])
+                                  const IPMI_NAME *Codes, UINTN Count);
 // ToolExchange, then ToolCheckResponse.
 EFI_STATUS ToolRequest(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
                        const UINT8 *Request, UINT32 RequestSize, IPMI_RESPONSE *Response,
                        UINT32 MinData);
+
+// ---- secrets ----
+
+// Zeroes a buffer that held a password. The stores go through a volatile
+// pointer, and the barrier tells the compiler the memory is read after, so
+// neither call nor stores are dropped as dead.
+inline VOID ToolScrub(VOID *Buffer, UINTN Size) {
+  volatile UINT8 *Bytes = (volatile UINT8 *)Buffer;
+  for (UINTN Index = 0; Index < Size; Index++) Bytes[Index] = 0;
+  __asm__ __volatile__("" : : "r"(Buffer) : "memory");
+}

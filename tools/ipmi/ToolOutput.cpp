@@ -1,7 +1,6 @@
-// Output sinks, status and completion-code names, argument parsing and the
-// BMC exchange shared by the commands.
+// Output sinks, -b's pager, key presses, status names and the error lines
+// shared by the commands.
 #include "tools/ipmi/IpmiTool.h"
-#include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 
@@ -154,41 +153,6 @@ const STATUS_NAME StatusNames[] = {
 };
 #undef STATUS
 
-// By TOOL_ID_KIND.
-struct ID_KIND_TEXT {
-  const char *Id;
-  const char *Store;
-};
-const ID_KIND_TEXT IdKindTexts[] = {
-    {"record ID", "SDR repository"},
-    {"entry ID", "SEL"},
-};
-static_assert(sizeof(IdKindTexts) / sizeof(IdKindTexts[0]) == ToolIdSelEntry + 1,
-              "a text for every kind");
-
-CHAR16 Lower(CHAR16 C) { return (C >= 'A' && C <= 'Z') ? (CHAR16)(C + ('a' - 'A')) : C; }
-
-INT32 HexDigit(CHAR16 C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  C = Lower(C);
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  return -1;
-}
-
-BOOLEAN ParseDigits(const CHAR16 *Text, UINT64 Base, UINT64 Max, UINT64 *Value) {
-  if (*Text == 0) return FALSE;
-  UINT64 Result = 0;
-  for (; *Text != 0; Text++) {
-    INT32 Digit = HexDigit(*Text);
-    if (Digit < 0 || (UINT64)Digit >= Base) return FALSE;
-    // Checked before the step so that a long string cannot wrap around.
-    if ((UINT64)Digit > Max || Result > (Max - (UINT64)Digit) / Base) return FALSE;
-    Result = Result * Base + (UINT64)Digit;
-  }
-  *Value = Result;
-  return TRUE;
-}
-
 }  // namespace
 
 VOID ToolPrint(IPMI_TOOL *Tool, const CHAR16 *Format, ...) {
@@ -265,15 +229,6 @@ EFI_STATUS ToolUsageError(IPMI_TOOL *Tool, const CHAR16 *Why, const CHAR16 *Argu
   return EFI_INVALID_PARAMETER;
 }
 
-EFI_STATUS ToolBadNumber(IPMI_TOOL *Tool, const CHAR16 *Name, const CHAR16 *Argument, UINT64 Max) {
-  CHAR16 Why[96];
-  UINTN Digits = 1;
-  while (Digits < 16 && (Max >> (4 * Digits)) != 0) Digits++;
-  UnicodeSPrint(Why, sizeof(Why), EFI_TEXT("%s must be a number up to %ld (0x%s), not"), Name, Max,
-                ToolHex(Max, Digits).Text);
-  return ToolUsageError(Tool, Why, Argument);
-}
-
 BOOLEAN ToolAborted(IPMI_TOOL *Tool) {
   if (!Tool->Aborted && Tool->In != nullptr) {
     EFI_INPUT_KEY Key;
@@ -287,41 +242,6 @@ BOOLEAN ToolAborted(IPMI_TOOL *Tool) {
     }
   }
   return Tool->Aborted;
-}
-
-EFI_STATUS ToolIdSetMark(IPMI_TOOL *Tool, TOOL_ID_SET *Set, TOOL_ID_KIND Kind, UINT16 Id) {
-  const TOOL_COMMAND *Command = Tool->Command;
-  const char *Words[2] = {Command != nullptr ? Command->Words[0] : "ipmi",
-                          Command != nullptr && Command->Words[1] != nullptr ? Command->Words[1]
-                                                                             : ""};
-  const char *Between = Words[1][0] != 0 ? " " : "";
-  if (Set->Bits == nullptr) {
-    VOID *Pool = nullptr;
-    if (EFI_ERROR(Tool->SystemTable->BootServices->AllocatePool(EfiLoaderData, ToolIdSetBytes,
-                                                                &Pool))) {
-      ToolError(Tool, EFI_TEXT("ipmi: %a%a%a: no pool for the IDs seen: EFI_OUT_OF_RESOURCES\n"),
-                Words[0], Between, Words[1]);
-      return EFI_OUT_OF_RESOURCES;
-    }
-    Set->Bits = (UINT8 *)Pool;
-    ZeroMem(Set->Bits, ToolIdSetBytes);
-  }
-  UINT8 Bit = (UINT8)(1u << (Id & 7));
-  if ((Set->Bits[Id >> 3] & Bit) != 0) {
-    const ID_KIND_TEXT &Text = IdKindTexts[Kind];
-    ToolError(Tool,
-              EFI_TEXT("ipmi: %a%a%a: %a %sh seen before (a loop in the BMC's %a): "
-                       "EFI_PROTOCOL_ERROR\n"),
-              Words[0], Between, Words[1], Text.Id, ToolHex(Id, 4).Text, Text.Store);
-    return EFI_PROTOCOL_ERROR;
-  }
-  Set->Bits[Id >> 3] |= Bit;
-  return EFI_SUCCESS;
-}
-
-VOID ToolIdSetFree(IPMI_TOOL *Tool, TOOL_ID_SET *Set) {
-  if (Set->Bits != nullptr) Tool->SystemTable->BootServices->FreePool(Set->Bits);
-  Set->Bits = nullptr;
 }
 
 EFI_STATUS ToolReadKey(IPMI_TOOL *Tool, EFI_INPUT_KEY *Key) {
@@ -369,105 +289,4 @@ VOID ToolPrintByteFields(IPMI_TOOL *Tool, const TOOL_BYTE_FIELD *Fields, UINTN C
     }
     ToolPrint(Tool, EFI_TEXT("\n"));
   }
-}
-
-BOOLEAN ToolParseHex(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
-  if (Text[0] == '0' && Lower(Text[1]) == 'x') Text += 2;
-  return ParseDigits(Text, 16, Max, Value);
-}
-
-BOOLEAN ToolParseDecimal(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
-  return ParseDigits(Text, 10, Max, Value);
-}
-
-BOOLEAN ToolParseNumber(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
-  if (Text[0] == '0' && Lower(Text[1]) == 'x') return ParseDigits(Text + 2, 16, Max, Value);
-  // "0" alone is zero either way; "08" is no octal number and fails.
-  if (Text[0] == '0' && Text[1] != 0) return ParseDigits(Text + 1, 8, Max, Value);
-  return ParseDigits(Text, 10, Max, Value);
-}
-
-BOOLEAN ToolExactly(const CHAR16 *Text, const char *Word) {
-  for (; *Word != 0; Text++, Word++) {
-    if (*Text != (CHAR16)*Word) return FALSE;
-  }
-  return *Text == 0;
-}
-
-BOOLEAN ToolSame(const CHAR16 *Text, const char *Word) {
-  for (; *Word != 0; Text++, Word++) {
-    if (Lower(*Text) != Lower((CHAR16)*Word)) return FALSE;
-  }
-  return *Text == 0;
-}
-
-EFI_STATUS ToolExchange(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
-                        const UINT8 *Request, UINT32 RequestSize, IPMI_RESPONSE *Response) {
-  IPMI_TRANSPORT_PROTOCOL *Ipmi = Tool->Ipmi;
-  // SendCommand takes a mutable buffer; the callers' requests stay const.
-  UINT8 Copy[64];
-  if (RequestSize > sizeof(Copy)) return ToolFail(Tool, What, EFI_BAD_BUFFER_SIZE);
-  for (UINT32 Index = 0; Index < RequestSize; Index++) Copy[Index] = Request[Index];
-
-  EFI_STATUS Status =
-      Ipmi->SendCommand(Ipmi, NetFn, 0, Cmd, RequestSize != 0 ? Copy : nullptr, RequestSize);
-  // A request may carry a password (Set User Password): leave no copy behind.
-  ZeroMem(Copy, sizeof(Copy));
-  CHAR16 Name[ToolStatusTextSize];
-  if (EFI_ERROR(Status)) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: SendCommand: %s\n"), What, ToolStatusName(Status, Name));
-    return Status;
-  }
-  Response->DataSize = sizeof(Response->Data);
-  Status = Ipmi->ReceiveResponse(Ipmi, &Response->NetFn, &Response->Lun, &Response->Cmd,
-                                 &Response->CompletionCode, Response->Data, &Response->DataSize);
-  if (EFI_ERROR(Status)) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: ReceiveResponse: %s\n"), What,
-              ToolStatusName(Status, Name));
-    return Status;
-  }
-  // Request and response are two calls that nothing pairs: a stale response
-  // must not pass for the answer.
-  if (Response->NetFn != (UINT8)(NetFn | 1) || Response->Cmd != Cmd) {
-    ToolError(Tool,
-              EFI_TEXT("ipmi: %s: response NetFn %sh Cmd %sh does not answer NetFn %sh Cmd %sh: "
-                       "EFI_PROTOCOL_ERROR\n"),
-              What, ToolHex(Response->NetFn, 2).Text, ToolHex(Response->Cmd, 2).Text,
-              ToolHex(NetFn, 2).Text, ToolHex(Cmd, 2).Text);
-    return EFI_PROTOCOL_ERROR;
-  }
-  return EFI_SUCCESS;
-}
-
-EFI_STATUS ToolCheckResponse(IPMI_TOOL *Tool, const CHAR16 *What, const IPMI_RESPONSE *Response,
-                             UINT32 MinData) {
-  return ToolCheckResponseCodes(Tool, What, Response, MinData, nullptr, 0);
-}
-
-EFI_STATUS ToolCheckResponseCodes(IPMI_TOOL *Tool, const CHAR16 *What,
-                                  const IPMI_RESPONSE *Response, UINT32 MinData,
-                                  const TOOL_CODE_TEXT *Codes, UINTN Count) {
-  if (Response->CompletionCode != 0) {
-    const char *Text = ToolCompletionCodeText(Response->CompletionCode);
-    for (UINTN Index = 0; Index < Count; Index++) {
-      if (Codes[Index].Code == Response->CompletionCode) Text = Codes[Index].Text;
-    }
-    ToolError(Tool, EFI_TEXT("ipmi: %s: completion code %sh (%a): EFI_DEVICE_ERROR\n"), What,
-              ToolHex(Response->CompletionCode, 2).Text, Text);
-    return EFI_DEVICE_ERROR;
-  }
-  if (Response->DataSize < MinData) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: %d response data bytes, %d expected: EFI_PROTOCOL_ERROR\n"),
-              What, Response->DataSize, MinData);
-    return EFI_PROTOCOL_ERROR;
-  }
-  return EFI_SUCCESS;
-}
-
-EFI_STATUS ToolRequest(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
-                       const UINT8 *Request, UINT32 RequestSize, IPMI_RESPONSE *Response,
-                       UINT32 MinData) {
-  EFI_STATUS Status = ToolExchange(Tool, What, NetFn, Cmd, Request, RequestSize, Response);
-  if (EFI_ERROR(Status)) return Status;
-  return ToolCheckResponse(Tool, What, Response, MinData);
 }

@@ -1,11 +1,9 @@
-// Channel numbers, Get Channel Info and the users' access, shared by the
-// lan, user and channel groups.
+// Channels, LAN parameters and users' access as the lan, user, channel, sol
+// and config commands share them (Channel.cpp); IPMI's numbers are in
+// tables/IpmiCommands.h.
 #pragma once
 
 #include "tools/ipmi/IpmiTool.h"
-
-// The channel a request is received on (IPMI v2.0 section 6.3).
-constexpr UINT8 ToolChannelCurrent = 0x0E;
 
 // Get Channel Info's answer (IPMI v2.0 table 22-29), less the revision.
 struct TOOL_CHANNEL_INFO {
@@ -16,9 +14,6 @@ struct TOOL_CHANNEL_INFO {
   UINT32 VendorId;
 };
 
-constexpr UINT8 ToolMediumLan = 0x04;       // 802.3 LAN
-constexpr UINT8 ToolMediumOtherLan = 0x06;  // other LAN
-
 // A channel argument: 0 to 11, 14 (this channel) or 15 (system interface),
 // read as ipmitool reads numbers; a bad one is reported with the group's
 // usage (EFI_INVALID_PARAMETER).
@@ -27,6 +22,41 @@ EFI_STATUS ToolParseChannel(IPMI_TOOL *Tool, const CHAR16 *Text, UINT8 *Channel)
 // Get Channel Info through ToolRequest; failures are reported under What.
 EFI_STATUS ToolGetChannelInfo(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel,
                               TOOL_CHANNEL_INFO *Info);
+
+// The first of channels 1 to 11 whose medium is a LAN. A channel that
+// answers with a completion code is not there and the next is asked; but
+// C1h says the BMC has no Get Channel Info at all (QEMU's), and is reported
+// with its meaning (EFI_DEVICE_ERROR) rather than as no LAN channel. None:
+// "ipmi: <What>: the BMC has no LAN channel: EFI_NOT_FOUND". Failures are
+// reported under What.
+EFI_STATUS ToolFindLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel);
+
+// Channel given by number must be a LAN one: EFI_SUCCESS, or
+// EFI_INVALID_PARAMETER (a channel the BMC does not have, CBh or CCh, is no
+// LAN channel either, as ipmitool says), or the failure; reported under What.
+EFI_STATUS ToolCheckLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel);
+
+// A LAN parameter written inside Set In Progress and its commit, as IPMI
+// v2.0 section 23.1 asks of a client (ipmi_sim applies addresses only at the
+// commit); a BMC without Set In Progress (80h) is written to directly.
+// Whatever the write's outcome, a lock taken is released.
+struct TOOL_LAN_WRITE {
+  UINT8 Channel;
+  UINT8 Param;
+  const UINT8 *Data;
+  UINT8 Size;
+  // Run once the BMC took the data, before the commit (lan set reads it
+  // back); its failure is returned, the commit made all the same. nullptr:
+  // none.
+  EFI_STATUS (*Check)(IPMI_TOOL *Tool, const TOOL_LAN_WRITE *Write);
+};
+// Returns EFI_SUCCESS; EFI_DEVICE_ERROR with *Code the completion code that
+// refused a step; or the exchange's failure. With Report, a refusal is
+// reported as "ipmi: <What>: <step>: completion code ..." (steps: Set In
+// Progress, Set LAN Configuration Parameters, Commit Write, Set Complete);
+// without, only a failed exchange is (under What).
+EFI_STATUS ToolWriteLanParam(IPMI_TOOL *Tool, const CHAR16 *What, const TOOL_LAN_WRITE *Write,
+                             BOOLEAN Report, UINT8 *Code);
 
 // The LAN address as the BMC reports it on its first LAN channel (the
 // first of 1 to 11 whose medium is a LAN): LAN parameters 4, 3 and 5.
@@ -38,7 +68,7 @@ struct TOOL_LAN_ADDRESS {
   UINT8 Ip[4];
   UINT8 Mac[6];
 };
-constexpr UINT8 ToolIpSourceStatic = 1;
+constexpr UINT8 ToolIpSourceStatic = IpmiIpSourceStatic;
 EFI_STATUS ToolReadLanAddress(IPMI_TOOL *Tool, const CHAR16 *What, TOOL_LAN_ADDRESS *Address);
 
 // ipmitool's privilege level names ("ADMINISTRATOR", "NO ACCESS", ...), or
@@ -48,20 +78,7 @@ const char *ToolPrivilegeName(UINT8 Level);
 // The level's name, or "Unknown (0xNN)" as ipmitool shows the others.
 VOID ToolPrintPrivilege(IPMI_TOOL *Tool, UINT8 Level);
 
-// ---- users (UserCommands.cpp) ----
-
-constexpr UINT8 ToolCmdSetUserAccess = 0x43;
-constexpr UINT8 ToolCmdGetUserAccess = 0x44;
-constexpr UINT8 ToolMaxUserId = 63;
-constexpr UINTN ToolUserNameSize = 16;
-
-// Get User Access's answer (IPMI v2.0 table 22-30), data bytes 1 to 4.
-constexpr UINT8 ToolUserCountMask = 0x3F;     // bytes 1 to 3: maximum, enabled, fixed names
-constexpr UINT8 ToolUserEnableShift = 6;      // byte 2, bits 7:6: this user's enable status
-constexpr UINT8 ToolAccessCallbackOnly = 0x40;  // byte 4 (and Set User Access byte 1)
-constexpr UINT8 ToolAccessLinkAuth = 0x20;
-constexpr UINT8 ToolAccessIpmiMessaging = 0x10;
-constexpr UINT8 ToolAccessPrivilegeMask = 0x0F;
+// ---- users ----
 
 // A user id argument, 1 to 63; a bad one is reported with the group's usage
 // (EFI_INVALID_PARAMETER).
@@ -76,4 +93,4 @@ EFI_STATUS ToolGetUserAccess(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel,
 // with a completion code (an anonymous user). A failed exchange, or a name
 // shorter than its 16 bytes, is reported under What and returned.
 EFI_STATUS ToolGetUserName(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Id,
-                           CHAR16 Name[ToolUserNameSize + 1]);
+                           CHAR16 Name[IpmiUserNameSize + 1]);

@@ -1,44 +1,11 @@
-// channel info, getaccess and setaccess, and the channel helpers the lan and
-// user groups share.
+// channel info, getaccess and setaccess.
 // Texts and layout follow ipmitool's, so that the two read alike.
 #include "tools/ipmi/commands/Channel.h"
 #include "tools/ipmi/tables/IpmiTables.h"
 
 namespace {
 
-constexpr UINT8 CmdGetChannelAccess = 0x41;
-constexpr UINT8 CmdGetChannelInfo = 0x42;
-constexpr UINT8 AccessNonVolatile = 0x80;
-constexpr UINT8 AccessVolatile = 0x40;
-constexpr UINT8 SessionLess = 0;
 constexpr UINTN Width = 24;
-
-struct CODE_TEXT {
-  UINT8 Code;
-  const char *Text;
-};
-
-const char *Lookup(const CODE_TEXT *Table, UINTN Count, UINT8 Code, const char *Otherwise) {
-  for (UINTN Index = 0; Index < Count; Index++) {
-    if (Table[Index].Code == Code) return Table[Index].Text;
-  }
-  return Otherwise;
-}
-
-// IPMI v2.0 table 6-3, channel medium types.
-const CODE_TEXT Media[] = {
-    {0x01, "IPMB (I2C)"},      {0x02, "ICMB v1.0"},  {0x03, "ICMB v0.9"},
-    {0x04, "802.3 LAN"},       {0x05, "Serial/Modem"}, {0x06, "Other LAN"},
-    {0x07, "PCI SMBus"},       {0x08, "SMBus v1.0/v1.1"}, {0x09, "SMBus v2.0"},
-    {0x0A, "USB 1.x"},         {0x0B, "USB 2.x"},    {0x0C, "System Interface"},
-};
-
-// IPMI v2.0 table 6-2, channel protocol types.
-const CODE_TEXT Protocols[] = {
-    {0x01, "IPMB-1.0"}, {0x02, "ICMB-1.0"}, {0x04, "IPMI-SMBus"}, {0x05, "KCS"},
-    {0x06, "SMIC"},     {0x07, "BT-10"},    {0x08, "BT-15"},      {0x09, "TMode"},
-    {0x1C, "OEM 1"},    {0x1D, "OEM 2"},    {0x1E, "OEM 3"},      {0x1F, "OEM 4"},
-};
 
 const char *const SessionSupport[4] = {"session-less", "single-session", "multi-session",
                                        "session-based"};
@@ -46,23 +13,18 @@ const char *const SessionSupport[4] = {"session-less", "single-session", "multi-
 // Get Channel Access, byte 1 (IPMI v2.0 table 22-25): the three flags are
 // "disabled" bits.
 const TOOL_BYTE_FIELD AccessFields[] = {
-    {"    Alerting", 0, 0x20, ToolFieldFlag, {"disabled", "enabled"}},
-    {"    Per-message Auth", 0, 0x10, ToolFieldFlag, {"disabled", "enabled"}},
-    {"    User Level Auth", 0, 0x08, ToolFieldFlag, {"disabled", "enabled"}},
+    {"    Alerting", 0, IpmiAccessAlertingOff, ToolFieldFlag, {"disabled", "enabled"}},
+    {"    Per-message Auth", 0, IpmiAccessPerMessageAuthOff, ToolFieldFlag, {"disabled", "enabled"}},
+    {"    User Level Auth", 0, IpmiAccessUserAuthOff, ToolFieldFlag, {"disabled", "enabled"}},
 };
 
 const char *const AccessModes[4] = {"disabled", "pre-boot only", "always available", "shared"};
-
-const CODE_TEXT Privileges[] = {
-    {0x01, "CALLBACK"}, {0x02, "USER"}, {0x03, "OPERATOR"},
-    {0x04, "ADMINISTRATOR"}, {0x05, "OEM"}, {0x0F, "NO ACCESS"},
-};
 
 EFI_STATUS PrintAccess(IPMI_TOOL *Tool, UINT8 Channel, UINT8 Which, const char *Title) {
   const UINT8 Request[] = {Channel, Which};
   IPMI_RESPONSE Response;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("channel info: Get Channel Access"),
-                                  IpmiNetFnApp, CmdGetChannelAccess, Request, sizeof(Request),
+                                  IpmiNetFnApp, IpmiCmdGetChannelAccess, Request, sizeof(Request),
                                   &Response, 2);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("  %a\n"), Title);
@@ -74,7 +36,7 @@ EFI_STATUS PrintAccess(IPMI_TOOL *Tool, UINT8 Channel, UINT8 Which, const char *
 }
 
 EFI_STATUS ChannelInfo(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
-  UINT8 Channel = ToolChannelCurrent;
+  UINT8 Channel = IpmiChannelCurrent;
   EFI_STATUS Status = Argc > 0 ? ToolParseChannel(Tool, Argv[0], &Channel) : EFI_SUCCESS;
   if (EFI_ERROR(Status)) return Status;
   TOOL_CHANNEL_INFO Info;
@@ -85,22 +47,21 @@ EFI_STATUS ChannelInfo(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   ToolPrint(Tool, EFI_TEXT("Channel 0x%s info:\n"), ToolHex(Info.Channel, 1).Text);
   ToolField(Tool, "  Channel Medium Type", Width);
   ToolPrint(Tool, EFI_TEXT(" %a\n"),
-            Lookup(Media, sizeof(Media) / sizeof(Media[0]), Info.Medium, "reserved"));
+            IpmiNameOf(IpmiMediumNames, Info.Medium, "reserved"));
   ToolField(Tool, "  Channel Protocol Type", Width);
   ToolPrint(Tool, EFI_TEXT(" %a\n"),
-            Lookup(Protocols, sizeof(Protocols) / sizeof(Protocols[0]), Info.Protocol,
-                   "reserved"));
+            IpmiNameOf(IpmiProtocolNames, Info.Protocol, "reserved"));
   ToolField(Tool, "  Session Support", Width);
-  ToolPrint(Tool, EFI_TEXT(" %a\n"), SessionSupport[Info.Sessions >> 6]);
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), SessionSupport[Info.Sessions >> IpmiSessionSupportShift]);
   ToolField(Tool, "  Active Session Count", Width);
-  ToolPrint(Tool, EFI_TEXT(" %d\n"), Info.Sessions & 0x3F);
+  ToolPrint(Tool, EFI_TEXT(" %d\n"), Info.Sessions & IpmiActiveSessionMask);
   ToolField(Tool, "  Protocol Vendor ID", Width);
   ToolPrint(Tool, EFI_TEXT(" %d\n"), Info.VendorId);
   // A session-less channel has no access settings to show.
-  if ((Info.Sessions >> 6) == SessionLess) return EFI_SUCCESS;
-  Status = PrintAccess(Tool, Info.Channel, AccessVolatile, "Volatile(active) Settings");
+  if ((Info.Sessions >> IpmiSessionSupportShift) == IpmiSessionLess) return EFI_SUCCESS;
+  Status = PrintAccess(Tool, Info.Channel, IpmiAccessVolatile, "Volatile(active) Settings");
   if (EFI_ERROR(Status)) return Status;
-  return PrintAccess(Tool, Info.Channel, AccessNonVolatile, "Non-Volatile Settings");
+  return PrintAccess(Tool, Info.Channel, IpmiAccessNonVolatile, "Non-Volatile Settings");
 }
 
 // ---- a user's access on a channel ----
@@ -110,7 +71,7 @@ const char *const EnableStates[4] = {"unknown", "enabled", "disabled", "reserved
 
 // One user's lines of channel getaccess, as ipmitool lays them out.
 EFI_STATUS PrintUserAccess(IPMI_TOOL *Tool, UINT8 Id, const IPMI_RESPONSE &Access) {
-  CHAR16 Name[ToolUserNameSize + 1];
+  CHAR16 Name[IpmiUserNameSize + 1];
   EFI_STATUS Status = ToolGetUserName(Tool, EFI_TEXT("channel getaccess: Get User Name"), Id, Name);
   if (EFI_ERROR(Status)) return Status;
   const UINT8 *D = Access.Data;
@@ -120,20 +81,20 @@ EFI_STATUS PrintUserAccess(IPMI_TOOL *Tool, UINT8 Id, const IPMI_RESPONSE &Acces
   ToolField(Tool, "User Name", AccessWidth);
   ToolPrint(Tool, EFI_TEXT(" %s\n"), Name);
   ToolField(Tool, "Fixed Name", AccessWidth);
-  ToolPrint(Tool, EFI_TEXT(" %a\n"), Id <= (D[2] & ToolUserCountMask) ? "Yes" : "No");
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), Id <= (D[2] & IpmiUserCountMask) ? "Yes" : "No");
   ToolField(Tool, "Access Available", AccessWidth);
   ToolPrint(Tool, EFI_TEXT(" %a\n"),
-            (D[3] & ToolAccessCallbackOnly) ? "callback" : "call-in / callback");
+            (D[3] & IpmiUserCallbackOnly) ? "callback" : "call-in / callback");
   ToolField(Tool, "Link Authentication", AccessWidth);
-  ToolPrint(Tool, EFI_TEXT(" %a\n"), (D[3] & ToolAccessLinkAuth) ? "enabled" : "disabled");
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), (D[3] & IpmiUserLinkAuth) ? "enabled" : "disabled");
   ToolField(Tool, "IPMI Messaging", AccessWidth);
-  ToolPrint(Tool, EFI_TEXT(" %a\n"), (D[3] & ToolAccessIpmiMessaging) ? "enabled" : "disabled");
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), (D[3] & IpmiUserIpmiMessaging) ? "enabled" : "disabled");
   ToolField(Tool, "Privilege Level", AccessWidth);
   ToolPrint(Tool, EFI_TEXT(" "));
-  ToolPrintPrivilege(Tool, D[3] & ToolAccessPrivilegeMask);
+  ToolPrintPrivilege(Tool, D[3] & IpmiUserPrivilegeMask);
   ToolPrint(Tool, EFI_TEXT("\n"));
   ToolField(Tool, "Enable Status", AccessWidth);
-  ToolPrint(Tool, EFI_TEXT(" %a\n"), EnableStates[D[1] >> ToolUserEnableShift]);
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), EnableStates[D[1] >> IpmiUserEnableShift]);
   return EFI_SUCCESS;
 }
 
@@ -153,11 +114,11 @@ EFI_STATUS ChannelGetAccess(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
                                &Access);
     if (EFI_ERROR(Status)) return Status;
     if (Id == First) {
-      if (Argc == 1) Last = Access.Data[0] & ToolUserCountMask;
+      if (Argc == 1) Last = Access.Data[0] & IpmiUserCountMask;
       ToolField(Tool, "Maximum User IDs", AccessWidth);
-      ToolPrint(Tool, EFI_TEXT(" %d\n"), Access.Data[0] & ToolUserCountMask);
+      ToolPrint(Tool, EFI_TEXT(" %d\n"), Access.Data[0] & IpmiUserCountMask);
       ToolField(Tool, "Enabled User IDs", AccessWidth);
-      ToolPrint(Tool, EFI_TEXT(" %d\n"), Access.Data[1] & ToolUserCountMask);
+      ToolPrint(Tool, EFI_TEXT(" %d\n"), Access.Data[1] & IpmiUserCountMask);
     }
     Status = PrintUserAccess(Tool, Id, Access);
     if (EFI_ERROR(Status)) return Status;
@@ -183,9 +144,9 @@ struct ACCESS_OPTION {
   BOOLEAN BitMeansOff;
 };
 const ACCESS_OPTION AccessOptions[] = {
-    {"callin", ToolAccessCallbackOnly, TRUE},
-    {"ipmi", ToolAccessIpmiMessaging, FALSE},
-    {"link", ToolAccessLinkAuth, FALSE},
+    {"callin", IpmiUserCallbackOnly, TRUE},
+    {"ipmi", IpmiUserIpmiMessaging, FALSE},
+    {"link", IpmiUserLinkAuth, FALSE},
 };
 
 // What the options change: the bits they set and clear, and the privilege
@@ -238,16 +199,16 @@ EFI_STATUS ChannelSetAccess(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   Status = ToolGetUserAccess(Tool, EFI_TEXT("channel setaccess: Get User Access"), Channel, Id,
                              &Response);
   if (EFI_ERROR(Status)) return Status;
-  constexpr UINT8 Flags = ToolAccessCallbackOnly | ToolAccessLinkAuth | ToolAccessIpmiMessaging;
-  constexpr UINT8 ChangeBits = 0x80;  // byte 1: the flags are to be changed
   UINT8 Access = Response.Data[3];
-  UINT8 Privilege = Change.Privilege != 0 ? Change.Privilege : (UINT8)(Access & ToolAccessPrivilegeMask);
+  UINT8 Privilege = Change.Privilege != 0 ? Change.Privilege : (UINT8)(Access & IpmiUserPrivilegeMask);
   // The session limit 0 leaves the BMC's own.
   const UINT8 Request[] = {
-      (UINT8)(ChangeBits | (((Access & Flags) | Change.Set) & ~Change.Clear) | Channel), Id,
+      (UINT8)(IpmiUserAccessChange | (((Access & IpmiUserFlagsMask) | Change.Set) & ~Change.Clear) |
+              Channel),
+      Id,
       Privilege, 0};
   Status = ToolRequest(Tool, EFI_TEXT("channel setaccess: Set User Access"), IpmiNetFnApp,
-                       ToolCmdSetUserAccess, Request, sizeof(Request), &Response, 0);
+                       IpmiCmdSetUserAccess, Request, sizeof(Request), &Response, 0);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("Set User Access (channel %d id %d) successful.\n"), Channel, Id);
   return EFI_SUCCESS;
@@ -279,45 +240,6 @@ const TOOL_COMMAND ChannelRows[] = {
 };
 
 }  // namespace
-
-EFI_STATUS ToolParseChannel(IPMI_TOOL *Tool, const CHAR16 *Text, UINT8 *Channel) {
-  UINT64 Value;
-  // 12 and 13 are reserved channel numbers.
-  if (!ToolParseNumber(Text, 0x0F, &Value) || Value == 0x0C || Value == 0x0D) {
-    return ToolUsageError(Tool, EFI_TEXT("a channel is 0 to 11, 14 or 15, not"), Text);
-  }
-  *Channel = (UINT8)Value;
-  return EFI_SUCCESS;
-}
-
-EFI_STATUS ToolGetChannelInfo(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel,
-                              TOOL_CHANNEL_INFO *Info) {
-  const UINT8 Request[] = {Channel};
-  IPMI_RESPONSE Response;
-  EFI_STATUS Status = ToolRequest(Tool, What, IpmiNetFnApp, CmdGetChannelInfo, Request,
-                                  sizeof(Request), &Response, 7);
-  if (EFI_ERROR(Status)) return Status;
-  Info->Channel = Response.Data[0] & 0x0F;
-  Info->Medium = Response.Data[1] & 0x7F;
-  Info->Protocol = Response.Data[2] & 0x1F;
-  Info->Sessions = Response.Data[3];
-  Info->VendorId = (UINT32)Response.Data[4] | (UINT32)Response.Data[5] << 8 |
-                   (UINT32)Response.Data[6] << 16;
-  return EFI_SUCCESS;
-}
-
-const char *ToolPrivilegeName(UINT8 Level) {
-  return Lookup(Privileges, sizeof(Privileges) / sizeof(Privileges[0]), Level, nullptr);
-}
-
-VOID ToolPrintPrivilege(IPMI_TOOL *Tool, UINT8 Level) {
-  const char *Name = ToolPrivilegeName(Level);
-  if (Name != nullptr) {
-    ToolPrint(Tool, EFI_TEXT("%a"), Name);
-  } else {
-    ToolPrint(Tool, EFI_TEXT("Unknown (0x%s)"), ToolHex(Level, 2).Text);
-  }
-}
 
 const TOOL_COMMAND_GROUP ToolGroupChannel = {
     "channel",

@@ -5,12 +5,6 @@
 
 namespace {
 
-constexpr UINT8 CmdGetChassisStatus = 0x01;
-constexpr UINT8 CmdChassisControl = 0x02;
-constexpr UINT8 CmdChassisIdentify = 0x04;
-constexpr UINT8 CmdSetPowerRestorePolicy = 0x06;
-constexpr UINT8 CmdSetBootOptions = 0x08;
-constexpr UINT8 CmdGetBootOptions = 0x09;
 
 // IPMI v2.0 table 28-3, Get Chassis Status.
 const TOOL_BYTE_FIELD ChassisStatusFields[] = {
@@ -47,7 +41,7 @@ const TOOL_BYTE_FIELD ChassisStatusFields[] = {
 EFI_STATUS ChassisStatus(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get Chassis Status"), IpmiNetFnChassis,
-                                  CmdGetChassisStatus, nullptr, 0, &R, 3);
+                                  IpmiCmdGetChassisStatus, nullptr, 0, &R, 3);
   if (EFI_ERROR(Status)) return Status;
   ToolPrintByteFields(Tool, ChassisStatusFields,
                       sizeof(ChassisStatusFields) / sizeof(ChassisStatusFields[0]), R.Data,
@@ -79,12 +73,12 @@ EFI_STATUS ChassisPower(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
   EFI_STATUS Status;
   if (Action->Control == PowerStatus) {
     Status = ToolRequest(Tool, EFI_TEXT("Get Chassis Status"), IpmiNetFnChassis,
-                         CmdGetChassisStatus, nullptr, 0, &R, 1);
+                         IpmiCmdGetChassisStatus, nullptr, 0, &R, 1);
     if (EFI_ERROR(Status)) return Status;
     ToolPrint(Tool, EFI_TEXT("Chassis Power is %a\n"), (R.Data[0] & 1) != 0 ? "on" : "off");
     return EFI_SUCCESS;
   }
-  Status = ToolRequest(Tool, EFI_TEXT("Chassis Control"), IpmiNetFnChassis, CmdChassisControl,
+  Status = ToolRequest(Tool, EFI_TEXT("Chassis Control"), IpmiNetFnChassis, IpmiCmdChassisControl,
                        &Action->Control, 1, &R, 0);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("Chassis Power Control: %a\n"), Action->Done);
@@ -110,7 +104,7 @@ EFI_STATUS ChassisIdentify(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   }
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Chassis Identify"), IpmiNetFnChassis,
-                                  CmdChassisIdentify, Request, Size, &R, 0);
+                                  IpmiCmdChassisIdentify, Request, Size, &R, 0);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("Chassis identify interval: "));
   if (Size == 0) {
@@ -133,8 +127,14 @@ struct BOOT_DEVICE {
   UINT8 Selector;
 };
 const BOOT_DEVICE BootDevices[] = {
-    {"none", 0x00}, {"pxe", 0x04},   {"disk", 0x08}, {"safe", 0x0C},
-    {"diag", 0x10}, {"cdrom", 0x14}, {"bios", 0x18}, {"floppy", 0x3C},
+    {"none", IpmiBootNoOverride << IpmiBootDeviceShift},
+    {"pxe", IpmiBootPxe << IpmiBootDeviceShift},
+    {"disk", IpmiBootDisk << IpmiBootDeviceShift},
+    {"safe", IpmiBootDiskSafe << IpmiBootDeviceShift},
+    {"diag", IpmiBootDiagnostic << IpmiBootDeviceShift},
+    {"cdrom", IpmiBootCdDvd << IpmiBootDeviceShift},
+    {"bios", IpmiBootSetup << IpmiBootDeviceShift},
+    {"floppy", IpmiBootFloppy << IpmiBootDeviceShift},
 };
 
 // options=...: bits of the boot flags' data 1 and data 2.
@@ -144,9 +144,9 @@ struct BOOT_OPTION {
   UINT8 Bit;
 };
 const BOOT_OPTION BootOptions[] = {
-    {"persistent", 0, 0x40}, {"efiboot", 0, 0x20}, {"clear-cmos", 1, 0x80}};
-
-constexpr UINT8 BootFlagsValid = 0x80;
+    {"persistent", 0, IpmiBootPersistent},
+    {"efiboot", 0, IpmiBootEfi},
+    {"clear-cmos", 1, IpmiBootCmosClear}};
 
 BOOLEAN IsTransportFailure(EFI_STATUS Status) {
   return EFI_ERROR(Status) && Status != EFI_DEVICE_ERROR;
@@ -158,13 +158,13 @@ BOOLEAN IsTransportFailure(EFI_STATUS Status) {
 EFI_STATUS SetBootParameter(IPMI_TOOL *Tool, UINT8 Parameter, UINT8 First, UINT8 Second,
                             BOOLEAN Loud) {
   const UINT8 Request[6] = {Parameter, First, Second, 0x00, 0x00, 0x00};
-  UINT32 Size = Parameter == 0x05 ? 6 : Parameter == 0x04 ? 3 : 2;
+  UINT32 Size = 1u + IpmiBootParameterSizes[Parameter];
   CHAR16 What[40];
   UnicodeSPrint(What, sizeof(What), EFI_TEXT("Set System Boot Options parameter %d"),
                 (UINT32)Parameter);
   IPMI_RESPONSE R;
   EFI_STATUS Status =
-      ToolExchange(Tool, What, IpmiNetFnChassis, CmdSetBootOptions, Request, Size, &R);
+      ToolExchange(Tool, What, IpmiNetFnChassis, IpmiCmdSetSystemBootOptions, Request, Size, &R);
   if (EFI_ERROR(Status)) return Status;
   if (R.CompletionCode == 0) return EFI_SUCCESS;
   return Loud ? ToolCheckResponse(Tool, What, &R, 0) : EFI_DEVICE_ERROR;
@@ -180,11 +180,11 @@ EFI_STATUS ChassisBootdev(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
         Tool, EFI_TEXT("boot device none, pxe, disk, safe, diag, cdrom, bios or floppy, not"),
         Argv[0]);
   }
-  UINT8 Flags[2] = {BootFlagsValid, Device->Selector};
+  UINT8 Flags[2] = {IpmiBootFlagsValid, Device->Selector};
   for (UINTN Index = 1; Index < Argc; Index++) {
     const CHAR16 *Argument = Argv[Index];
     if (ToolSame(Argument, "clear-cmos=yes")) {
-      Flags[1] |= 0x80;
+      Flags[1] |= IpmiBootCmosClear;
       continue;
     }
     if (ToolSame(Argument, "clear-cmos=no")) continue;
@@ -215,13 +215,19 @@ EFI_STATUS ChassisBootdev(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   // flags all the same, and no commit. Boot info acknowledge (4) failing is
   // named and the flags (5) still go; they alone decide whether the device
   // is set.
-  BOOLEAN Locked = !EFI_ERROR(SetBootParameter(Tool, 0x00, 0x01, 0x00, FALSE));
-  EFI_STATUS Acknowledged = SetBootParameter(Tool, 0x04, 0x01, 0x01, TRUE);
+  // Acknowledge data: a mask of the BIOS/POST bit, then that bit.
+  constexpr UINT8 BiosPost = 0x01;
+  BOOLEAN Locked = !EFI_ERROR(
+      SetBootParameter(Tool, IpmiParamSetInProgress, IpmiSetInProgress, 0x00, FALSE));
+  EFI_STATUS Acknowledged =
+      SetBootParameter(Tool, IpmiBootInfoAcknowledge, BiosPost, BiosPost, TRUE);
   if (IsTransportFailure(Acknowledged)) return Acknowledged;
-  EFI_STATUS Status = SetBootParameter(Tool, 0x05, Flags[0], Flags[1], TRUE);
+  EFI_STATUS Status = SetBootParameter(Tool, IpmiBootFlags, Flags[0], Flags[1], TRUE);
   if (Locked) {
-    if (!EFI_ERROR(Status)) SetBootParameter(Tool, 0x00, 0x02, 0x00, FALSE);  // commit write
-    SetBootParameter(Tool, 0x00, 0x00, 0x00, FALSE);                          // set complete
+    if (!EFI_ERROR(Status)) {
+      SetBootParameter(Tool, IpmiParamSetInProgress, IpmiCommitWrite, 0x00, FALSE);
+    }
+    SetBootParameter(Tool, IpmiParamSetInProgress, IpmiSetComplete, 0x00, FALSE);
   }
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("Set Boot Device to %a\n"), Device->Word);
@@ -256,7 +262,7 @@ EFI_STATUS ChassisPolicy(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
   IPMI_RESPONSE R;
   EFI_STATUS Status =
       ToolRequest(Tool, EFI_TEXT("chassis policy: Set Power Restore Policy"), IpmiNetFnChassis,
-                  CmdSetPowerRestorePolicy, &Request, 1, &R, Policy != nullptr ? 0 : 1);
+                  IpmiCmdSetPowerRestorePolicy, &Request, 1, &R, Policy != nullptr ? 0 : 1);
   if (EFI_ERROR(Status)) return Status;
   if (Policy != nullptr) {
     ToolPrint(Tool, EFI_TEXT("Set chassis power restore policy to %a\n"), Policy->Word);
@@ -285,17 +291,17 @@ struct BOOT_LINE {
 };
 
 const BOOT_LINE BootFlagLines[] = {
-    {0, 0x80, BootLineEither, "", {"Boot Flag Valid", "Boot Flag Invalid"}},
+    {0, IpmiBootFlagsValid, BootLineEither, "", {"Boot Flag Valid", "Boot Flag Invalid"}},
     {0,
-     0x40,
+     IpmiBootPersistent,
      BootLineEither,
      "",
      {"Options apply to all future boots", "Options apply to only next boot"}},
-    {0, 0x20, BootLineEither, "", {"BIOS EFI boot ", "BIOS PC Compatible (legacy) boot "}},
-    {1, 0x80, BootLineFlag, "", {"CMOS Clear"}},
-    {1, 0x40, BootLineFlag, "", {"Lock Keyboard"}},
+    {0, IpmiBootEfi, BootLineEither, "", {"BIOS EFI boot ", "BIOS PC Compatible (legacy) boot "}},
+    {1, IpmiBootCmosClear, BootLineFlag, "", {"CMOS Clear"}},
+    {1, IpmiBootLockKeyboard, BootLineFlag, "", {"Lock Keyboard"}},
     {1,
-     0x3C,
+     IpmiBootDeviceMask,
      BootLineField,
      "Boot Device Selector : ",
      {"No override", "Force PXE", "Force Boot from default Hard-Drive",
@@ -306,27 +312,27 @@ const BOOT_LINE BootFlagLines[] = {
       "Force Boot from remotely connected CD/DVD", "Force Boot from primary remote media",
       nullptr, "Force Boot from remotely connected Hard-Drive", nullptr, nullptr, nullptr,
       "Force Boot from Floppy/primary removable media"}},
-    {1, 0x02, BootLineFlag, "", {"Screen blank"}},
-    {1, 0x01, BootLineFlag, "", {"Lock out Reset buttons"}},
-    {2, 0x80, BootLineFlag, "", {"Lock out (power off/sleep request) via Power Button"}},
+    {1, IpmiBootScreenBlank, BootLineFlag, "", {"Screen blank"}},
+    {1, IpmiBootLockReset, BootLineFlag, "", {"Lock out Reset buttons"}},
+    {2, IpmiBootLockPower, BootLineFlag, "", {"Lock out (power off/sleep request) via Power Button"}},
     {2,
-     0x60,
+     IpmiBootVerbosityMask,
      BootLineField,
      "BIOS verbosity : ",
      {"System Default", "Request Quiet Display", "Request Verbose Display"}},
-    {2, 0x10, BootLineFlag, "", {"Force progress event traps"}},
-    {2, 0x08, BootLineFlag, "", {"User password bypass"}},
-    {2, 0x04, BootLineFlag, "", {"Lock Out Sleep Button"}},
+    {2, IpmiBootProgressTraps, BootLineFlag, "", {"Force progress event traps"}},
+    {2, IpmiBootPasswordBypass, BootLineFlag, "", {"User password bypass"}},
+    {2, IpmiBootLockSleep, BootLineFlag, "", {"Lock Out Sleep Button"}},
     {2,
-     0x03,
+     IpmiBootConsoleMask,
      BootLineField,
      "Console Redirection control : ",
      {"Console redirection occurs per BIOS configuration setting (default)",
       "Suppress (skip) console redirection if enabled",
       "Request console redirection be enabled"}},
-    {3, 0x08, BootLineFlag, "", {"BIOS Shared Mode Override"}},
+    {3, IpmiBootSharedOverride, BootLineFlag, "", {"BIOS Shared Mode Override"}},
     {3,
-     0x07,
+     IpmiBootMuxMask,
      BootLineField,
      "BIOS Mux Control Override : ",
      {"BIOS uses recommended setting of the mux at the end of POST",
@@ -399,10 +405,6 @@ VOID PrintBootFlags(IPMI_TOOL *Tool, const UINT8 *Data) {
   }
 }
 
-// The data each parameter must hold; 0 for those shown only as bytes.
-const UINT8 BootParameterSizes[] = {1, 1, 1, 1, 2, 5, 9, 1};
-constexpr UINT8 BootParameterCount = sizeof(BootParameterSizes);
-
 const char *const SetInProgressTexts[] = {"set complete", "set in progress", "commit write",
                                           "error, reserved bit"};
 
@@ -424,9 +426,9 @@ EFI_STATUS ChassisBootparam(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   IPMI_RESPONSE R;
   // Version and parameter, then the parameter's data; the mailbox's first
   // block (set 0) begins with the IANA number.
-  UINT32 Size = Parameter < BootParameterCount ? BootParameterSizes[Parameter] : 0;
+  UINT32 Size = Parameter < IpmiBootParameterCount ? IpmiBootParameterSizes[Parameter] : 0;
   if (Parameter == 7 && Set == 0) Size = 4;
-  EFI_STATUS Status = ToolRequest(Tool, What, IpmiNetFnChassis, CmdGetBootOptions, Request,
+  EFI_STATUS Status = ToolRequest(Tool, What, IpmiNetFnChassis, IpmiCmdGetSystemBootOptions, Request,
                                   sizeof(Request), &R, 2 + Size);
   if (EFI_ERROR(Status)) return Status;
   const UINT8 *D = R.Data + 2;
@@ -440,7 +442,7 @@ EFI_STATUS ChassisBootparam(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   ToolPrint(Tool, EFI_TEXT("\n"));
   switch (Parameter) {
     case 0:
-      ToolPrint(Tool, EFI_TEXT(" Set In Progress : %a\n"), SetInProgressTexts[D[0] & 0x03]);
+      ToolPrint(Tool, EFI_TEXT(" Set In Progress : %a\n"), SetInProgressTexts[D[0] & IpmiSetStateMask]);
       break;
     case 1:
       ToolPrint(Tool, EFI_TEXT(" Service Partition Selector : "));

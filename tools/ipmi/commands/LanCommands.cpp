@@ -5,42 +5,6 @@
 
 namespace {
 
-constexpr UINT8 CmdSetLanConfig = 0x01;
-constexpr UINT8 CmdGetLanConfig = 0x02;
-constexpr UINT8 CmdSetChannelAccess = 0x40;
-constexpr UINT8 CmdGetChannelAccess = 0x41;
-constexpr UINT8 CmdGetChannelInfo = 0x42;
-constexpr UINT8 CompletionParamNotSupported = 0x80;
-constexpr UINT8 CompletionInvalidField = 0xCC;
-
-// Parameter numbers.
-constexpr UINT8 ParamSetInProgress = 0;
-constexpr UINT8 ParamAuthSupport = 1;
-constexpr UINT8 ParamAuthEnables = 2;
-constexpr UINT8 ParamIpAddress = 3;
-constexpr UINT8 ParamIpSource = 4;
-constexpr UINT8 ParamMacAddress = 5;
-constexpr UINT8 ParamSubnetMask = 6;
-constexpr UINT8 ParamIpHeader = 7;
-constexpr UINT8 ParamArpControl = 10;
-constexpr UINT8 ParamArpInterval = 11;
-constexpr UINT8 ParamGatewayIp = 12;
-constexpr UINT8 ParamGatewayMac = 13;
-constexpr UINT8 ParamBackupGatewayIp = 14;
-constexpr UINT8 ParamBackupGatewayMac = 15;
-constexpr UINT8 ParamCommunity = 16;
-constexpr UINT8 ParamVlanId = 20;
-constexpr UINT8 ParamVlanPriority = 21;
-constexpr UINT8 ParamCipherCount = 22;
-constexpr UINT8 ParamCipherSuites = 23;
-constexpr UINT8 ParamCipherPrivileges = 24;
-constexpr UINT8 ParamBadPassword = 26;
-
-// Set In Progress values.
-constexpr UINT8 SetComplete = 0;
-constexpr UINT8 SetInProgress = 1;
-constexpr UINT8 CommitWrite = 2;
-
 constexpr UINTN Width = 24;
 // ipmitool shows 15 cipher suite privilege slots whatever the count; the
 // parameter holds 16, two a byte, after a reserved byte.
@@ -75,27 +39,27 @@ struct LAN_FIELD {
 // lan print's lines in ipmitool's order. A parameter the BMC refuses is left
 // out, as ipmitool leaves it out; the bad password line says so instead.
 const LAN_FIELD PrintFields[] = {
-    {ParamSetInProgress, 1, FormatSetInProgress, "Set in Progress"},
-    {ParamAuthSupport, 1, FormatAuthSupport, "Auth Type Support"},
-    {ParamAuthEnables, 5, FormatAuthEnables, "Auth Type Enable"},
-    {ParamIpSource, 1, FormatIpSource, "IP Address Source"},
-    {ParamIpAddress, 4, FormatIp, "IP Address"},
-    {ParamSubnetMask, 4, FormatIp, "Subnet Mask"},
-    {ParamMacAddress, 6, FormatMac, "MAC Address"},
-    {ParamCommunity, 1, FormatText, "SNMP Community String"},
-    {ParamIpHeader, 3, FormatIpHeader, "IP Header"},
-    {ParamArpControl, 1, FormatArpControl, "BMC ARP Control"},
-    {ParamArpInterval, 1, FormatArpInterval, "Gratituous ARP Intrvl"},
-    {ParamGatewayIp, 4, FormatIp, "Default Gateway IP"},
-    {ParamGatewayMac, 6, FormatMac, "Default Gateway MAC"},
-    {ParamBackupGatewayIp, 4, FormatIp, "Backup Gateway IP"},
-    {ParamBackupGatewayMac, 6, FormatMac, "Backup Gateway MAC"},
-    {ParamVlanId, 2, FormatVlanId, "802.1q VLAN ID"},
-    {ParamVlanPriority, 1, FormatVlanPriority, "802.1q VLAN Priority"},
-    {ParamCipherSuites, 1, FormatCipherSuites, "RMCP+ Cipher Suites"},
-    {ParamCipherPrivileges, 1 + CipherPrivilegeBytes, FormatCipherPrivileges,
+    {IpmiParamSetInProgress, 1, FormatSetInProgress, "Set in Progress"},
+    {IpmiLanAuthSupport, 1, FormatAuthSupport, "Auth Type Support"},
+    {IpmiLanAuthEnables, 5, FormatAuthEnables, "Auth Type Enable"},
+    {IpmiLanIpSource, 1, FormatIpSource, "IP Address Source"},
+    {IpmiLanIpAddress, 4, FormatIp, "IP Address"},
+    {IpmiLanSubnetMask, 4, FormatIp, "Subnet Mask"},
+    {IpmiLanMacAddress, 6, FormatMac, "MAC Address"},
+    {IpmiLanCommunity, 1, FormatText, "SNMP Community String"},
+    {IpmiLanIpHeader, 3, FormatIpHeader, "IP Header"},
+    {IpmiLanArpControl, 1, FormatArpControl, "BMC ARP Control"},
+    {IpmiLanArpInterval, 1, FormatArpInterval, "Gratituous ARP Intrvl"},
+    {IpmiLanGatewayIp, 4, FormatIp, "Default Gateway IP"},
+    {IpmiLanGatewayMac, 6, FormatMac, "Default Gateway MAC"},
+    {IpmiLanBackupGatewayIp, 4, FormatIp, "Backup Gateway IP"},
+    {IpmiLanBackupGatewayMac, 6, FormatMac, "Backup Gateway MAC"},
+    {IpmiLanVlanId, 2, FormatVlanId, "802.1q VLAN ID"},
+    {IpmiLanVlanPriority, 1, FormatVlanPriority, "802.1q VLAN Priority"},
+    {IpmiLanCipherSuites, 1, FormatCipherSuites, "RMCP+ Cipher Suites"},
+    {IpmiLanCipherPrivileges, 1 + CipherPrivilegeBytes, FormatCipherPrivileges,
      "Cipher Suite Priv Max"},
-    {ParamBadPassword, 6, FormatBadPassword, "Bad Password Threshold"},
+    {IpmiLanBadPassword, 6, FormatBadPassword, "Bad Password Threshold"},
 };
 
 const char *const SetStates[4] = {"Set Complete", "Set In Progress", "Commit Write", "Reserved"};
@@ -139,7 +103,7 @@ struct LAN_PARAM {
 EFI_STATUS GetParam(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel, UINT8 Param,
                     LAN_PARAM *Out) {
   const UINT8 Request[] = {Channel, Param, 0, 0};
-  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, CmdGetLanConfig, Request,
+  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, IpmiCmdGetLanConfig, Request,
                                    sizeof(Request), &Out->Response);
   if (EFI_ERROR(Status)) return Status;
   Out->Present = Out->Response.CompletionCode == 0;
@@ -274,78 +238,22 @@ VOID PrintField(IPMI_TOOL *Tool, const LAN_FIELD &Field, const LAN_PARAM &Param,
   ToolPrint(Tool, EFI_TEXT("\n"));
 }
 
-// Channel 14 is the one the request arrives on, which is never LAN from the
-// system interface: without a number lan print takes the first LAN channel.
-EFI_STATUS FirstLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel) {
-  for (UINT8 Candidate = 1; Candidate <= 0x0B; Candidate++) {
-    const UINT8 Request[] = {Candidate};
-    IPMI_RESPONSE Response;
-    // A missing channel answers with a completion code: try the next.
-    EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdGetChannelInfo, Request,
-                                     sizeof(Request), &Response);
-    if (EFI_ERROR(Status)) return Status;
-    // A BMC without the command at all (QEMU's) is no missing channel: name
-    // its completion code.
-    if (Response.CompletionCode != 0 &&
-        Response.CompletionCode != IpmiCompletionInvalidCommand) {
-      continue;
-    }
-    CHAR16 Asked[64];
-    UnicodeSPrint(Asked, sizeof(Asked), EFI_TEXT("%s: Get Channel Info"), What);
-    Status = ToolCheckResponse(Tool, Asked, &Response, 2);
-    if (EFI_ERROR(Status)) return Status;
-    UINT8 Medium = Response.Data[1] & 0x7F;
-    if (Medium == ToolMediumLan || Medium == ToolMediumOtherLan) {
-      *Channel = Candidate;
-      return EFI_SUCCESS;
-    }
-  }
-  ToolError(Tool, EFI_TEXT("ipmi: %s: the BMC has no LAN channel: EFI_NOT_FOUND\n"), What);
-  return EFI_NOT_FOUND;
-}
-
-// A channel the BMC does not have (CBh, CCh) is no LAN channel either, as
-// ipmitool says; other completion codes are named.
-EFI_STATUS CheckLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel) {
-  CHAR16 Asked[48];
-  UnicodeSPrint(Asked, sizeof(Asked), EFI_TEXT("%s: Get Channel Info"), What);
-  const UINT8 Request[] = {Channel};
-  IPMI_RESPONSE Response;
-  EFI_STATUS Status = ToolExchange(Tool, Asked, IpmiNetFnApp, CmdGetChannelInfo, Request,
-                                   sizeof(Request), &Response);
-  if (EFI_ERROR(Status)) return Status;
-  UINT8 Code = Response.CompletionCode;
-  if (Code == IpmiCompletionNotPresent || Code == CompletionInvalidField) {
-    ToolError(Tool,
-              EFI_TEXT("ipmi: %s: channel %d is not a LAN channel (Get Channel Info: completion "
-                       "code %sh (%a)): EFI_INVALID_PARAMETER\n"),
-              What, Channel, ToolHex(Code, 2).Text, ToolCompletionCodeText(Code));
-    return EFI_INVALID_PARAMETER;
-  }
-  Status = ToolCheckResponse(Tool, Asked, &Response, 2);
-  if (EFI_ERROR(Status)) return Status;
-  UINT8 Medium = Response.Data[1] & 0x7F;
-  if (Medium != ToolMediumLan && Medium != ToolMediumOtherLan) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: channel %d is not a LAN channel: EFI_INVALID_PARAMETER\n"),
-              What, Channel);
-    return EFI_INVALID_PARAMETER;
-  }
-  return EFI_SUCCESS;
-}
-
 EFI_STATUS LanPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const CHAR16 *What = EFI_TEXT("lan print");
   UINT8 Channel = 0;
   EFI_STATUS Status = EFI_SUCCESS;
+  // Channel 14 is the one the request arrives on, which is never LAN from
+  // the system interface: without a number lan print takes the first LAN
+  // channel.
   if (Argc == 0) {
-    Status = FirstLanChannel(Tool, What, &Channel);
+    Status = ToolFindLanChannel(Tool, What, &Channel);
   } else {
     Status = ToolParseChannel(Tool, Argv[0], &Channel);
-    if (!EFI_ERROR(Status)) Status = CheckLanChannel(Tool, What, Channel);
+    if (!EFI_ERROR(Status)) Status = ToolCheckLanChannel(Tool, What, Channel);
   }
   if (EFI_ERROR(Status)) return Status;
   LAN_PARAM CipherCount;
-  Status = GetParam(Tool, What, Channel, ParamCipherCount, &CipherCount);
+  Status = GetParam(Tool, What, Channel, IpmiLanCipherCount, &CipherCount);
   if (EFI_ERROR(Status)) return Status;
   // A parameter answered without the bytes its line needs is named, the
   // other lines still shown; the first such is the result.
@@ -431,54 +339,43 @@ struct LAN_SETTING {
 };
 
 const LAN_SETTING Settings[] = {
-    {{"ipaddr", nullptr}, 1, ParamIpAddress, ValueIp, "IP Address", 0},
-    {{"netmask", nullptr}, 1, ParamSubnetMask, ValueIp, "Subnet Mask", 0},
-    {{"macaddr", nullptr}, 1, ParamMacAddress, ValueMac, "MAC Address", 0},
-    {{"defgw", "ipaddr"}, 1, ParamGatewayIp, ValueIp, "Default Gateway IP", 0},
-    {{"defgw", "macaddr"}, 1, ParamGatewayMac, ValueMac, "Default Gateway MAC", 0},
-    {{"bakgw", "ipaddr"}, 1, ParamBackupGatewayIp, ValueIp, "Backup Gateway IP", 0},
-    {{"bakgw", "macaddr"}, 1, ParamBackupGatewayMac, ValueMac, "Backup Gateway MAC", 0},
-    {{"ipsrc", nullptr}, 1, ParamIpSource, ValueIpSource, nullptr, 0},
-    {{"snmp", nullptr}, 1, ParamCommunity, ValueCommunity, "SNMP Community String", 0},
-    {{"vlan", "id"}, 1, ParamVlanId, ValueVlanId, nullptr, 0},
-    {{"vlan", "priority"}, 1, ParamVlanPriority, ValueVlanPriority, nullptr, 0},
-    {{"cipher_privs", nullptr}, 1, ParamCipherPrivileges, ValueCipherPrivileges, nullptr, 0},
-    {{"arp", "respond"}, 1, ParamArpControl, ValueArpFlag, "BMC-generated ARP responses", 0x02},
-    {{"arp", "generate"}, 1, ParamArpControl, ValueArpFlag, "BMC-generated Gratuitous ARPs",
+    {{"ipaddr", nullptr}, 1, IpmiLanIpAddress, ValueIp, "IP Address", 0},
+    {{"netmask", nullptr}, 1, IpmiLanSubnetMask, ValueIp, "Subnet Mask", 0},
+    {{"macaddr", nullptr}, 1, IpmiLanMacAddress, ValueMac, "MAC Address", 0},
+    {{"defgw", "ipaddr"}, 1, IpmiLanGatewayIp, ValueIp, "Default Gateway IP", 0},
+    {{"defgw", "macaddr"}, 1, IpmiLanGatewayMac, ValueMac, "Default Gateway MAC", 0},
+    {{"bakgw", "ipaddr"}, 1, IpmiLanBackupGatewayIp, ValueIp, "Backup Gateway IP", 0},
+    {{"bakgw", "macaddr"}, 1, IpmiLanBackupGatewayMac, ValueMac, "Backup Gateway MAC", 0},
+    {{"ipsrc", nullptr}, 1, IpmiLanIpSource, ValueIpSource, nullptr, 0},
+    {{"snmp", nullptr}, 1, IpmiLanCommunity, ValueCommunity, "SNMP Community String", 0},
+    {{"vlan", "id"}, 1, IpmiLanVlanId, ValueVlanId, nullptr, 0},
+    {{"vlan", "priority"}, 1, IpmiLanVlanPriority, ValueVlanPriority, nullptr, 0},
+    {{"cipher_privs", nullptr}, 1, IpmiLanCipherPrivileges, ValueCipherPrivileges, nullptr, 0},
+    {{"arp", "respond"}, 1, IpmiLanArpControl, ValueArpFlag, "BMC-generated ARP responses", 0x02},
+    {{"arp", "generate"}, 1, IpmiLanArpControl, ValueArpFlag, "BMC-generated Gratuitous ARPs",
      0x01},
-    {{"arp", "interval"}, 1, ParamArpInterval, ValueArpInterval, nullptr, 0},
-    {{"auth", nullptr}, 2, ParamAuthEnables, ValueAuth, nullptr, 0},
+    {{"arp", "interval"}, 1, IpmiLanArpInterval, ValueArpInterval, nullptr, 0},
+    {{"auth", nullptr}, 2, IpmiLanAuthEnables, ValueAuth, nullptr, 0},
 };
 
 // ipsrc's words, by the value they stand for.
 const char *const IpSourceWords[4] = {"none", "static", "dhcp", "bios"};
 
-constexpr UINT8 CommunitySize = 18;
 constexpr UINT16 VlanIdMax = 4094;
-constexpr UINT8 VlanEnable = 0x80;  // in the ID's high byte
 constexpr UINT8 VlanPriorityMax = 7;
 constexpr UINT8 CipherPrivilegesSize = 9;  // a reserved byte, then two slots a byte
 // ipmitool takes whole seconds and writes 2n-1 half seconds, so 127 at most.
 constexpr UINT8 ArpIntervalMax = 127;
 
-// Set and Get LAN Configuration Parameters' own completion codes (IPMI v2.0
-// tables 23-2 and 23-3).
-const TOOL_CODE_TEXT LanParamCodes[] = {
-    {0x80, "parameter not supported"},
-    {0x81, "set in progress by another client"},
-    {0x82, "parameter is read-only"},
-    {0x83, "parameter is write-only"},
-};
-
 // Set Channel Access's (IPMI v2.0 section 22.22).
-const TOOL_CODE_TEXT ChannelAccessCodes[] = {
+const IPMI_NAME ChannelAccessCodes[] = {
     {0x82, "set not supported on selected channel"},
     {0x83, "access mode not supported"},
 };
 
 // What lan set writes: the parameter's data, and what the command says.
 struct LAN_WRITE {
-  UINT8 Data[CommunitySize + 1];  // a community string stays terminated
+  UINT8 Data[IpmiCommunitySize + 1];  // a community string stays terminated
   UINT8 Size;
   BOOLEAN On;       // ValueArpFlag
   UINT8 AuthLevel;  // ValueAuth: the byte of parameter 2
@@ -550,9 +447,9 @@ EFI_STATUS ParseValue(IPMI_TOOL *Tool, const LAN_SETTING &Setting, CHAR16 **Valu
       return BadValue(Tool, "unknown ipsrc", Value);
     case ValueCommunity: {
       // Padded with zeros; printable ASCII only, and never cut short.
-      Write->Size = CommunitySize;
+      Write->Size = IpmiCommunitySize;
       UINTN Length = StrLen(Value);
-      if (Length > CommunitySize) {
+      if (Length > IpmiCommunitySize) {
         return BadValue(Tool, "an SNMP community string has at most 18 characters, not", Value);
       }
       for (UINTN Index = 0; Index < Length; Index++) {
@@ -570,7 +467,7 @@ EFI_STATUS ParseValue(IPMI_TOOL *Tool, const LAN_SETTING &Setting, CHAR16 **Valu
         return BadValue(Tool, "a VLAN ID is off or 1 to 4094, not", Value);
       }
       Write->Data[0] = (UINT8)Number;
-      Write->Data[1] = (UINT8)(VlanEnable | Number >> 8);
+      Write->Data[1] = (UINT8)(IpmiVlanEnable | Number >> 8);
       return EFI_SUCCESS;
     case ValueVlanPriority:
       Write->Size = 1;
@@ -634,7 +531,7 @@ EFI_STATUS ParseValue(IPMI_TOOL *Tool, const LAN_SETTING &Setting, CHAR16 **Valu
 BOOLEAN NeedsPresent(const LAN_SETTING &Setting, const LAN_WRITE &Write) {
   switch (Setting.Value) {
     case ValueVlanId:
-      return (Write.Data[1] & VlanEnable) == 0;
+      return (Write.Data[1] & IpmiVlanEnable) == 0;
     case ValueArpFlag:
     case ValueAuth:
       return TRUE;
@@ -694,78 +591,33 @@ VOID SaySetting(IPMI_TOOL *Tool, const LAN_SETTING &Setting, const LAN_WRITE &Wr
   }
 }
 
-EFI_STATUS SetParam(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel, UINT8 Param,
-                    const UINT8 *Data, UINT8 Size) {
-  UINT8 Request[2 + CommunitySize] = {Channel, Param};
-  for (UINT8 Index = 0; Index < Size; Index++) Request[2 + Index] = Data[Index];
-  IPMI_RESPONSE Response;
-  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, CmdSetLanConfig, Request,
-                                   (UINT32)(2 + Size), &Response);
-  if (EFI_ERROR(Status)) return Status;
-  return ToolCheckResponseCodes(Tool, What, &Response, 0, TOOL_CODES(LanParamCodes));
-}
-
 // A BMC may take a write and keep the old value (ipmi_sim's community
 // string): the parameter is read back, as ipmitool reads it, a few times for
 // a BMC that is slow to apply it. One that cannot be read is not compared.
-EFI_STATUS VerifyParam(IPMI_TOOL *Tool, UINT8 Channel, UINT8 Param, const UINT8 *Data,
-                       UINT8 Size) {
+EFI_STATUS VerifyParam(IPMI_TOOL *Tool, const TOOL_LAN_WRITE *Write) {
   constexpr UINTN Reads = 10;
   for (UINTN Read = 0; Read < Reads; Read++) {
     LAN_PARAM Back;
     EFI_STATUS Status = GetParam(Tool, EFI_TEXT("lan set: Get LAN Configuration Parameters"),
-                                 Channel, Param, &Back);
+                                 Write->Channel, Write->Param, &Back);
     if (EFI_ERROR(Status)) return Status;
     if (!Back.Present) return EFI_SUCCESS;
-    if (Back.Size >= Size && CompareMem(Back.Data, Data, Size) == 0) return EFI_SUCCESS;
+    if (Back.Size >= Write->Size && CompareMem(Back.Data, Write->Data, Write->Size) == 0) {
+      return EFI_SUCCESS;
+    }
   }
   ToolError(Tool,
             EFI_TEXT("ipmi: lan set: the BMC took parameter %d but reads back other data: "
                      "EFI_DEVICE_ERROR\n"),
-            Param);
+            Write->Param);
   return EFI_DEVICE_ERROR;
-}
-
-// The parameter written inside Set In Progress and a commit, as IPMI v2.0
-// section 23.1 asks of a client. A BMC without Set In Progress (80h) is
-// written to directly; whatever the write's outcome, the lock is released.
-EFI_STATUS WriteParam(IPMI_TOOL *Tool, UINT8 Channel, UINT8 Param, const UINT8 *Data, UINT8 Size) {
-  const CHAR16 *What = EFI_TEXT("lan set: Set LAN Configuration Parameters");
-  const UINT8 Lock[] = {Channel, ParamSetInProgress, SetInProgress};
-  IPMI_RESPONSE Response;
-  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, CmdSetLanConfig, Lock,
-                                   sizeof(Lock), &Response);
-  if (EFI_ERROR(Status)) return Status;
-  BOOLEAN Locked = Response.CompletionCode == 0;
-  if (!Locked && Response.CompletionCode != CompletionParamNotSupported) {
-    // 81h: another client holds the lock.
-    return ToolCheckResponseCodes(Tool, EFI_TEXT("lan set: Set In Progress"), &Response, 0,
-                                  TOOL_CODES(LanParamCodes));
-  }
-  Status = SetParam(Tool, What, Channel, Param, Data, Size);
-  BOOLEAN Written = !EFI_ERROR(Status);
-  if (Written) Status = VerifyParam(Tool, Channel, Param, Data, Size);
-  if (!Locked) return Status;
-  // A write that reads back wrong is committed all the same, as ipmitool
-  // commits it: the BMC keeps what it keeps either way.
-  if (Written) {
-    const UINT8 Commit = CommitWrite;
-    EFI_STATUS Committed = SetParam(Tool, EFI_TEXT("lan set: Commit Write"), Channel,
-                                    ParamSetInProgress, &Commit, 1);
-    if (!EFI_ERROR(Status)) Status = Committed;
-  }
-  const UINT8 Complete = SetComplete;
-  EFI_STATUS Released = SetParam(Tool, EFI_TEXT("lan set: Set Complete"), Channel,
-                                 ParamSetInProgress, &Complete, 1);
-  return EFI_ERROR(Status) ? Status : Released;
 }
 
 // access on|off: the access mode of the volatile and then the non-volatile
 // settings, each keeping its other bits and privilege limit.
 EFI_STATUS SetAccess(IPMI_TOOL *Tool, UINT8 Channel, BOOLEAN On) {
-  constexpr UINT8 AlwaysAvailable = 2, Disabled = 0;
   // The same two bits select the settings in Get and in Set.
-  const UINT8 Kinds[2] = {0x40, 0x80};
+  const UINT8 Kinds[2] = {IpmiAccessVolatile, IpmiAccessNonVolatile};
   const CHAR16 *Names[2] = {EFI_TEXT("lan set access: Set Channel Access (volatile)"),
                             EFI_TEXT("lan set access: Set Channel Access (non-volatile)")};
   for (UINTN Kind = 0; Kind < 2; Kind++) {
@@ -773,16 +625,17 @@ EFI_STATUS SetAccess(IPMI_TOOL *Tool, UINT8 Channel, BOOLEAN On) {
     IPMI_RESPONSE Response;
     EFI_STATUS Status =
         ToolRequest(Tool, EFI_TEXT("lan set access: Get Channel Access"), IpmiNetFnApp,
-                    CmdGetChannelAccess, Get, sizeof(Get), &Response, 2);
+                    IpmiCmdGetChannelAccess, Get, sizeof(Get), &Response, 2);
     if (EFI_ERROR(Status)) return Status;
     const UINT8 Set[] = {
         Channel,
-        (UINT8)(Kinds[Kind] | (Response.Data[0] & 0x38) | (On ? AlwaysAvailable : Disabled)),
-        (UINT8)(Kinds[Kind] | (Response.Data[1] & 0x0F))};
-    Status = ToolExchange(Tool, Names[Kind], IpmiNetFnApp, CmdSetChannelAccess, Set, sizeof(Set),
-                          &Response);
+        (UINT8)(Kinds[Kind] | (Response.Data[0] & IpmiAccessFlagsMask) |
+                (On ? IpmiAccessAlwaysAvailable : IpmiAccessDisabled)),
+        (UINT8)(Kinds[Kind] | (Response.Data[1] & IpmiPrivilegeMask))};
+    Status = ToolExchange(Tool, Names[Kind], IpmiNetFnApp, IpmiCmdSetChannelAccess, Set,
+                          sizeof(Set), &Response);
     if (EFI_ERROR(Status)) return Status;
-    Status = ToolCheckResponseCodes(Tool, Names[Kind], &Response, 0, TOOL_CODES(ChannelAccessCodes));
+    Status = ToolCheckResponseCodes(Tool, Names[Kind], &Response, 0, IPMI_NAMES(ChannelAccessCodes));
     if (EFI_ERROR(Status)) return Status;
   }
   ToolPrint(Tool, EFI_TEXT("Set Channel Access for channel %d was successful.\n"), Channel);
@@ -811,7 +664,7 @@ EFI_STATUS LanSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     if (Argc != 3 || !ParseOnOff(Argv[2], &On)) {
       return ToolUsageError(Tool, EFI_TEXT("lan set access takes on or off"), nullptr);
     }
-    Status = CheckLanChannel(Tool, EFI_TEXT("lan set"), Channel);
+    Status = ToolCheckLanChannel(Tool, EFI_TEXT("lan set"), Channel);
     if (EFI_ERROR(Status)) return Status;
     return SetAccess(Tool, Channel, On);
   }
@@ -832,7 +685,7 @@ EFI_STATUS LanSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   Status = ParseValue(Tool, *Setting, Argv + 1 + Words, &Write);
   if (EFI_ERROR(Status)) return Status;
 
-  Status = CheckLanChannel(Tool, EFI_TEXT("lan set"), Channel);
+  Status = ToolCheckLanChannel(Tool, EFI_TEXT("lan set"), Channel);
   if (EFI_ERROR(Status)) return Status;
   // arp interval 0 only shows the interval.
   BOOLEAN ShowOnly = Setting->Value == ValueArpInterval && Write.Data[0] == 0;
@@ -842,13 +695,15 @@ EFI_STATUS LanSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     Status = GetParam(Tool, What, Channel, Setting->Param, &Present);
     if (EFI_ERROR(Status)) return Status;
     Status = ToolCheckResponseCodes(Tool, What, &Present.Response, 1u + Write.Size,
-                                    TOOL_CODES(LanParamCodes));
+                                    IPMI_NAMES(IpmiLanParamCodes));
     if (EFI_ERROR(Status)) return Status;
     MergeValue(*Setting, Present.Data, &Write);
   }
   SaySetting(Tool, *Setting, Write);
   if (ShowOnly) return EFI_SUCCESS;
-  return WriteParam(Tool, Channel, Setting->Param, Write.Data, Write.Size);
+  const TOOL_LAN_WRITE Lan = {Channel, Setting->Param, Write.Data, Write.Size, VerifyParam};
+  UINT8 Code = 0;
+  return ToolWriteLanParam(Tool, EFI_TEXT("lan set"), &Lan, TRUE, &Code);
 }
 
 const TOOL_COMMAND LanRows[] = {
@@ -888,14 +743,14 @@ const TOOL_COMMAND LanRows[] = {
 }  // namespace
 
 EFI_STATUS ToolReadLanAddress(IPMI_TOOL *Tool, const CHAR16 *What, TOOL_LAN_ADDRESS *Address) {
-  EFI_STATUS Status = FirstLanChannel(Tool, What, &Address->Channel);
+  EFI_STATUS Status = ToolFindLanChannel(Tool, What, &Address->Channel);
   const struct {
     UINT8 Param;
     UINT8 *Into;
     UINT32 Size;
-  } Wanted[] = {{ParamIpSource, &Address->Source, 1},
-                {ParamIpAddress, Address->Ip, 4},
-                {ParamMacAddress, Address->Mac, 6}};
+  } Wanted[] = {{IpmiLanIpSource, &Address->Source, 1},
+                {IpmiLanIpAddress, Address->Ip, 4},
+                {IpmiLanMacAddress, Address->Mac, 6}};
   for (const auto &W : Wanted) {
     if (EFI_ERROR(Status)) return Status;
     LAN_PARAM Param;
@@ -907,7 +762,7 @@ EFI_STATUS ToolReadLanAddress(IPMI_TOOL *Tool, const CHAR16 *What, TOOL_LAN_ADDR
     }
     if (!EFI_ERROR(Status)) CopyMem(W.Into, Param.Data, W.Size);
   }
-  if (!EFI_ERROR(Status)) Address->Source &= 0x0F;
+  if (!EFI_ERROR(Status)) Address->Source &= IpmiIpSourceMask;
   return Status;
 }
 

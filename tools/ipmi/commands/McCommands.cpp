@@ -4,16 +4,6 @@
 
 namespace {
 
-constexpr UINT8 CmdGetDeviceId = 0x01;
-constexpr UINT8 CmdColdReset = 0x02;
-constexpr UINT8 CmdWarmReset = 0x03;
-constexpr UINT8 CmdGetSelfTestResults = 0x04;
-constexpr UINT8 CmdGetDeviceGuid = 0x08;
-constexpr UINT8 CmdResetWatchdog = 0x22;
-constexpr UINT8 CmdSetWatchdog = 0x24;
-constexpr UINT8 CmdGetWatchdog = 0x25;
-constexpr UINT8 CmdGetGlobalEnables = 0x2F;
-constexpr UINT8 CmdGetSystemGuid = 0x37;
 
 const char *YesNo(BOOLEAN Value) { return Value ? "yes" : "no"; }
 
@@ -77,7 +67,7 @@ namespace {
 
 EFI_STATUS McInfo(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_RESPONSE R;
-  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get Device ID"), IpmiNetFnApp, CmdGetDeviceId,
+  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get Device ID"), IpmiNetFnApp, IpmiCmdGetDeviceId,
                                   nullptr, 0, &R, 11);
   if (EFI_ERROR(Status)) return Status;
   const UINT8 *D = R.Data;
@@ -131,11 +121,11 @@ EFI_STATUS McGuid(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   const char *Kind = "System GUID";
   // Get System GUID is optional; many BMCs have only the device's.
   const CHAR16 *What = EFI_TEXT("Get System GUID");
-  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdGetSystemGuid, nullptr, 0, &R);
+  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, IpmiCmdGetSystemGuid, nullptr, 0, &R);
   if (!EFI_ERROR(Status) && R.CompletionCode == IpmiCompletionInvalidCommand) {
     Kind = "Device GUID";
     What = EFI_TEXT("Get Device GUID");
-    Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdGetDeviceGuid, nullptr, 0, &R);
+    Status = ToolExchange(Tool, What, IpmiNetFnApp, IpmiCmdGetDeviceGuid, nullptr, 0, &R);
   }
   if (!EFI_ERROR(Status)) Status = ToolCheckResponse(Tool, What, &R, 16);
   if (EFI_ERROR(Status)) return Status;
@@ -163,14 +153,14 @@ struct RESET_KIND {
   const char *Word;
   UINT8 Cmd;
 };
-const RESET_KIND ResetKinds[] = {{"warm", CmdWarmReset}, {"cold", CmdColdReset}};
+const RESET_KIND ResetKinds[] = {{"warm", IpmiCmdWarmReset}, {"cold", IpmiCmdColdReset}};
 
 EFI_STATUS McReset(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
   const RESET_KIND *Kind = ToolChoose(Argv[0], ResetKinds);
   if (Kind == nullptr) return ToolUsageError(Tool, EFI_TEXT("reset warm or cold, not"), Argv[0]);
   IPMI_RESPONSE R;
   EFI_STATUS Status =
-      ToolRequest(Tool, Kind->Cmd == CmdWarmReset ? EFI_TEXT("Warm Reset") : EFI_TEXT("Cold Reset"),
+      ToolRequest(Tool, Kind->Cmd == IpmiCmdWarmReset ? EFI_TEXT("Warm Reset") : EFI_TEXT("Cold Reset"),
                   IpmiNetFnApp, Kind->Cmd, nullptr, 0, &R, 0);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("Sent %a reset command to MC\n"), Kind->Word);
@@ -196,7 +186,7 @@ const char *const SelfTestFailures[8] = {
 EFI_STATUS McSelfTest(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get Self Test Results"), IpmiNetFnApp,
-                                  CmdGetSelfTestResults, nullptr, 0, &R, 2);
+                                  IpmiCmdGetSelfTestResults, nullptr, 0, &R, 2);
   if (EFI_ERROR(Status)) return Status;
   UINT8 Result = R.Data[0], Detail = R.Data[1];
   switch (Result) {
@@ -254,7 +244,7 @@ EFI_STATUS WatchdogGet(IPMI_TOOL *Tool) {
   IPMI_RESPONSE R;
   const CHAR16 *What = EFI_TEXT("Get Watchdog Timer");
   EFI_STATUS Status =
-      ToolRequest(Tool, What, IpmiNetFnApp, CmdGetWatchdog, nullptr, 0, &R, 0);
+      ToolRequest(Tool, What, IpmiNetFnApp, IpmiCmdGetWatchdog, nullptr, 0, &R, 0);
   if (EFI_ERROR(Status)) return Status;
   const UINT8 *D = R.Data;
   UINT32 Have = R.DataSize;
@@ -292,7 +282,7 @@ EFI_STATUS WatchdogOff(IPMI_TOOL *Tool) {
   const UINT8 Request[6] = {0x04, 0x00, 0x00, 0x10, 0xB8, 0x0B};
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Set Watchdog Timer"), IpmiNetFnApp,
-                                  CmdSetWatchdog, Request, sizeof(Request), &R, 0);
+                                  IpmiCmdSetWatchdog, Request, sizeof(Request), &R, 0);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("Watchdog Timer Shutoff successful -- timer stopped\n"));
   return EFI_SUCCESS;
@@ -301,7 +291,7 @@ EFI_STATUS WatchdogOff(IPMI_TOOL *Tool) {
 EFI_STATUS WatchdogReset(IPMI_TOOL *Tool) {
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Reset Watchdog Timer"), IpmiNetFnApp,
-                                  CmdResetWatchdog, nullptr, 0, &R, 0);
+                                  IpmiCmdResetWatchdog, nullptr, 0, &R, 0);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("IPMI Watchdog Timer Reset -  countdown restarted!\n"));
   return EFI_SUCCESS;
@@ -338,7 +328,7 @@ const TOOL_BYTE_FIELD GlobalEnables[] = {
 EFI_STATUS McGetEnables(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get BMC Global Enables"), IpmiNetFnApp,
-                                  CmdGetGlobalEnables, nullptr, 0, &R, 1);
+                                  IpmiCmdGetGlobalEnables, nullptr, 0, &R, 1);
   if (EFI_ERROR(Status)) return Status;
   ToolPrintByteFields(Tool, GlobalEnables, sizeof(GlobalEnables) / sizeof(GlobalEnables[0]), R.Data,
                       R.DataSize, 41);

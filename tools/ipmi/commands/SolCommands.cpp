@@ -2,20 +2,13 @@
 // ipmitool's words.
 #include "tools/ipmi/commands/Channel.h"
 #include "tools/ipmi/tables/IpmiTables.h"
-#include "tools/ipmi/IpmiTool.h"
 
 namespace {
 
-constexpr UINT8 CmdSetSolConfig = 0x21;
-constexpr UINT8 CmdGetSolConfig = 0x22;
-constexpr UINT8 CmdSetUserPayloadAccess = 0x4C;
-constexpr UINT8 CmdGetUserPayloadAccess = 0x4D;
-
 // Set/Get SOL Configuration Parameters' own completion codes (IPMI v2.0
 // tables 26-3 and 26-4).
-constexpr UINT8 CodeNotSupported = 0x80;
-const TOOL_CODE_TEXT SolCodes[] = {
-    {CodeNotSupported, "parameter not supported"},
+const IPMI_NAME SolCodes[] = {
+    {IpmiCompletionParamNotSupported, "parameter not supported"},
     {0x81, "attempt to set set-in-progress when not in set-complete state"},
     {0x82, "attempt to write a read-only parameter"},
 };
@@ -27,15 +20,22 @@ struct SOL_PARAMETER {
   UINT8 Size;  // data bytes
 };
 const SOL_PARAMETER SolParameters[] = {
-    {"Set In Progress", 1},     {"Enable", 1},            {"Authentication", 1},
-    {"Character Interval", 2},  {"Retry", 2},             {"Nonvolatile Bitrate", 1},
-    {"Volatile Bitrate", 1},    {"Payload Channel", 1},   {"Payload Port", 2},
+    {"Set In Progress", IpmiSolSizes[IpmiParamSetInProgress]},
+    {"Enable", IpmiSolSizes[IpmiSolEnable]},
+    {"Authentication", IpmiSolSizes[IpmiSolAuthentication]},
+    {"Character Interval", IpmiSolSizes[IpmiSolInterval]},
+    {"Retry", IpmiSolSizes[IpmiSolRetry]},
+    {"Nonvolatile Bitrate", IpmiSolSizes[IpmiSolNonVolatileRate]},
+    {"Volatile Bitrate", IpmiSolSizes[IpmiSolVolatileRate]},
+    {"Payload Channel", IpmiSolSizes[IpmiSolPayloadChannel]},
+    {"Payload Port", IpmiSolSizes[IpmiSolPayloadPort]},
 };
-constexpr UINT8 ParamSetInProgress = 0, ParamAuthentication = 2, ParamInterval = 3,
-                ParamRetry = 4, ParamNonVolatileRate = 5, ParamVolatileRate = 6,
-                ParamChannel = 7, ParamPort = 8;
+constexpr UINT8 ParamSetInProgress = IpmiParamSetInProgress, ParamAuthentication = IpmiSolAuthentication,
+                ParamInterval = IpmiSolInterval, ParamRetry = IpmiSolRetry,
+                ParamNonVolatileRate = IpmiSolNonVolatileRate, ParamVolatileRate = IpmiSolVolatileRate,
+                ParamChannel = IpmiSolPayloadChannel, ParamPort = IpmiSolPayloadPort;
 constexpr UINTN SolParameterCount = sizeof(SolParameters) / sizeof(SolParameters[0]);
-static_assert(SolParameterCount == ParamPort + 1, "one row per selector");
+static_assert(SolParameterCount == sizeof(IpmiSolSizes), "one row per selector");
 
 // Without a LAN session there is no port of one's own to assume: the RMCP
 // port, where a BMC serves LAN sessions unless told otherwise.
@@ -91,11 +91,11 @@ EFI_STATUS ReadParameter(IPMI_TOOL *Tool, const CHAR16 *Command, UINT8 Channel, 
                 Command, (UINT32)Selector, Parameter.Name);
   const UINT8 Request[] = {Channel, Selector, 0x00, 0x00};
   IPMI_RESPONSE R;
-  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, CmdGetSolConfig, Request,
+  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, IpmiCmdGetSolConfig, Request,
                                    sizeof(Request), &R);
   if (EFI_ERROR(Status)) return Status;
   Config->Data[Selector][0] = Config->Data[Selector][1] = 0;
-  if (Optional && R.CompletionCode == CodeNotSupported) {
+  if (Optional && R.CompletionCode == IpmiCompletionParamNotSupported) {
     ToolError(Tool, EFI_TEXT("Info: SOL parameter '%a (%d)' not supported"), Parameter.Name,
               (UINT32)Selector);
     if (Selector == ParamChannel) {
@@ -142,7 +142,7 @@ VOID PrintNumber(IPMI_TOOL *Tool, const char *Name, UINT32 Value) {
 }
 
 EFI_STATUS SolInfo(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
-  UINT8 Channel = ToolChannelCurrent;
+  UINT8 Channel = IpmiChannelCurrent;
   EFI_STATUS Status = Argc > 0 ? ToolParseChannel(Tool, Argv[0], &Channel) : EFI_SUCCESS;
   if (EFI_ERROR(Status)) return Status;
   // All of it first, as ipmitool reads it: what the BMC lacks is said before
@@ -253,7 +253,7 @@ EFI_STATUS WriteParameter(IPMI_TOOL *Tool, UINT8 Channel, UINT8 Selector, const 
                 (UINT32)Selector, Parameter.Name);
   UINT8 Request[4] = {Channel, Selector, Data[0], Data[1]};
   IPMI_RESPONSE R;
-  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, CmdSetSolConfig, Request,
+  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnTransport, IpmiCmdSetSolConfig, Request,
                                    2u + Parameter.Size, &R);
   if (EFI_ERROR(Status)) return Status;
   if (R.CompletionCode == 0) return EFI_SUCCESS;
@@ -279,7 +279,7 @@ EFI_STATUS SolSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     UnicodeSPrint(Why, sizeof(Why), EFI_TEXT("%a takes %s, not"), Setting->Word, Setting->Takes);
     return ToolUsageError(Tool, Why, Argv[1]);
   }
-  UINT8 Channel = ToolChannelCurrent;
+  UINT8 Channel = IpmiChannelCurrent;
   EFI_STATUS Status = Argc > 2 ? ToolParseChannel(Tool, Argv[2], &Channel) : EFI_SUCCESS;
   if (EFI_ERROR(Status)) return Status;
 
@@ -322,15 +322,14 @@ struct PAYLOAD_ACTION {
 };
 constexpr UINT8 PayloadStatus = 0xFF;
 const PAYLOAD_ACTION PayloadActions[] = {
-    {"enable", 0x00}, {"disable", 0x40}, {"status", PayloadStatus}};
-constexpr UINT8 SolPayloadBit = 0x02;  // payload type 1 among the standard payloads
+    {"enable", IpmiPayloadEnable}, {"disable", IpmiPayloadDisable}, {"status", PayloadStatus}};
 
 EFI_STATUS SolPayload(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const PAYLOAD_ACTION *Action = ToolChoose(Argv[0], PayloadActions);
   if (Action == nullptr) {
     return ToolUsageError(Tool, EFI_TEXT("payload enable, disable or status, not"), Argv[0]);
   }
-  UINT8 Channel = ToolChannelCurrent;
+  UINT8 Channel = IpmiChannelCurrent;
   EFI_STATUS Status = Argc > 1 ? ToolParseChannel(Tool, Argv[1], &Channel) : EFI_SUCCESS;
   if (EFI_ERROR(Status)) return Status;
   UINT64 User = 1;
@@ -341,15 +340,15 @@ EFI_STATUS SolPayload(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   if (Action->Operation == PayloadStatus) {
     const UINT8 Request[] = {Channel, (UINT8)User};
     Status = ToolRequest(Tool, EFI_TEXT("sol payload status: Get User Payload Access"),
-                         IpmiNetFnApp, CmdGetUserPayloadAccess, Request, sizeof(Request), &R, 4);
+                         IpmiNetFnApp, IpmiCmdGetUserPayloadAccess, Request, sizeof(Request), &R, 4);
     if (EFI_ERROR(Status)) return Status;
     ToolPrint(Tool, EFI_TEXT("User %d on channel %d is %a\n"), (UINT32)User, Channel,
-              (R.Data[0] & SolPayloadBit) != 0 ? "enabled" : "disabled");
+              (R.Data[0] & IpmiPayloadSol) != 0 ? "enabled" : "disabled");
     return EFI_SUCCESS;
   }
-  const UINT8 Request[] = {Channel, (UINT8)(User | Action->Operation), SolPayloadBit, 0, 0, 0};
+  const UINT8 Request[] = {Channel, (UINT8)(User | Action->Operation), IpmiPayloadSol, 0, 0, 0};
   return ToolRequest(Tool, EFI_TEXT("sol payload: Set User Payload Access"), IpmiNetFnApp,
-                     CmdSetUserPayloadAccess, Request, sizeof(Request), &R, 0);
+                     IpmiCmdSetUserPayloadAccess, Request, sizeof(Request), &R, 0);
 }
 
 const TOOL_COMMAND SolRows[] = {

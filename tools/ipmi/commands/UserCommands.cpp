@@ -5,23 +5,11 @@
 
 namespace {
 
-constexpr UINT8 CmdSetUserName = 0x45;
-constexpr UINT8 CmdGetUserName = 0x46;
-constexpr UINT8 CmdSetUserPassword = 0x47;
-
-// Set User Password operations.
-constexpr UINT8 OpDisable = 0x00;
-constexpr UINT8 OpEnable = 0x01;
-constexpr UINT8 OpSetPassword = 0x02;
-constexpr UINT8 OpTestPassword = 0x03;
-constexpr UINT8 Password20 = 0x80;  // in the user id byte: a 20-byte password
-
-constexpr UINTN NameSize = ToolUserNameSize;
-constexpr UINTN PasswordMax = 20;
+constexpr UINTN PasswordMax = IpmiPasswordSize20;
 
 // Set User Password's own completion codes (IPMI v2.0 section 22.30), in
 // ipmitool's words.
-const TOOL_CODE_TEXT PasswordCodes[] = {
+const IPMI_NAME PasswordCodes[] = {
     {0x80, "password incorrect"},
     {0x81, "wrong password size"},
 };
@@ -40,31 +28,31 @@ VOID PrintUserRow(IPMI_TOOL *Tool, UINT8 Id, const CHAR16 *Name, UINT8 Access) {
   UnicodeSPrint(Number, sizeof(Number), EFI_TEXT("%d"), Id);
   PrintPadded(Tool, Number, 4);
   PrintPadded(Tool, Name, 17);
-  PrintPadded(Tool, (Access & ToolAccessCallbackOnly) ? EFI_TEXT("false") : EFI_TEXT("true"), 8);
-  PrintPadded(Tool, (Access & ToolAccessLinkAuth) ? EFI_TEXT("true") : EFI_TEXT("false"), 11);
-  PrintPadded(Tool, (Access & ToolAccessIpmiMessaging) ? EFI_TEXT("true") : EFI_TEXT("false"),
+  PrintPadded(Tool, (Access & IpmiUserCallbackOnly) ? EFI_TEXT("false") : EFI_TEXT("true"), 8);
+  PrintPadded(Tool, (Access & IpmiUserLinkAuth) ? EFI_TEXT("true") : EFI_TEXT("false"), 11);
+  PrintPadded(Tool, (Access & IpmiUserIpmiMessaging) ? EFI_TEXT("true") : EFI_TEXT("false"),
               11);
-  ToolPrintPrivilege(Tool, Access & ToolAccessPrivilegeMask);
+  ToolPrintPrivilege(Tool, Access & IpmiUserPrivilegeMask);
   ToolPrint(Tool, EFI_TEXT("\n"));
 }
 
 // The BMC's user counts, from user 1's access answer.
 EFI_STATUS UserSummary(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
-  UINT8 Channel = ToolChannelCurrent;
+  UINT8 Channel = IpmiChannelCurrent;
   EFI_STATUS Status = Argc > 0 ? ToolParseChannel(Tool, Argv[0], &Channel) : EFI_SUCCESS;
   if (EFI_ERROR(Status)) return Status;
   IPMI_RESPONSE Access;
   Status = ToolGetUserAccess(Tool, EFI_TEXT("user summary: Get User Access"), Channel, 1, &Access);
   if (EFI_ERROR(Status)) return Status;
-  ToolPrint(Tool, EFI_TEXT("Maximum IDs\t    : %d\n"), Access.Data[0] & ToolUserCountMask);
-  ToolPrint(Tool, EFI_TEXT("Enabled User Count  : %d\n"), Access.Data[1] & ToolUserCountMask);
-  ToolPrint(Tool, EFI_TEXT("Fixed Name Count    : %d\n"), Access.Data[2] & ToolUserCountMask);
+  ToolPrint(Tool, EFI_TEXT("Maximum IDs\t    : %d\n"), Access.Data[0] & IpmiUserCountMask);
+  ToolPrint(Tool, EFI_TEXT("Enabled User Count  : %d\n"), Access.Data[1] & IpmiUserCountMask);
+  ToolPrint(Tool, EFI_TEXT("Fixed Name Count    : %d\n"), Access.Data[2] & IpmiUserCountMask);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS UserList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const CHAR16 *What = EFI_TEXT("user list");
-  UINT8 Channel = ToolChannelCurrent;
+  UINT8 Channel = IpmiChannelCurrent;
   EFI_STATUS Status = Argc > 0 ? ToolParseChannel(Tool, Argv[0], &Channel) : EFI_SUCCESS;
   if (EFI_ERROR(Status)) return Status;
 
@@ -76,10 +64,10 @@ EFI_STATUS UserList(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     Status = ToolGetUserAccess(Tool, EFI_TEXT("user list: Get User Access"), Channel, Id, &Access);
     if (EFI_ERROR(Status)) return Status;
     if (Id == 1) {
-      Count = Access.Data[0] & ToolUserCountMask;
+      Count = Access.Data[0] & IpmiUserCountMask;
       ToolPrint(Tool, EFI_TEXT("ID  Name\t     Callin  Link Auth\tIPMI Msg   Channel Priv Limit\n"));
     }
-    CHAR16 Name[NameSize + 1];
+    CHAR16 Name[IpmiUserNameSize + 1];
     Status = ToolGetUserName(Tool, EFI_TEXT("user list: Get User Name"), Id, Name);
     if (EFI_ERROR(Status)) return Status;
     PrintUserRow(Tool, Id, Name, Access.Data[3]);
@@ -99,17 +87,17 @@ BOOLEAN ToAscii(const CHAR16 *Text, UINT8 *Bytes, UINTN Capacity, UINTN *Length)
 }
 
 EFI_STATUS SetName(IPMI_TOOL *Tool, UINT8 Id, const CHAR16 *Text) {
-  UINT8 Request[1 + NameSize] = {Id};
+  UINT8 Request[1 + IpmiUserNameSize] = {Id};
   UINTN Length;
-  if (StrLen(Text) > NameSize) {
+  if (StrLen(Text) > IpmiUserNameSize) {
     return ToolUsageError(Tool, EFI_TEXT("a user name has at most 16 characters, not"), Text);
   }
-  if (!ToAscii(Text, Request + 1, NameSize, &Length)) {
+  if (!ToAscii(Text, Request + 1, IpmiUserNameSize, &Length)) {
     return ToolUsageError(Tool, EFI_TEXT("a user name is ASCII, not"), Text);
   }
   IPMI_RESPONSE Response;
   return ToolRequest(Tool, EFI_TEXT("user set name: Set User Name"), IpmiNetFnApp,
-                     CmdSetUserName, Request, sizeof(Request), &Response, 0);
+                     IpmiCmdSetUserName, Request, sizeof(Request), &Response, 0);
 }
 
 // One line from the console without echo: Enter ends it, backspace (or
@@ -160,7 +148,7 @@ EFI_STATUS PromptPassword(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Id, BOOLEAN
   for (UINTN Index = 0; Twice && Same && Index < *Length && Index <= PasswordMax; Index++) {
     Same = Password[Index] == Again[Index];
   }
-  ZeroMem(Again, sizeof(Again));
+  ToolScrub(Again, sizeof(Again));
   if (Status == EFI_ABORTED) {
     ToolError(Tool, EFI_TEXT("ipmi: %s: given up at the prompt: EFI_ABORTED\n"), What);
     return EFI_ABORTED;
@@ -214,14 +202,14 @@ EFI_STATUS TakePassword(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Id, const CHA
 // is left behind.
 EFI_STATUS SendPassword(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Id, UINT8 Operation,
                         const UINT8 *Password, UINTN Length, UINTN Size) {
-  UINT8 Request[2 + PasswordMax] = {(UINT8)(Id | (Size == 20 ? Password20 : 0)), Operation};
+  UINT8 Request[2 + PasswordMax] = {(UINT8)(Id | (Size == 20 ? IpmiPassword20 : 0)), Operation};
   CopyMem(Request + 2, Password, Length);
   IPMI_RESPONSE Response;
-  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdSetUserPassword, Request,
+  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, IpmiCmdSetUserPassword, Request,
                                    (UINT32)(2 + Size), &Response);
-  ZeroMem(Request, sizeof(Request));
+  ToolScrub(Request, sizeof(Request));
   if (EFI_ERROR(Status)) return Status;
-  return ToolCheckResponseCodes(Tool, What, &Response, 0, TOOL_CODES(PasswordCodes));
+  return ToolCheckResponseCodes(Tool, What, &Response, 0, IPMI_NAMES(PasswordCodes));
 }
 
 // "16" or "20".
@@ -245,12 +233,12 @@ EFI_STATUS SetPassword(IPMI_TOOL *Tool, UINT8 Id, UINTN Argc, CHAR16 **Argv) {
   if (!EFI_ERROR(Status)) {
     if (Size == 0) Size = Length > 16 ? 20 : 16;
     Status = SendPassword(Tool, EFI_TEXT("user set password: Set User Password"), Id,
-                          OpSetPassword, Password, Length, Size);
+                          IpmiPasswordSet, Password, Length, Size);
     if (!EFI_ERROR(Status)) {
       ToolPrint(Tool, EFI_TEXT("Set User Password command successful (user %d)\n"), Id);
     }
   }
-  ZeroMem(Password, sizeof(Password));
+  ToolScrub(Password, sizeof(Password));
   return Status;
 }
 
@@ -268,11 +256,11 @@ EFI_STATUS UserTest(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   Status = TakePassword(Tool, EFI_TEXT("user test"), Id, Argc > 2 ? Argv[2] : nullptr, FALSE,
                         Size, Password, &Length);
   if (!EFI_ERROR(Status)) {
-    Status = SendPassword(Tool, EFI_TEXT("user test: Set User Password"), Id, OpTestPassword,
+    Status = SendPassword(Tool, EFI_TEXT("user test: Set User Password"), Id, IpmiPasswordTest,
                           Password, Length, Size);
     if (!EFI_ERROR(Status)) ToolPrint(Tool, EFI_TEXT("Success\n"));
   }
-  ZeroMem(Password, sizeof(Password));
+  ToolScrub(Password, sizeof(Password));
   return Status;
 }
 
@@ -298,17 +286,17 @@ EFI_STATUS EnableOrDisable(IPMI_TOOL *Tool, CHAR16 **Argv, UINT8 Operation) {
   UINT8 Request[2 + 16] = {Id, Operation};
   IPMI_RESPONSE Response;
   return ToolRequest(Tool,
-                     Operation == OpEnable ? EFI_TEXT("user enable: Set User Password")
+                     Operation == IpmiUserEnable ? EFI_TEXT("user enable: Set User Password")
                                            : EFI_TEXT("user disable: Set User Password"),
-                     IpmiNetFnApp, CmdSetUserPassword, Request, sizeof(Request), &Response, 0);
+                     IpmiNetFnApp, IpmiCmdSetUserPassword, Request, sizeof(Request), &Response, 0);
 }
 
 EFI_STATUS UserEnable(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
-  return EnableOrDisable(Tool, Argv, OpEnable);
+  return EnableOrDisable(Tool, Argv, IpmiUserEnable);
 }
 
 EFI_STATUS UserDisable(IPMI_TOOL *Tool, UINTN, CHAR16 **Argv) {
-  return EnableOrDisable(Tool, Argv, OpDisable);
+  return EnableOrDisable(Tool, Argv, IpmiUserDisable);
 }
 
 EFI_STATUS UserPriv(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
@@ -319,7 +307,7 @@ EFI_STATUS UserPriv(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   if (!ToolParseNumber(Argv[1], 0x0F, &Level) || Level == 0 || (Level > 5 && Level != 0x0F)) {
     return ToolUsageError(Tool, EFI_TEXT("a privilege level is 1 to 5 or 15, not"), Argv[1]);
   }
-  UINT8 Channel = ToolChannelCurrent;
+  UINT8 Channel = IpmiChannelCurrent;
   Status = Argc > 2 ? ToolParseChannel(Tool, Argv[2], &Channel) : EFI_SUCCESS;
   if (EFI_ERROR(Status)) return Status;
   // Byte 1 without its "change" bit: only the privilege limit is set; the
@@ -327,7 +315,7 @@ EFI_STATUS UserPriv(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const UINT8 Request[] = {Channel, Id, (UINT8)Level, 0};
   IPMI_RESPONSE Response;
   Status = ToolRequest(Tool, EFI_TEXT("user priv: Set User Access"), IpmiNetFnApp,
-                       ToolCmdSetUserAccess, Request, sizeof(Request), &Response, 0);
+                       IpmiCmdSetUserAccess, Request, sizeof(Request), &Response, 0);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("Set Privilege Level command successful (user %d)\n"), Id);
   return EFI_SUCCESS;
@@ -395,38 +383,3 @@ const TOOL_COMMAND_GROUP ToolGroupUser = {
              "  level: 1 callback, 2 user, 3 operator, 4 administrator, 5 OEM, 15 no access\n"
              "  channel: 0 to 11, 14 (this one, the default) or 15\n"),
     TOOL_ROWS(UserRows)};
-
-EFI_STATUS ToolParseUserId(IPMI_TOOL *Tool, const CHAR16 *Text, UINT8 *Id) {
-  UINT64 Value;
-  if (!ToolParseNumber(Text, ToolMaxUserId, &Value) || Value == 0) {
-    return ToolUsageError(Tool, EFI_TEXT("a user id is 1 to 63, not"), Text);
-  }
-  *Id = (UINT8)Value;
-  return EFI_SUCCESS;
-}
-
-EFI_STATUS ToolGetUserAccess(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel, UINT8 Id,
-                             IPMI_RESPONSE *Response) {
-  const UINT8 Request[] = {Channel, Id};
-  return ToolRequest(Tool, What, IpmiNetFnApp, ToolCmdGetUserAccess, Request, sizeof(Request),
-                     Response, 4);
-}
-
-EFI_STATUS ToolGetUserName(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Id,
-                           CHAR16 Name[ToolUserNameSize + 1]) {
-  // A user without a name (the anonymous one) may be answered with a
-  // completion code: an empty name, as ipmitool shows it. A name is all of
-  // its 16 bytes, zeros after the text.
-  Name[0] = 0;
-  IPMI_RESPONSE Response;
-  EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, CmdGetUserName, &Id, 1, &Response);
-  if (EFI_ERROR(Status) || Response.CompletionCode != 0) return Status;
-  Status = ToolCheckResponse(Tool, What, &Response, NameSize);
-  if (EFI_ERROR(Status)) return Status;
-  UINTN Length = 0;
-  for (; Length < NameSize && Response.Data[Length] != 0; Length++) {
-    Name[Length] = (CHAR16)Response.Data[Length];
-  }
-  Name[Length] = 0;
-  return EFI_SUCCESS;
-}

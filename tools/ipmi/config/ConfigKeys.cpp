@@ -12,7 +12,8 @@ namespace {
 
 WORDS(IpSources, {"Unspecified", 0}, {"Static", 1}, {"Use_DHCP", 2}, {"Use_BIOS", 3},
       {"Use_Others", 4});
-WORDS(AccessModes, {"Disabled", 0}, {"Pre_Boot_Only", 1}, {"Always_Available", 2}, {"Shared", 3});
+WORDS(AccessModes, {"Disabled", IpmiAccessDisabled}, {"Pre_Boot_Only", IpmiAccessPreBootOnly},
+      {"Always_Available", IpmiAccessAlwaysAvailable}, {"Shared", IpmiAccessShared});
 // Channel and SOL limits have no No_Access.
 WORDS(Privileges, {"Callback", 1}, {"User", 2}, {"Operator", 3}, {"Administrator", 4},
       {"OEM_Proprietary", 5});
@@ -27,10 +28,12 @@ WORDS(RestorePolicies, {"Off_State_AC_Apply", 0}, {"Restore_State_AC_Apply", 1},
       {"On_State_AC_Apply", 2});
 WORDS(BootTypes, {"PC-COMPATIBLE", 0}, {"EFI", 1});
 // IPMI v2.0 table 28-14, boot flags data 2 bits 5:2.
-WORDS(BootDevices, {"NO-OVERRIDE", 0}, {"PXE", 1}, {"HARD-DRIVE", 2},
-      {"HARD-DRIVE-SAFE-MODE", 3}, {"DIAGNOSTIC_PARTITION", 4}, {"CD-DVD", 5},
-      {"BIOS-SETUP", 6}, {"REMOTE-FLOPPY", 7}, {"REMOTE-CD-DVD", 8},
-      {"PRIMARY-REMOTE-MEDIA", 9}, {"REMOTE-HARD-DRIVE", 11}, {"FLOPPY", 15});
+WORDS(BootDevices, {"NO-OVERRIDE", IpmiBootNoOverride}, {"PXE", IpmiBootPxe},
+      {"HARD-DRIVE", IpmiBootDisk}, {"HARD-DRIVE-SAFE-MODE", IpmiBootDiskSafe},
+      {"DIAGNOSTIC_PARTITION", IpmiBootDiagnostic}, {"CD-DVD", IpmiBootCdDvd},
+      {"BIOS-SETUP", IpmiBootSetup}, {"REMOTE-FLOPPY", IpmiBootRemoteFloppy},
+      {"REMOTE-CD-DVD", IpmiBootRemoteCdDvd}, {"PRIMARY-REMOTE-MEDIA", IpmiBootRemoteMedia},
+      {"REMOTE-HARD-DRIVE", IpmiBootRemoteDisk}, {"FLOPPY", IpmiBootFloppy});
 WORDS(Verbosities, {"DEFAULT", 0}, {"QUIET", 1}, {"VERBOSE", 2});
 WORDS(Redirections, {"BIOS-SETTING", 0}, {"SUPPRESS", 1}, {"ENABLE", 2});
 
@@ -54,15 +57,15 @@ const CONFIG_KEY UserKeys[] = {
      BlockUserPassword, 0, 0, 0, TypePassword, nullptr, 0, KeyShowUnread | KeyBlankIsValue},
     {"Enable_User", "Possible values: Yes/No or blank to not set", BlockUserEnable, 0, 0, 0x01,
      TypeYesNo, nullptr, 0, KeyShowUnread},
-    FLAG("Lan_Enable_IPMI_Msgs", BlockUserAccess, 0, 0, 0x10, 0),
-    FLAG("Lan_Enable_Link_Auth", BlockUserAccess, 0, 0, 0x20, 0),
-    FLAG("Lan_Enable_Restricted_to_Callback", BlockUserAccess, 0, 0, 0x40, 0),
+    FLAG("Lan_Enable_IPMI_Msgs", BlockUserAccess, 0, 0, IpmiUserIpmiMessaging, 0),
+    FLAG("Lan_Enable_Link_Auth", BlockUserAccess, 0, 0, IpmiUserLinkAuth, 0),
+    FLAG("Lan_Enable_Restricted_to_Callback", BlockUserAccess, 0, 0, IpmiUserCallbackOnly, 0),
     CHOICE("Lan_Privilege_Limit",
            "Possible values: Callback/User/Operator/Administrator/OEM_Proprietary/No_Access",
-           BlockUserAccess, 0, 0, 0x0F, UserPrivileges),
+           BlockUserAccess, 0, 0, IpmiUserPrivilegeMask, UserPrivileges),
     {"Lan_Session_Limit", "Possible values: 0-17, 0 is unlimited; May be reset to 0 if not specified",
      BlockUserSessionLimit, 0, 0, 0xFF, TypeNumber, nullptr, 17, KeyShowUnread},
-    FLAG("SOL_Payload_Access", BlockUserPayload, 0, 0, 0x02, 0),
+    FLAG("SOL_Payload_Access", BlockUserPayload, 0, 0, IpmiPayloadSol, 0),
     LEFT_OUT("Serial_Enable_IPMI_Msgs"),
     LEFT_OUT("Serial_Enable_Link_Auth"),
     LEFT_OUT("Serial_Enable_Restricted_to_Callback"),
@@ -73,11 +76,13 @@ const CONFIG_KEY UserKeys[] = {
 // Channel Access byte 1 bits 5:3 disable what they name (IPMI v2.0 table 22-28).
 #define CHANNEL_KEYS(Prefix, Block)                                                        \
   CHOICE(Prefix "Access_Mode", "Possible values: Disabled/Pre_Boot_Only/Always_Available/Shared", \
-         Block, 0, 0, 0x07, AccessModes),                                                  \
-      FLAG(Prefix "Enable_User_Level_Auth", Block, 0, 0, 0x08, KeyInverted),               \
-      FLAG(Prefix "Enable_Per_Message_Auth", Block, 0, 0, 0x10, KeyInverted),              \
-      FLAG(Prefix "Enable_Pef_Alerting", Block, 0, 0, 0x20, KeyInverted),                  \
-      CHOICE(Prefix "Channel_Privilege_Limit", PrivilegeHint, Block, 0, 1, 0x0F, Privileges)
+         Block, 0, 0, IpmiAccessModeMask, AccessModes),                                    \
+      FLAG(Prefix "Enable_User_Level_Auth", Block, 0, 0, IpmiAccessUserAuthOff, KeyInverted), \
+      FLAG(Prefix "Enable_Per_Message_Auth", Block, 0, 0, IpmiAccessPerMessageAuthOff,       \
+           KeyInverted),                                                                   \
+      FLAG(Prefix "Enable_Pef_Alerting", Block, 0, 0, IpmiAccessAlertingOff, KeyInverted),   \
+      CHOICE(Prefix "Channel_Privilege_Limit", PrivilegeHint, Block, 0, 1, IpmiPrivilegeMask, \
+             Privileges)
 
 const CONFIG_KEY LanChannelKeys[] = {
     CHANNEL_KEYS("Volatile_", BlockChannelVolatile),
@@ -87,17 +92,18 @@ const CONFIG_KEY LanChannelKeys[] = {
 // LAN parameters (IPMI v2.0 table 23-4).
 const CONFIG_KEY LanConfKeys[] = {
     CHOICE("IP_Address_Source", "Possible values: Unspecified/Static/Use_DHCP/Use_BIOS/Use_Others",
-           BlockLan, 4, 0, 0x0F, IpSources),
-    {"IP_Address", IpHint, BlockLan, 3, 0, 0, TypeIp, nullptr, 0, 0},
-    {"MAC_Address", MacHint, BlockLan, 5, 0, 0, TypeMac, nullptr, 0, 0},
-    {"Subnet_Mask", "Give valid Subnet Mask", BlockLan, 6, 0, 0, TypeIp, nullptr, 0, 0},
-    {"Default_Gateway_IP_Address", IpHint, BlockLan, 12, 0, 0, TypeIp, nullptr, 0, 0},
-    {"Default_Gateway_MAC_Address", MacHint, BlockLan, 13, 0, 0, TypeMac, nullptr, 0, 0},
-    {"Backup_Gateway_IP_Address", IpHint, BlockLan, 14, 0, 0, TypeIp, nullptr, 0, 0},
-    {"Backup_Gateway_MAC_Address", MacHint, BlockLan, 15, 0, 0, TypeMac, nullptr, 0, 0},
-    NUMBER("Vlan_id", "Give valid unsigned number", BlockLan, 20, 0, 0x0FFF, 4095),
-    FLAG("Vlan_Id_Enable", BlockLan, 20, 0, 0x8000, 0),
-    NUMBER("Vlan_Priority", "Give valid unsigned number", BlockLan, 21, 0, 0x07, 7),
+           BlockLan, IpmiLanIpSource, 0, 0x0F, IpSources),
+    {"IP_Address", IpHint, BlockLan, IpmiLanIpAddress, 0, 0, TypeIp, nullptr, 0, 0},
+    {"MAC_Address", MacHint, BlockLan, IpmiLanMacAddress, 0, 0, TypeMac, nullptr, 0, 0},
+    {"Subnet_Mask", "Give valid Subnet Mask", BlockLan, IpmiLanSubnetMask, 0, 0, TypeIp, nullptr, 0, 0},
+    {"Default_Gateway_IP_Address", IpHint, BlockLan, IpmiLanGatewayIp, 0, 0, TypeIp, nullptr, 0, 0},
+    {"Default_Gateway_MAC_Address", MacHint, BlockLan, IpmiLanGatewayMac, 0, 0, TypeMac, nullptr, 0, 0},
+    {"Backup_Gateway_IP_Address", IpHint, BlockLan, IpmiLanBackupGatewayIp, 0, 0, TypeIp, nullptr, 0, 0},
+    {"Backup_Gateway_MAC_Address", MacHint, BlockLan, IpmiLanBackupGatewayMac, 0, 0, TypeMac, nullptr, 0, 0},
+    NUMBER("Vlan_id", "Give valid unsigned number", BlockLan, IpmiLanVlanId, 0, 0x0FFF, 4095),
+    FLAG("Vlan_Id_Enable", BlockLan, IpmiLanVlanId, 0, IpmiVlanEnable << 8, 0),
+    NUMBER("Vlan_Priority", "Give valid unsigned number", BlockLan, IpmiLanVlanPriority, 0,
+           IpmiVlanPriorityMask, 7),
     LEFT_OUT("IPv4_Header_Time_To_Live"),
     LEFT_OUT("IPv4_Header_Flags"),
     LEFT_OUT("IPv4_Header_Type_Of_Service"),
@@ -109,11 +115,13 @@ const CONFIG_KEY LanConfKeys[] = {
 // Parameter 2: a byte per level, a bit per authentication type. ipmi-config
 // checks out no OEM_Proprietary type where the BMC supports none.
 #define AUTH_KEYS(Level, Byte)                                                      \
-  FLAG(Level "_Enable_Auth_Type_None", BlockLan, 2, Byte, 0x01, 0),                 \
-      FLAG(Level "_Enable_Auth_Type_MD2", BlockLan, 2, Byte, 0x02, 0),              \
-      FLAG(Level "_Enable_Auth_Type_MD5", BlockLan, 2, Byte, 0x04, 0),              \
-      FLAG(Level "_Enable_Auth_Type_Straight_Password", BlockLan, 2, Byte, 0x10, 0), \
-      FLAG(Level "_Enable_Auth_Type_OEM_Proprietary", BlockLan, 2, Byte, 0x20, KeyHidden)
+  FLAG(Level "_Enable_Auth_Type_None", BlockLan, IpmiLanAuthEnables, Byte, 0x01, 0),           \
+      FLAG(Level "_Enable_Auth_Type_MD2", BlockLan, IpmiLanAuthEnables, Byte, 0x02, 0),        \
+      FLAG(Level "_Enable_Auth_Type_MD5", BlockLan, IpmiLanAuthEnables, Byte, 0x04, 0),        \
+      FLAG(Level "_Enable_Auth_Type_Straight_Password", BlockLan, IpmiLanAuthEnables, Byte,    \
+           0x10, 0),                                                                          \
+      FLAG(Level "_Enable_Auth_Type_OEM_Proprietary", BlockLan, IpmiLanAuthEnables, Byte, 0x20, \
+           KeyHidden)
 
 const CONFIG_KEY LanAuthKeys[] = {
     AUTH_KEYS("Callback", 0), AUTH_KEYS("User", 1), AUTH_KEYS("Operator", 2),
@@ -121,9 +129,10 @@ const CONFIG_KEY LanAuthKeys[] = {
 };
 
 const CONFIG_KEY LanMiscKeys[] = {
-    FLAG("Enable_Gratuitous_ARPs", BlockLan, 10, 0, 0x01, 0),
-    FLAG("Enable_ARP_Response", BlockLan, 10, 0, 0x02, 0),
-    NUMBER("Gratuitous_ARP_Interval", "Give valid number. Intervals are 500 ms.", BlockLan, 11, 0,
+    FLAG("Enable_Gratuitous_ARPs", BlockLan, IpmiLanArpControl, 0, IpmiArpGratuitous, 0),
+    FLAG("Enable_ARP_Response", BlockLan, IpmiLanArpControl, 0, IpmiArpResponses, 0),
+    NUMBER("Gratuitous_ARP_Interval", "Give valid number. Intervals are 500 ms.", BlockLan,
+           IpmiLanArpInterval, 0,
            0xFF, 255),
 };
 
@@ -131,33 +140,37 @@ const CONFIG_KEY LanMiscKeys[] = {
 // places each cipher suite id's.
 const CONFIG_KEY CipherKeys[] = {
     {"Maximum_Privilege_Cipher_Suite_Id_",
-     "Possible values: Unused/User/Operator/Administrator/OEM_Proprietary", BlockLan, 24, 0, 0,
+     "Possible values: Unused/User/Operator/Administrator/OEM_Proprietary", BlockLan,
+     IpmiLanCipherPrivileges, 0, 0,
      TypeWord, &CipherPrivileges, 0, KeyNumbered},
 };
 
 // SOL parameters (IPMI v2.0 table 26-5).
 const CONFIG_KEY SolKeys[] = {
-    FLAG("Enable_SOL", BlockSol, 1, 0, 0x01, 0),
-    CHOICE("SOL_Privilege_Level", PrivilegeHint, BlockSol, 2, 0, 0x0F, Privileges),
-    FLAG("Force_SOL_Payload_Authentication", BlockSol, 2, 0, 0x40, 0),
-    FLAG("Force_SOL_Payload_Encryption", BlockSol, 2, 0, 0x80, 0),
-    NUMBER("Character_Accumulate_Interval", "Give a valid integer. Each unit is 5ms", BlockSol, 3,
-           0, 0xFF, 255),
-    NUMBER("Character_Send_Threshold", "Give a valid number", BlockSol, 3, 1, 0xFF, 255),
-    NUMBER("SOL_Retry_Count", "Give a valid integer", BlockSol, 4, 0, 0x07, 7),
-    NUMBER("SOL_Retry_Interval", "Give a valid integer. Interval unit is 10ms", BlockSol, 4, 1,
-           0xFF, 255),
+    FLAG("Enable_SOL", BlockSol, IpmiSolEnable, 0, 0x01, 0),
+    CHOICE("SOL_Privilege_Level", PrivilegeHint, BlockSol, IpmiSolAuthentication, 0, 0x0F,
+           Privileges),
+    FLAG("Force_SOL_Payload_Authentication", BlockSol, IpmiSolAuthentication, 0, 0x40, 0),
+    FLAG("Force_SOL_Payload_Encryption", BlockSol, IpmiSolAuthentication, 0, 0x80, 0),
+    NUMBER("Character_Accumulate_Interval", "Give a valid integer. Each unit is 5ms", BlockSol,
+           IpmiSolInterval, 0, 0xFF, 255),
+    NUMBER("Character_Send_Threshold", "Give a valid number", BlockSol, IpmiSolInterval, 1, 0xFF,
+           255),
+    NUMBER("SOL_Retry_Count", "Give a valid integer", BlockSol, IpmiSolRetry, 0, 0x07, 7),
+    NUMBER("SOL_Retry_Interval", "Give a valid integer. Interval unit is 10ms", BlockSol,
+           IpmiSolRetry, 1, 0xFF, 255),
     CHOICE("Non_Volatile_Bit_Rate", "Possible values: Serial/9600/19200/38400/57600/115200",
-           BlockSol, 5, 0, 0x0F, BitRates),
+           BlockSol, IpmiSolNonVolatileRate, 0, 0x0F, BitRates),
     CHOICE("Volatile_Bit_Rate", "Possible values: Serial/9600/19200/38400/57600/115200", BlockSol,
-           6, 0, 0x0F, BitRates),
-    NUMBER("SOL_Payload_Port_Number", "Give a valid number", BlockSol, 8, 0, 0xFFFF, 65535),
+           IpmiSolVolatileRate, 0, 0x0F, BitRates),
+    NUMBER("SOL_Payload_Port_Number", "Give a valid number", BlockSol, IpmiSolPayloadPort, 0,
+           0xFFFF, 65535),
 };
 
 const CONFIG_KEY PowerKeys[] = {
     CHOICE("Power_Restore_Policy",
            "Possible values: Off_State_AC_Apply/Restore_State_AC_Apply/On_State_AC_Apply",
-           BlockPowerPolicy, 0, 0, 0x03, RestorePolicies),
+           BlockPowerPolicy, 0, 0, IpmiRestorePolicyMask, RestorePolicies),
     {"Power_Cycle_Interval", "Give value in seconds", BlockPowerCycle, 0, 0, 0xFF, TypeNumber,
      nullptr, 255, KeyShowUnread},
 };
@@ -165,29 +178,29 @@ const CONFIG_KEY PowerKeys[] = {
 // Boot flags (IPMI v2.0 table 28-14), data 1 to 5 as bytes 0 to 4.
 const CONFIG_KEY BootKeys[] = {
     {"Boot_Flags_Persistent", "Possible values: Yes/No (Yes = All Future Boots; No = Next Boot Only)",
-     BlockBootFlags, 0, 0, 0x40, TypeYesNo, nullptr, 0, 0},
-    CHOICE("BIOS_Boot_Type", "Possible values: PC-COMPATIBLE/EFI", BlockBootFlags, 0, 0, 0x20,
-           BootTypes),
-    {"CMOS_Clear", NextBoot, BlockBootFlags, 0, 1, 0x80, TypeYesNo, nullptr, 0, 0},
-    {"Lock_Keyboard", NextBoot, BlockBootFlags, 0, 1, 0x40, TypeYesNo, nullptr, 0, 0},
-    {"Screen_Blank", NextBoot, BlockBootFlags, 0, 1, 0x02, TypeYesNo, nullptr, 0, 0},
+     BlockBootFlags, 0, 0, IpmiBootPersistent, TypeYesNo, nullptr, 0, 0},
+    CHOICE("BIOS_Boot_Type", "Possible values: PC-COMPATIBLE/EFI", BlockBootFlags, 0, 0,
+           IpmiBootEfi, BootTypes),
+    {"CMOS_Clear", NextBoot, BlockBootFlags, 0, 1, IpmiBootCmosClear, TypeYesNo, nullptr, 0, 0},
+    {"Lock_Keyboard", NextBoot, BlockBootFlags, 0, 1, IpmiBootLockKeyboard, TypeYesNo, nullptr, 0, 0},
+    {"Screen_Blank", NextBoot, BlockBootFlags, 0, 1, IpmiBootScreenBlank, TypeYesNo, nullptr, 0, 0},
     CHOICE("Boot_Device",
            "Possible values: NO-OVERRIDE/PXE/HARD-DRIVE/HARD-DRIVE-SAFE-MODE/\n"
            "                 DIAGNOSTIC_PARTITION/CD-DVD/BIOS-SETUP/REMOTE-FLOPPY\n"
            "                 PRIMARY-REMOTE-MEDIA/REMOTE-CD-DVD/REMOTE-HARD-DRIVE/FLOPPY",
-           BlockBootFlags, 0, 1, 0x3C, BootDevices),
+           BlockBootFlags, 0, 1, IpmiBootDeviceMask, BootDevices),
     {"Device_Instance_Selector",
      "Possible values: None/Internal-{1-15}/External-{1-15} (e.g. Internal-5)", BlockBootFlags, 0,
-     4, 0x1F, TypeInstance, nullptr, 0, 0},
-    FLAG("Lock_Out_Reset_Button", BlockBootFlags, 0, 1, 0x01, 0),
-    FLAG("Lock_Out_Power_Button", BlockBootFlags, 0, 2, 0x80, 0),
-    FLAG("Lock_Out_Sleep_Button", BlockBootFlags, 0, 2, 0x04, 0),
+     4, IpmiBootInstanceMask, TypeInstance, nullptr, 0, 0},
+    FLAG("Lock_Out_Reset_Button", BlockBootFlags, 0, 1, IpmiBootLockReset, 0),
+    FLAG("Lock_Out_Power_Button", BlockBootFlags, 0, 2, IpmiBootLockPower, 0),
+    FLAG("Lock_Out_Sleep_Button", BlockBootFlags, 0, 2, IpmiBootLockSleep, 0),
     CHOICE("Firmware_Bios_Verbosity", "Possible values: DEFAULT/QUIET/VERBOSE", BlockBootFlags, 0,
-           2, 0x60, Verbosities),
-    FLAG("Force_Progress_Event_Traps", BlockBootFlags, 0, 2, 0x10, 0),
-    FLAG("User_Password_Bypass", BlockBootFlags, 0, 2, 0x08, 0),
+           2, IpmiBootVerbosityMask, Verbosities),
+    FLAG("Force_Progress_Event_Traps", BlockBootFlags, 0, 2, IpmiBootProgressTraps, 0),
+    FLAG("User_Password_Bypass", BlockBootFlags, 0, 2, IpmiBootPasswordBypass, 0),
     CHOICE("Console_Redirection", "Possible values: BIOS-SETTING/SUPPRESS/ENABLE", BlockBootFlags,
-           0, 2, 0x03, Redirections),
+           0, 2, IpmiBootConsoleMask, Redirections),
 };
 
 #define SECTION(Name, Numbered, Keys) {Name, Numbered, FALSE, TOOL_ROWS(Keys)}

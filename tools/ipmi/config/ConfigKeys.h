@@ -86,7 +86,7 @@ struct CONFIG_VALUE {
   UINT8 Length;        // of Bytes used (Name, Password: the text's length)
 };
 
-constexpr UINT8 ConfigMaxUsers = 63;
+constexpr UINT8 ConfigMaxUsers = IpmiMaxUserId;
 
 // The section Name names ("User12" with *Number 12), or nullptr. Numbers are
 // 1 to 63 and written without leading zeros.
@@ -112,4 +112,4 @@ VOID ConfigInsert(const CONFIG_KEY *Key, UINT8 Byte, UINT16 Mask, UINT8 *Block,
                   const CONFIG_VALUE *Value);
 
 // Privilege levels (IPMI v2.0 table 6-4), as Lan_Privilege_Limit names them.
-constexpr UINT8 ConfigPrivilegeAdministrator = 4;
+constexpr UINT8 ConfigPrivilegeAdministrator = IpmiPrivilegeAdministrator;

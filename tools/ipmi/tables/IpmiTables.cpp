@@ -9,13 +9,8 @@ constexpr UINTN Count(T (&)[N]) {
   return N;
 }
 
-struct COMPLETION_CODE {
-  UINT8 Code;
-  const char *Text;
-};
-
 // IPMI v2.0, table 5-2 (generic completion codes).
-const COMPLETION_CODE CompletionCodes[] = {
+const IPMI_NAME CompletionCodes[] = {
     {0x00, "Command Completed Normally"},
     {0xC0, "Node Busy"},
     {0xC1, "Invalid Command"},
@@ -544,9 +539,8 @@ const char *OffsetText(const OFFSET_TEXTS *Table, UINTN Rows, UINT8 Code, UINT8 
 }  // namespace
 
 const char *ToolCompletionCodeText(UINT8 Code) {
-  for (const COMPLETION_CODE &Entry : CompletionCodes) {
-    if (Entry.Code == Code) return Entry.Text;
-  }
+  const char *Text = IpmiNameOf(CompletionCodes, Code, nullptr);
+  if (Text != nullptr) return Text;
   if (Code >= 0x01 && Code <= 0x7E) return "Device specific (OEM) completion code";
   if (Code >= 0x80 && Code <= 0xBE) return "Command-specific completion code";
   return "Reserved completion code";

@@ -366,6 +366,19 @@ TEST_F(ConfigTest, LanParametersAreWrittenInsideSetInProgress) {
   EXPECT_EQ(bmc.sets, expected);
 }
 
+// The LAN channel is found as lan print finds it: a BMC without Get Channel
+// Info (QEMU's) is named by its completion code after the first request,
+// not taken for a BMC without a LAN channel.
+TEST_F(ConfigTest, ABmcWithoutGetChannelInfoIsNamedAsLanPrintNamesIt) {
+  rig.bmc().SetHandler(Serve({}));
+  Result r = rig.Run("config checkout -S Lan_Conf");
+  EXPECT_EQ(r.status, EFI_DEVICE_ERROR);
+  EXPECT_EQ(r.err,
+            "ipmi: config checkout: Get Channel Info: completion code c1h (Invalid Command): "
+            "EFI_DEVICE_ERROR\n");
+  EXPECT_EQ(r.out, "");
+}
+
 // ---- commit: reports, a second run, refusals ----
 
 const char kRollout[] =

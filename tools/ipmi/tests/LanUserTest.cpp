@@ -409,21 +409,28 @@ const LineCase kLines[] = {
      "ipmi: lan set: Set LAN Configuration Parameters: completion code 82h (parameter is "
      "read-only): EFI_DEVICE_ERROR\n",
      {SetLan({0x00, 0x01}), SetLan({0x03, 0x0a, 0x01, 0x02, 0x04}), SetLan({0x00, 0x00})}},
-    // access: volatile, then non-volatile, other bits and privilege kept.
+    // access: volatile (80h), then non-volatile (40h), other bits and
+    // privilege kept.
     {"lan set 1 access on", kSimLan, EFI_SUCCESS,
      "Set Channel Access for channel 1 was successful.\n", "",
-     {SetAccess({0x42, 0x44}), SetAccess({0x82, 0x84})}},
+     {SetAccess({0x82, 0x84}), SetAccess({0x42, 0x44})}},
     {"lan set 1 access off", kSimLan, EFI_SUCCESS,
      "Set Channel Access for channel 1 was successful.\n", "",
-     {SetAccess({0x40, 0x44}), SetAccess({0x80, 0x84})}},
+     {SetAccess({0x80, 0x84}), SetAccess({0x40, 0x44})}},
     {"lan set 1 access on", With({{0x06, 0x41, {}, {0x00, 0x39, 0x03}}}, kSimLan), EFI_SUCCESS,
      "Set Channel Access for channel 1 was successful.\n", "",
-     {SetAccess({0x7a, 0x43}), SetAccess({0xba, 0x83})}},
+     {SetAccess({0xba, 0x83}), SetAccess({0x7a, 0x43})}},
+    // Each setting keeps its own bits: the volatile one's read with 80h.
+    {"lan set 1 access on",
+     With({{0x06, 0x41, {0x01, 0x80}, {0x00, 0x39, 0x03}}, {0x06, 0x41, {0x01, 0x40}, {0x00, 0x00, 0x04}}},
+          kSimLan),
+     EFI_SUCCESS, "Set Channel Access for channel 1 was successful.\n", "",
+     {SetAccess({0xba, 0x83}), SetAccess({0x42, 0x44})}},
     // ipmi_sim refuses to disable its channel.
     {"lan set 1 access off", With({{0x06, 0x40, {}, {0x83}}}, kSimLan), EFI_DEVICE_ERROR, "",
      "ipmi: lan set access: Set Channel Access (volatile): completion code 83h (access mode not "
      "supported): EFI_DEVICE_ERROR\n",
-     {SetAccess({0x40, 0x44})}},
+     {SetAccess({0x80, 0x84})}},
     // Bad arguments cost no write.
     {"lan set 1 ipaddr 10.1.2", kSimLan, EFI_INVALID_PARAMETER, "",
      Usage("not an IP address (a.b.c.d, 0 to 255 each) '10.1.2'", kLanUsage), {}},
@@ -726,9 +733,11 @@ const LineCase kLines[] = {
      "  Active Session Count  : 0\n"
      "  Protocol Vendor ID    : 343\n",
      "", {}},
+    // Get Channel Access with 80h reads the volatile settings, 40h the
+    // non-volatile ones.
     {"channel info 1",
-     With({{0x06, 0x41, {0x01, 0x40}, {0x00, 0x39, 0x04}},
-           {0x06, 0x41, {0x01, 0x80}, {0x00, 0x03, 0x04}},
+     With({{0x06, 0x41, {0x01, 0x80}, {0x00, 0x39, 0x04}},
+           {0x06, 0x41, {0x01, 0x40}, {0x00, 0x03, 0x04}},
            {0x06, 0x42, {0x01}, {0x00, 0x01, 0x04, 0x01, 0xc3, 0xf2, 0x1b, 0x00, 0x00, 0x00}}},
           kSimLan),
      EFI_SUCCESS,
