@@ -201,17 +201,31 @@ VOID JsonString(TEXT_BUFFER *T, const char *Text) {
   TextChar(T, '"');
 }
 
-// Ironic takes node names of RFC 3986's unreserved characters; the report
-// folder's name may hold others a FAT name allows.
-VOID NodeName(const char *Folder, char Out[NodeTextSize]) {
+BOOLEAN Hex(char C) { return (C >= '0' && C <= '9') || ((C | 0x20) >= 'a' && (C | 0x20) <= 'f'); }
+
+// 8-4-4-4-12 hex digits: a machine without a serial is named by its UUID.
+BOOLEAN UuidShaped(const char *Text) {
   UINTN I = 0;
-  for (; Folder[I] != 0 && I + 1 < NodeTextSize; I++) {
+  for (; Text[I] != 0; I++) {
+    if (I > 35 || ((I == 8 || I == 13 || I == 18 || I == 23) ? Text[I] != '-' : !Hex(Text[I]))) {
+      return FALSE;
+    }
+  }
+  return I == 36;
+}
+
+// Ironic takes node names of RFC 3986's unreserved characters, the report
+// folder's name may hold others a FAT name allows; and it refuses a name
+// that looks like a UUID (its own node ids): such a name gets "uuid-".
+VOID NodeName(const char *Folder, char Out[NodeTextSize + 5]) {
+  TEXT_BUFFER T = TextStart(Out, NodeTextSize + 5);
+  if (UuidShaped(Folder)) TextAdd(&T, "uuid-");
+  for (UINTN I = 0; Folder[I] != 0; I++) {
     char C = Folder[I];
     BOOLEAN Keep = (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') ||
                    C == '-' || C == '.' || C == '_' || C == '~';
-    Out[I] = Keep ? C : '_';
+    TextChar(&T, Keep ? C : '_');
   }
-  Out[I] = 0;
 }
 
 // One "key": value line of an object, indented by Depth levels; Last
@@ -319,7 +333,7 @@ EFI_STATUS NodeReadBmcAddress(IPMI_TOOL *Tool, UINTN WaitSeconds, NODE_RECORD *R
 
 UINTN NodeRecordJson(const NODE_RECORD *Record, char *Buffer, UINTN Size) {
   TEXT_BUFFER T = TextStart(Buffer, Size);
-  char Name[NodeTextSize];
+  char Name[NodeTextSize + 5];
   NodeName(Record->Name, Name);
   char Address[16];
   TEXT_BUFFER A = TextStart(Address, sizeof(Address));

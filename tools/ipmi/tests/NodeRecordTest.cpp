@@ -277,6 +277,13 @@ TEST(NodeRecord, EscapesOutsideInput) {
   EXPECT_NE(json.find("\"product\": \"R\\u00e9sum\\ufffd\\ud83d\\ude00\""), std::string::npos)
       << json;
   for (char c : json) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << json;
+  // Ironic refuses a name shaped as a UUID (a machine without a serial).
+  std::strcpy(record.Name, "00112233-4455-6677-8899-AABBCCDDEEFF");
+  EXPECT_NE(Json(record).find("\"name\": \"uuid-00112233-4455-6677-8899-AABBCCDDEEFF\""),
+            std::string::npos);
+  std::strcpy(record.Name, "00112233-4455-6677-8899-AABBCCDDEEFG");
+  EXPECT_NE(Json(record).find("\"name\": \"00112233-4455-6677-8899-AABBCCDDEEFG\""),
+            std::string::npos);
 }
 
 // The real machines' tables: threads of the populated sockets (Thread

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The rack's reports become Ironic nodes: a reports folder as the runs leave
-# it (machines OK, one OK after an earlier failure, one failed after an
-# earlier success, one cut short), merged by `fleet-summary.sh --ironic`;
+# it (machines OK, one OK after an earlier failure, one named by its system
+# UUID, one failed after an earlier success, one cut short), merged by
+# `fleet-summary.sh --ironic`;
 # python3-ironicclient's own loader and create_resources take the file
 # against a recording client; then a standalone Ironic from Debian's
 # python3-ironic enrols it with `baremetal create` and reads each node's
@@ -49,10 +50,14 @@ done
 # ---- the BMCs: one ipmi_sim each, with the project's configuration ----
 # The simulators' admin logins stand for what the runs set: the node records
 # carry them.
-machines=(SRV-0201 SRV-0202)
-declare -A sim_port sim_user sim_password reported
-reported[SRV-0201]=10.20.0.11
-reported[SRV-0202]=10.20.0.12
+# The third has no serial: its folder is named by its system UUID, which
+# Ironic takes as a name only behind "uuid-".
+uuid=4C4C4544-004E-104A-8054-C8C04F433831
+machines=(SRV-0201 SRV-0202 "$uuid")
+declare -A sim_port sim_user sim_password reported node_name
+reported[SRV-0201]=10.20.0.11 node_name[SRV-0201]=SRV-0201
+reported[SRV-0202]=10.20.0.12 node_name[SRV-0202]=SRV-0202
+reported[$uuid]=10.20.0.13 node_name[$uuid]=uuid-$uuid
 for m in "${machines[@]}"; do
   mkdir -p "$work/sim-$m"
   IPMI_SIM_PASSWORD="" ipmi_sim_start "$work/sim-$m" 280 admin "$here/openipmi" ||
@@ -77,6 +82,10 @@ run SRV-0202 20270104-101500-2 OK
 NODE_PASSWORD=${sim_password[SRV-0202]} "$node_record" "$dumps/Precision_390.bin" SRV-0202 \
   "${reported[SRV-0202]}" "${sim_user[SRV-0202]}" disk 52:54:00:02:02:01 52:54:00:02:02:02 \
   >"$reports/SRV-0202/20270104-101500-2/node.json"
+run "$uuid" 20270104-101501 OK
+NODE_PASSWORD=${sim_password[$uuid]} "$node_record" "$dumps/latitude_D610.bin" "$uuid" \
+  "${reported[$uuid]}" "${sim_user[$uuid]}" pxe 52:54:00:02:03:01 \
+  >"$reports/$uuid/20270104-101501/node.json"
 # OK once, failed at the latest run: its old password may be gone.
 run SRV-0203 20270104-101500-9 OK
 echo '{"name": "SRV-0203"}' >"$reports/SRV-0203/20270104-101500-9/node.json"
@@ -121,22 +130,24 @@ class Client:
     chassis = Recorder("chassis")
     portgroup = Recorder("portgroup")
 
+uuid_name = "uuid-4C4C4544-004E-104A-8054-C8C04F433831"
 loaded = create_resources.load_from_file(sys.argv[1])
-assert [n["name"] for n in loaded["nodes"]] == ["SRV-0201", "SRV-0202"], loaded
+assert [n["name"] for n in loaded["nodes"]] == [uuid_name, "SRV-0201", "SRV-0202"], loaded
 create_resources.create_resources(Client(), [sys.argv[1]])
 nodes = {f["name"]: (uuid, f) for kind, uuid, f in Recorder.made if kind == "node"}
 ports = [f for kind, uuid, f in Recorder.made if kind == "port"]
-assert sorted(nodes) == ["SRV-0201", "SRV-0202"], nodes
+assert sorted(nodes) == ["SRV-0201", "SRV-0202", uuid_name], nodes
 for name, (uuid, f) in nodes.items():
     assert f["driver"] == "ipmi" and f["driver_info"]["ipmi_port"] == 623, f
-    assert f["properties"]["cpu_arch"] == "x86_64" and f["properties"]["cpus"] == 2, f
+    assert f["properties"]["cpu_arch"] == "x86_64" and f["properties"]["cpus"] >= 1, f
     assert "ports" not in f, f
 want = {"SRV-0201": [("52:54:00:02:01:01", True)],
-        "SRV-0202": [("52:54:00:02:02:01", False), ("52:54:00:02:02:02", False)]}
+        "SRV-0202": [("52:54:00:02:02:01", False), ("52:54:00:02:02:02", False)],
+        uuid_name: [("52:54:00:02:03:01", True)]}
 for name, (uuid, f) in nodes.items():
     got = [(p["address"], p["pxe_enabled"]) for p in ports if p["node_uuid"] == uuid]
     assert got == want[name], (name, got)
-print("ironicclient create_resources: 2 nodes, 3 ports")
+print("ironicclient create_resources: 3 nodes, 4 ports")
 EOF
 
 # ---- a standalone Ironic ----
@@ -144,8 +155,9 @@ EOF
 # before enrolling: the reported addresses are never contacted. ipmi_sim
 # does not answer Get Channel Cipher Suites, so cipher suite 3 is named, as
 # for the project's other ipmitool calls.
-"$py" - "$work/nodes.json" "$work/enrol.json" \
-  "${reported[SRV-0201]}=${sim_port[SRV-0201]}" "${reported[SRV-0202]}=${sim_port[SRV-0202]}" <<'EOF'
+maps=()
+for m in "${machines[@]}"; do maps+=("${reported[$m]}=${sim_port[$m]}"); done
+"$py" - "$work/nodes.json" "$work/enrol.json" "${maps[@]}" <<'EOF'
 import json, sys
 nodes = json.load(open(sys.argv[1]))
 ports = dict(arg.split("=") for arg in sys.argv[3:])
@@ -216,26 +228,28 @@ echo "Ironic answering after $((SECONDS - start)) s"
 
 baremetal create "$work/enrol.json" || fail "baremetal create"
 for m in "${machines[@]}"; do
-  [[ $(baremetal node show "$m" -f value -c driver) == ipmi ]] || fail "$m not enrolled"
-  ports=$(baremetal port list --node "$m" -f value -c Address | sort | tr '\n' ' ')
-  echo "$m: ports $ports"
+  n=${node_name[$m]}
+  [[ $(baremetal node show "$n" -f value -c driver) == ipmi ]] || fail "$n not enrolled"
+  ports=$(baremetal port list --node "$n" -f value -c Address | sort | tr '\n' ' ')
+  echo "$n: ports $ports"
 done
 # Power through each node's own BMC: off, then on. The conductor acts after
 # the API has answered: its reading is awaited, then compared with what
 # ipmitool reads from that simulator.
 for m in "${machines[@]}"; do
+  n=${node_name[$m]}
   for state in off on; do
-    baremetal node power "$state" "$m" || fail "$m: power $state"
+    baremetal node power "$state" "$n" || fail "$n: power $state"
     start=$SECONDS
-    while got=$(baremetal node show "$m" -f value -c power_state -c target_power_state | tr '\n' ' ')
+    while got=$(baremetal node show "$n" -f value -c power_state -c target_power_state | tr '\n' ' ')
       [[ $got != "power $state None " ]]; do
-      ((SECONDS - start < 60)) || fail "$m: Ironic reads '$got' after power $state"
+      ((SECONDS - start < 60)) || fail "$n: Ironic reads '$got' after power $state"
       sleep 1
     done
     sim=$(IPMI_PASSWORD=${sim_password[$m]} ipmitool -I lanplus -C 3 -H 127.0.0.1 \
       -p "${sim_port[$m]}" -U "${sim_user[$m]}" -E chassis power status)
-    [[ $sim == "Chassis Power is $state" ]] || fail "$m: its simulator says '$sim'"
+    [[ $sim == "Chassis Power is $state" ]] || fail "$n: its simulator says '$sim'"
   done
-  echo "$m: power read by Ironic through its BMC: $(baremetal node show "$m" -f value -c power_state)"
+  echo "$n: power read by Ironic through its BMC: $(baremetal node show "$n" -f value -c power_state)"
 done
-echo "PASS: 2 machines enrolled, 2 left out and named, power read from each BMC"
+echo "PASS: 3 machines enrolled, 2 left out and named, power read from each BMC"
