@@ -1,51 +1,32 @@
 // config checkout, commit and diff: the BMC's settings as FreeIPMI's
 // ipmi-config files (ipmi-config.conf(5)), and config machine for the stick.
 #include "tools/ipmi/ToolFile.h"
-#include "tools/ipmi/config/ConfigBmc.h"
+#include "tools/ipmi/config/ConfigCommit.h"
 #include "tools/ipmi/tables/IpmiTables.h"
 
 #include "smbios/Smbios.h"
 
 namespace {
 
-constexpr UINTN MaxSelected = 16;
-constexpr UINTN MaxLines = 2048;
 constexpr UINTN KeyColumn = 46;  // where ipmi-config starts a value
 
-struct SELECTION {
-  const CONFIG_SECTION *Section;
-  UINT8 Number;
-};
-
-struct OPTIONS {
-  const CHAR16 *File;
-  SELECTION Selected[MaxSelected];
-  UINTN Count;
-  BOOLEAN Force;
-};
-
-// One key of a file, resolved.
-struct ITEM {
-  const CONFIG_SECTION *Section;
-  UINT8 SectionNumber;
-  const CONFIG_KEY *Key;
-  UINT8 KeyNumber;
-  UINT32 Line;
-  BOOLEAN Leave;  // blank: left as the BMC has it
-  CONFIG_VALUE Value;
-  CONFIG_BLOCK *Block;
-  UINT8 Byte;
-  UINT16 Mask;
-};
-
 EFI_STATUS ParseOptions(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, BOOLEAN TakesForce,
-                        OPTIONS *Options) {
+                        CONFIG_FILE_OPTIONS *Options) {
   *Options = {};
+  Options->BmcWaitSeconds = ConfigBmcWaitDefault;
   for (UINTN I = 0; I < Argc; I++) {
-    if (ToolExactly(Argv[I], "-f") || ToolExactly(Argv[I], "-S")) {
+    if (ToolExactly(Argv[I], "-f") || ToolExactly(Argv[I], "-S") || ToolExactly(Argv[I], "--wait")) {
       if (I + 1 == Argc) return ToolUsageError(Tool, EFI_TEXT("missing argument to"), Argv[I]);
       if (ToolExactly(Argv[I], "-f")) {
         Options->File = Argv[++I];
+        continue;
+      }
+      if (ToolExactly(Argv[I], "--wait")) {
+        UINT64 Seconds;
+        if (!ToolParseNumber(Argv[++I], 3600, &Seconds)) {
+          return ToolBadNumber(Tool, EFI_TEXT("the wait in seconds"), Argv[I], 3600);
+        }
+        Options->BmcWaitSeconds = (UINT32)Seconds;
         continue;
       }
       const CHAR16 *Wide = Argv[++I];
@@ -60,10 +41,10 @@ EFI_STATUS ParseOptions(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, BOOLEAN Take
       if (Section == nullptr || Section->LeftOut) {
         return ToolUsageError(Tool, EFI_TEXT("no such section:"), Wide);
       }
-      if (Options->Count == MaxSelected) {
+      if (Options->SelectedCount == ConfigSelectedMax) {
         return ToolUsageError(Tool, EFI_TEXT("too many sections at"), Wide);
       }
-      Options->Selected[Options->Count++] = {Section, Number};
+      Options->Selected[Options->SelectedCount++] = {Section, Number};
     } else if (TakesForce && ToolExactly(Argv[I], "--force")) {
       Options->Force = TRUE;
     } else {
@@ -71,43 +52,6 @@ EFI_STATUS ParseOptions(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, BOOLEAN Take
     }
   }
   return EFI_SUCCESS;
-}
-
-BOOLEAN Selected(const OPTIONS &Options, const CONFIG_SECTION *Section, UINT8 Number) {
-  if (Options.Count == 0) return TRUE;
-  for (UINTN I = 0; I < Options.Count; I++) {
-    if (Options.Selected[I].Section == Section && Options.Selected[I].Number == Number) return TRUE;
-  }
-  return FALSE;
-}
-
-// "User2:Lan_Privilege_Limit" and "Rmcpplus_Conf_Privilege:Maximum_..._Id_3".
-VOID AddKeyName(CONFIG_TEXT *T, const CONFIG_SECTION *Section, UINT8 SectionNumber,
-                const CONFIG_KEY *Key, UINT8 KeyNumber) {
-  ConfigTextAdd(T, Section->Name);
-  if (Section->Numbered) ConfigTextDecimal(T, SectionNumber);
-  ConfigTextChar(T, ':');
-  ConfigTextAdd(T, Key->Name);
-  if (Key->Flags & KeyNumbered) ConfigTextDecimal(T, KeyNumber);
-}
-
-// The text so far to Out, line by line, and emptied.
-VOID Flush(IPMI_TOOL *Tool, CONFIG_TEXT *T, BOOLEAN ToErr) {
-  if (T->Text == nullptr) return;
-  UINTN Start = 0;
-  for (UINTN I = 0; I <= T->Length; I++) {
-    if (I < T->Length && T->Text[I] != '\n') continue;
-    char Saved = T->Text[I];
-    T->Text[I] = 0;
-    if (ToErr) {
-      ToolError(Tool, EFI_TEXT("%a%s"), T->Text + Start, Saved == '\n' ? EFI_TEXT("\n") : EFI_TEXT(""));
-    } else {
-      ToolPrint(Tool, EFI_TEXT("%a%s"), T->Text + Start, Saved == '\n' ? EFI_TEXT("\n") : EFI_TEXT(""));
-    }
-    T->Text[I] = Saved;
-    Start = I + 1;
-  }
-  ConfigTextFree(T);
 }
 
 VOID AddHint(CONFIG_TEXT *T, const char *Hint) {
@@ -222,27 +166,32 @@ EFI_STATUS CheckoutSection(CHECKOUT *C, const CONFIG_SECTION *Section, UINT8 Num
 
 EFI_STATUS Checkout(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const CHAR16 *What = EFI_TEXT("config checkout");
-  OPTIONS Options;
+  CONFIG_FILE_OPTIONS Options;
   EFI_STATUS Status = ParseOptions(Tool, Argc, Argv, FALSE, &Options);
   if (EFI_ERROR(Status)) return Status;
   CONFIG_BMC Bmc;
   Status = ConfigBmcOpen(&Bmc, Tool, What);
+  Bmc.WaitSeconds = Options.BmcWaitSeconds;
   CHECKOUT C = {};
   C.Bmc = &Bmc;
   // The user sections need the number of users: asked with the first user
   // they read.
-  UINT8 FirstUser = Options.Count == 0 ? 1 : 0;
-  for (UINTN I = 0; I < Options.Count && FirstUser == 0; I++) FirstUser = Options.Selected[I].Number;
+  UINT8 FirstUser = Options.SelectedCount == 0 ? 1 : 0;
+  for (UINTN I = 0; I < Options.SelectedCount && FirstUser == 0; I++) {
+    FirstUser = Options.Selected[I].Number;
+  }
   if (!EFI_ERROR(Status) && FirstUser != 0) Status = ConfigBmcUsers(&Bmc, FirstUser);
   for (UINTN S = 0; S < ConfigSectionCount && !EFI_ERROR(Status); S++) {
     const CONFIG_SECTION *Section = &ConfigSections[S];
     if (Section->LeftOut) continue;
     UINT8 Last = Section->Numbered ? Bmc.Users : 0;
     for (UINT8 N = Section->Numbered ? 1 : 0; N <= Last && !EFI_ERROR(Status); N++) {
-      if (Selected(Options, Section, N)) Status = CheckoutSection(&C, Section, N);
+      if (ConfigSelected(Options.Selected, Options.SelectedCount, Section, N)) {
+        Status = CheckoutSection(&C, Section, N);
+      }
     }
   }
-  for (UINTN I = 0; I < Options.Count && !EFI_ERROR(Status); I++) {
+  for (UINTN I = 0; I < Options.SelectedCount && !EFI_ERROR(Status); I++) {
     if (Options.Selected[I].Number > Bmc.Users) {
       ToolError(Tool, EFI_TEXT("ipmi: %s: the BMC has no user %d: EFI_NOT_FOUND\n"), What,
                 Options.Selected[I].Number);
@@ -256,462 +205,34 @@ EFI_STATUS Checkout(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
       Status = ToolWriteFile(Tool, Options.File, C.Text.Text, C.Text.Length);
       if (EFI_ERROR(Status)) ToolFail(Tool, Options.File, Status);
     } else {
-      Flush(Tool, &C.Text, FALSE);
+      ConfigFlush(Tool, &C.Text, FALSE);
     }
   }
   // As ipmi-config: what the BMC would not give is left out, after the rest.
   if (!EFI_ERROR(Status) && C.Missing.Length > 0) Status = EFI_DEVICE_ERROR;
-  Flush(Tool, &C.Missing, TRUE);
+  ConfigFlush(Tool, &C.Missing, TRUE);
   ConfigTextFree(&C.Text);
   return Status;
 }
 
-// ---- reading a file ----
+// ---- commit and diff ----
 
-struct LOADED {
-  ITEM *Items;
-  UINTN Count;
-};
-
-VOID FreeLoaded(LOADED *L) {
-  if (L->Items != nullptr) {
-    UINT8 *Bytes = (UINT8 *)L->Items;
-    for (UINTN I = 0; I < MaxLines * sizeof(ITEM); I++) Bytes[I] = 0;
-    BS->FreePool(L->Items);
-  }
-  *L = {};
-}
-
-VOID FileError(IPMI_TOOL *Tool, const CHAR16 *What, const CHAR16 *File, UINT32 Line,
-               const char *Section, const char *Key, const char *Why, const char *Detail) {
-  ToolError(Tool, EFI_TEXT("ipmi: %s: %s line %d: "), What, File, Line);
-  if (Key != nullptr && Key[0] != 0) {
-    if (Section != nullptr && Section[0] != 0) ToolError(Tool, EFI_TEXT("%a:"), Section);
-    ToolError(Tool, EFI_TEXT("%a: "), Key);
-  }
-  ToolError(Tool, EFI_TEXT("%a%a%a\n"), Why, Detail[0] != 0 ? ": " : "", Detail);
-}
-
-// What a faulty file stops: "written" for commit, "compared" for diff.
-const CHAR16 *Outcome(const CHAR16 *What) {
-  return StrCmp(What, EFI_TEXT("config diff")) == 0 ? EFI_TEXT("compared") : EFI_TEXT("written");
-}
-
-// The whole file read and checked, nothing sent. Keys of sections not
-// selected are skipped.
-EFI_STATUS Load(IPMI_TOOL *Tool, const CHAR16 *What, const OPTIONS &Options, LOADED *Loaded) {
-  *Loaded = {};
+EFI_STATUS WithFile(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, BOOLEAN ForCommit) {
+  CONFIG_FILE_OPTIONS Options;
+  EFI_STATUS Status = ParseOptions(Tool, Argc, Argv, ForCommit, &Options);
+  if (EFI_ERROR(Status)) return Status;
   if (Options.File == nullptr) return ToolUsageError(Tool, EFI_TEXT("-f FILE is needed"), nullptr);
-  VOID *Data = nullptr;
-  UINTN Size = 0;
-  EFI_STATUS Status = ToolReadFile(Tool, Options.File, &Data, &Size);
-  if (EFI_ERROR(Status)) return ToolFail(Tool, Options.File, Status);
-  VOID *LinePool = nullptr, *ItemPool = nullptr;
-  if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, MaxLines * sizeof(CONFIG_LINE), &LinePool)) ||
-      EFI_ERROR(BS->AllocatePool(EfiLoaderData, MaxLines * sizeof(ITEM), &ItemPool))) {
-    if (LinePool != nullptr) BS->FreePool(LinePool);
-    if (Data != nullptr) BS->FreePool(Data);
-    return ToolFail(Tool, What, EFI_OUT_OF_RESOURCES);
-  }
-  CONFIG_LINE *Lines = (CONFIG_LINE *)LinePool;
-  Loaded->Items = (ITEM *)ItemPool;
-  UINTN Count = 0, Errors = 0;
-  CONFIG_ERROR Error = {};
-  Status = ConfigParse((const char *)Data, Size, Lines, MaxLines, &Count, &Error);
-  if (Data != nullptr) {
-    for (UINTN I = 0; I < Size; I++) ((UINT8 *)Data)[I] = 0;
-    BS->FreePool(Data);
-  }
-  if (Status == EFI_BUFFER_TOO_SMALL) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: %s: more than %d keys: EFI_BAD_BUFFER_SIZE\n"), What,
-              Options.File, MaxLines);
-    Status = EFI_BAD_BUFFER_SIZE;
-  } else if (EFI_ERROR(Status)) {
-    FileError(Tool, What, Options.File, Error.Line, nullptr, Error.Key, Error.Why, "");
-    Errors++;
-  }
-  const CONFIG_SECTION *Skipped = nullptr;
-  for (UINTN I = 0; I < Count && !EFI_ERROR(Status); I++) {
-    const CONFIG_LINE &Line = Lines[I];
-    UINT8 Number, KeyNumber;
-    const CONFIG_SECTION *Section = ConfigFindSection(Line.Section, &Number);
-    if (Section == nullptr) {
-      FileError(Tool, What, Options.File, Line.Line, nullptr, Line.Key, "unknown section",
-                Line.Section);
-      Errors++;
-      continue;
-    }
-    if (Section->LeftOut) {
-      if (Skipped != Section) {
-        ToolError(Tool, EFI_TEXT("ipmi: %s: %s line %d: section %a is not supported: left as it is\n"),
-                  What, Options.File, Line.Line, Line.Section);
-      }
-      Skipped = Section;
-      continue;
-    }
-    if (!Selected(Options, Section, Number)) continue;
-    const CONFIG_KEY *Key = ConfigFindKey(Section, Line.Key, &KeyNumber);
-    if (Key == nullptr) {
-      FileError(Tool, What, Options.File, Line.Line, Line.Section, Line.Key, "unknown key", "");
-      Errors++;
-      continue;
-    }
-    if (Key->Block == BlockNone) {
-      ToolError(Tool, EFI_TEXT("ipmi: %s: %s line %d: %a:%a is not supported: left as it is\n"),
-                What, Options.File, Line.Line, Line.Section, Line.Key);
-      continue;
-    }
-    ITEM Item = {};
-    Item.Section = Section;
-    Item.SectionNumber = Number;
-    Item.Key = Key;
-    Item.KeyNumber = KeyNumber;
-    Item.Line = Line.Line;
-    const char *Why = "";
-    if (Line.Value[0] == 0 && (Key->Flags & KeyBlankIsValue) == 0) {
-      Item.Leave = TRUE;  // "blank to not set"
-    } else if (!ConfigParseValue(Key, Line.Value, &Item.Value, &Why)) {
-      FileError(Tool, What, Options.File, Line.Line, Line.Section, Line.Key, "takes", Why);
-      Errors++;
-      continue;
-    }
-    BOOLEAN Twice = FALSE;
-    for (UINTN J = 0; J < Loaded->Count; J++) {
-      const ITEM &Other = Loaded->Items[J];
-      Twice |= Other.Section == Section && Other.SectionNumber == Number && Other.Key == Key &&
-               Other.KeyNumber == KeyNumber;
-    }
-    if (Twice) {
-      FileError(Tool, What, Options.File, Line.Line, Line.Section, Line.Key, "given twice", "");
-      Errors++;
-      continue;
-    }
-    Loaded->Items[Loaded->Count++] = Item;
-  }
-  for (UINTN I = 0; I < MaxLines * sizeof(CONFIG_LINE); I++) ((UINT8 *)LinePool)[I] = 0;
-  BS->FreePool(LinePool);
-  if (Errors > 0) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: %s: nothing %s: EFI_INVALID_PARAMETER\n"), What,
-              Options.File, Outcome(What));
-    Status = EFI_INVALID_PARAMETER;
-  }
-  if (EFI_ERROR(Status)) FreeLoaded(Loaded);
-  return Status;
-}
-
-// Each item's block read, and where its field lies; ids the BMC lacks are
-// errors of the file.
-EFI_STATUS Bind(IPMI_TOOL *Tool, const CHAR16 *What, const CHAR16 *File, CONFIG_BMC *Bmc,
-                LOADED *Loaded) {
-  UINTN Errors = 0;
-  for (UINTN I = 0; I < Loaded->Count; I++) {
-    ITEM &Item = Loaded->Items[I];
-    CONFIG_TEXT Name = {};
-    AddKeyName(&Name, Item.Section, Item.SectionNumber, Item.Key, Item.KeyNumber);
-    const char *Why = nullptr;
-    EFI_STATUS Status = EFI_SUCCESS;
-    if (Item.Section->Numbered) Status = ConfigBmcUsers(Bmc, Item.SectionNumber);
-    if (!EFI_ERROR(Status) && (Item.Key->Flags & KeyNumbered)) Status = ConfigBmcCiphers(Bmc);
-    if (EFI_ERROR(Status)) {
-      ConfigTextFree(&Name);
-      return Status;
-    }
-    if (Item.Section->Numbered && Item.SectionNumber > Bmc->Users) {
-      Why = "the BMC has no such user";
-    } else if (!ConfigBmcPlace(Bmc, Item.Key, Item.KeyNumber, &Item.Byte, &Item.Mask)) {
-      Why = "the BMC has no such cipher suite";
-    }
-    if (Why != nullptr) {
-      FileError(Tool, What, File, Item.Line, nullptr, Name.Text, Why, "");
-      Errors++;
-    }
-    ConfigTextFree(&Name);
-    if (Why != nullptr || Item.Leave) continue;
-    Status = ConfigBmcBlock(Bmc, Item.Key->Block,
-                                       ConfigBlockIndex(Item.Key, Item.SectionNumber), &Item.Block);
-    if (EFI_ERROR(Status)) return Status;
-  }
-  if (Errors > 0) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: %s: nothing %s: EFI_INVALID_PARAMETER\n"), What, File,
-              Outcome(What));
-    return EFI_INVALID_PARAMETER;
-  }
-  return EFI_SUCCESS;
-}
-
-// ---- commit ----
-
-BOOLEAN SameBytes(const CONFIG_BLOCK *B) {
-  for (UINT8 I = 0; I < B->Size; I++) {
-    if (B->Data[I] != B->Original[I]) return FALSE;
-  }
-  return TRUE;
-}
-
-// Does a channel setting (volatile or not) let an administrator in over LAN,
-// with its bytes as the BMC has them (Before) or as the file leaves them?
-BOOLEAN ChannelAdmits(const CONFIG_BLOCK *Channel, BOOLEAN Before) {
-  const UINT8 *D = Before ? Channel->Original : Channel->Data;
-  return Channel->Code != 0 ||
-         ((D[0] & 0x07) != 0 && (D[1] & 0x0F) >= ConfigPrivilegeAdministrator);
-}
-
-// Is there an enabled user with IPMI messaging and the administrator limit,
-// before or after the file? Enable states a BMC does not report count as
-// enabled. Reads users until one is found.
-EFI_STATUS AnyAdministrator(CONFIG_BMC *Bmc, BOOLEAN Before, BOOLEAN *Found) {
-  *Found = FALSE;
-  EFI_STATUS Status = ConfigBmcUsers(Bmc, 1);
-  for (UINT8 User = 1; User <= Bmc->Users && !*Found && !EFI_ERROR(Status); User++) {
-    CONFIG_BLOCK *Access, *Enable;
-    // One Get User Access answers for both.
-    Status = ConfigBmcBlock(Bmc, BlockUserAccess, User, &Access);
-    if (!EFI_ERROR(Status)) Status = ConfigBmcBlock(Bmc, BlockUserEnable, User, &Enable);
-    if (EFI_ERROR(Status) || Access->Code != 0) continue;
-    const UINT8 Privilege = Before ? Access->Original[0] : Access->Data[0];
-    BOOLEAN Enabled = Enable->Code != 0 && (Before || !Enable->Given)
-                          ? TRUE
-                          : (Before ? Enable->Original[0] : Enable->Data[0]) != 0;
-    *Found = Enabled && (Privilege & 0x10) != 0 &&
-             (Privilege & 0x0F) == ConfigPrivilegeAdministrator;
-  }
-  return Status;
-}
-
-// Would the file leave no enabled user who can log in over LAN as
-// administrator, now (the volatile channel setting) or after the BMC's next
-// reset (the non-volatile one), where the BMC has one today? A lock-out the
-// BMC already has is not the file's doing: *Already names it, and the file
-// commits.
-EFI_STATUS LocksOut(CONFIG_BMC *Bmc, BOOLEAN *Locks, const char **Already) {
-  *Locks = FALSE;
-  *Already = nullptr;
-  BOOLEAN Admits[2][2];  // [volatile, non-volatile][before, after]
-  const CONFIG_BLOCK_KIND Settings[] = {BlockChannelVolatile, BlockChannelNonVolatile};
-  for (UINTN S = 0; S < 2; S++) {
-    CONFIG_BLOCK *Channel;
-    EFI_STATUS Status = ConfigBmcBlock(Bmc, Settings[S], 0, &Channel);
-    if (EFI_ERROR(Status)) return Status;
-    Admits[S][0] = ChannelAdmits(Channel, TRUE);
-    Admits[S][1] = ChannelAdmits(Channel, FALSE);
-  }
-  BOOLEAN Users[2] = {FALSE, FALSE};
-  for (UINTN When = 0; When < 2; When++) {
-    if (!Admits[0][When] && !Admits[1][When]) continue;  // the users do not matter then
-    EFI_STATUS Status = AnyAdministrator(Bmc, When == 0, &Users[When]);
-    if (EFI_ERROR(Status)) return Status;
-  }
-  for (UINTN S = 0; S < 2; S++) {
-    BOOLEAN Before = Admits[S][0] && Users[0], After = Admits[S][1] && Users[1];
-    if (Before && !After) *Locks = TRUE;
-    if (!Before && !After) *Already = S == 0 ? "now" : "after the BMC's next reset";
-  }
-  return EFI_SUCCESS;
-}
-
-// Only a file that changes a channel's access or a user's access or enable
-// state can leave the BMC without a LAN administrator; the others are not
-// checked, and cost no reads for it.
-BOOLEAN TouchesLogins(const LOADED &Loaded) {
-  for (UINTN I = 0; I < Loaded.Count; I++) {
-    const ITEM &Item = Loaded.Items[I];
-    if (Item.Leave) continue;
-    CONFIG_BLOCK_KIND Kind = Item.Key->Block;
-    if (Kind == BlockChannelVolatile || Kind == BlockChannelNonVolatile ||
-        Kind == BlockUserAccess || Kind == BlockUserEnable) {
-      return TRUE;
-    }
-  }
-  return FALSE;
-}
-
-VOID AddValue(CONFIG_TEXT *T, const ITEM &Item, const UINT8 *Data) {
-  CONFIG_VALUE Value;
-  ConfigExtract(Item.Key, Item.Byte, Item.Mask, Data, &Value);
-  ConfigFormatValue(Item.Key, &Value, T);
-}
-
-// How commit and diff begin: the options, the whole file read and checked,
-// then the BMC opened and its settings for the file's keys read. Returns
-// with *Loaded to be freed and *Bmc to be closed once the file is loaded
-// (*Begun TRUE), whatever the status; before that nothing is held.
-EFI_STATUS BeginWithFile(IPMI_TOOL *Tool, const CHAR16 *What, UINTN Argc, CHAR16 **Argv,
-                         BOOLEAN ForCommit, OPTIONS *Options, LOADED *Loaded, CONFIG_BMC *Bmc,
-                         BOOLEAN *Begun) {
-  *Begun = FALSE;
-  EFI_STATUS Status = ParseOptions(Tool, Argc, Argv, ForCommit, Options);
-  if (EFI_ERROR(Status)) return Status;
-  Status = Load(Tool, What, *Options, Loaded);
-  if (EFI_ERROR(Status)) return Status;
-  *Begun = TRUE;
-  Status = ConfigBmcOpen(Bmc, Tool, What);
-  if (!EFI_ERROR(Status)) Status = Bind(Tool, What, Options->File, Bmc, Loaded);
-  return Status;
+  CONFIG_OUTCOME Outcome;
+  return ForCommit ? ConfigCommit(Tool, &Options, &Outcome) : ConfigDiff(Tool, &Options, &Outcome);
 }
 
 EFI_STATUS Commit(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
-  const CHAR16 *What = EFI_TEXT("config commit");
-  OPTIONS Options;
-  LOADED Loaded;
-  CONFIG_BMC Bmc;
-  BOOLEAN Begun;
-  EFI_STATUS Status =
-      BeginWithFile(Tool, What, Argc, Argv, TRUE, &Options, &Loaded, &Bmc, &Begun);
-  if (!Begun) return Status;
-  // A key whose setting the BMC will not even read cannot be set either.
-  UINTN Refused = 0;
-  for (UINTN I = 0; I < Loaded.Count && !EFI_ERROR(Status); I++) {
-    ITEM &Item = Loaded.Items[I];
-    if (Item.Leave) continue;
-    if (Item.Block->Code != 0 && Item.Block->Code != ConfigUnreadable) {
-      CONFIG_TEXT Name = {};
-      AddKeyName(&Name, Item.Section, Item.SectionNumber, Item.Key, Item.KeyNumber);
-      ToolError(Tool, EFI_TEXT("ipmi: %s: %s line %d: %a: the BMC answers completion code %sh (%a)\n"),
-                What, Options.File, Item.Line, Name.Text, ToolHex(Item.Block->Code, 2).Text,
-                ToolCompletionCodeText(Item.Block->Code));
-      ConfigTextFree(&Name);
-      Refused++;
-      continue;
-    }
-    ConfigInsert(Item.Key, Item.Byte, Item.Mask, Item.Block->Data, &Item.Value);
-    Item.Block->Given = TRUE;
-  }
-  if (!EFI_ERROR(Status) && Refused > 0) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: %s: nothing written: EFI_DEVICE_ERROR\n"), What, Options.File);
-    Status = EFI_DEVICE_ERROR;
-  }
-  BOOLEAN Locks = FALSE;
-  const char *Already = nullptr;
-  if (!EFI_ERROR(Status) && TouchesLogins(Loaded)) Status = LocksOut(&Bmc, &Locks, &Already);
-  if (!EFI_ERROR(Status) && !Locks && Already != nullptr) {
-    ToolError(Tool,
-              EFI_TEXT("ipmi: %s: note: no enabled user can log in over LAN channel %d as "
-                       "administrator %a, before this file as after it\n"),
-              What, Bmc.Channel, Already);
-  }
-  if (!EFI_ERROR(Status) && Locks && !Options.Force) {
-    ToolError(Tool,
-              EFI_TEXT("ipmi: %s: %s: no enabled user could log in over LAN channel %d as "
-                       "administrator after it; nothing written (--force writes it all the same): "
-                       "EFI_ACCESS_DENIED\n"),
-              What, Options.File, Bmc.Channel);
-    Status = EFI_ACCESS_DENIED;
-  }
-  // In the file's order: a user's name before the password, and that before the enable.
-  CONFIG_BLOCK *Failed = nullptr;
-  UINT8 Code = 0;
-  for (UINTN I = 0; I < Bmc.Count && !EFI_ERROR(Status); I++) {
-    CONFIG_BLOCK *Block = &Bmc.Blocks[I];
-    if (!Block->Given || (Block->Code == 0 && SameBytes(Block))) continue;
-    Status = ConfigBmcWrite(&Bmc, Block, &Code);
-    if (EFI_ERROR(Status)) Failed = Block;
-  }
-  // What was written, key by key; passwords by name only.
-  CONFIG_TEXT Report = {};
-  UINTN Changed = 0, Same = 0, NotWritten = 0;
-  for (UINTN I = 0; I < Loaded.Count && (Failed != nullptr || !EFI_ERROR(Status)); I++) {
-    const ITEM &Item = Loaded.Items[I];
-    if (Item.Leave) continue;
-    const CONFIG_BLOCK *Block = Item.Block;
-    CONFIG_VALUE Was, Now;
-    ConfigExtract(Item.Key, Item.Byte, Item.Mask, Block->Original, &Was);
-    ConfigExtract(Item.Key, Item.Byte, Item.Mask, Block->Data, &Now);
-    BOOLEAN Readable = Block->Code == 0;
-    if (Readable && ConfigSameValue(Item.Key, &Was, &Now)) {
-      Same++;
-      continue;
-    }
-    AddKeyName(&Report, Item.Section, Item.SectionNumber, Item.Key, Item.KeyNumber);
-    if (!Block->Written) {
-      NotWritten++;
-      ConfigTextAdd(&Report, Block == Failed ? " - refused\n" : " - not written\n");
-      continue;
-    }
-    if (!Readable) {
-      // Written each time: the BMC does not say what it holds.
-      ConfigTextAdd(&Report, " - written (the BMC does not report it)\n");
-      continue;
-    }
-    Changed++;
-    ConfigTextAdd(&Report, " - applied=`");
-    AddValue(&Report, Item, Block->Data);
-    ConfigTextAdd(&Report, "':was=`");
-    AddValue(&Report, Item, Block->Original);
-    ConfigTextAdd(&Report, "'\n");
-  }
-  if (Failed != nullptr || !EFI_ERROR(Status)) {
-    ConfigTextDecimal(&Report, (UINT32)Changed);
-    ConfigTextAdd(&Report, " changed, ");
-    ConfigTextDecimal(&Report, (UINT32)Same);
-    ConfigTextAdd(&Report, " already as the file says");
-    if (NotWritten > 0) {
-      ConfigTextAdd(&Report, ", ");
-      ConfigTextDecimal(&Report, (UINT32)NotWritten);
-      ConfigTextAdd(&Report, " not written");
-    }
-    ConfigTextChar(&Report, '\n');
-  }
-  Flush(Tool, &Report, FALSE);
-  if (Failed != nullptr) {
-    ToolError(Tool, EFI_TEXT("ipmi: %s: %s: the BMC refused a setting: "), What, Options.File);
-    if (Status == EFI_DEVICE_ERROR) {
-      ToolError(Tool, EFI_TEXT("completion code %sh (%a): EFI_DEVICE_ERROR\n"), ToolHex(Code, 2).Text,
-                ToolCompletionCodeText(Code));
-    } else {
-      CHAR16 Name[ToolStatusTextSize];
-      ToolError(Tool, EFI_TEXT("%s\n"), ToolStatusName(Status, Name));
-    }
-  }
-  ConfigBmcClose(&Bmc);
-  FreeLoaded(&Loaded);
-  return Status;
+  return WithFile(Tool, Argc, Argv, TRUE);
 }
-
-// ---- diff ----
 
 EFI_STATUS Diff(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
-  const CHAR16 *What = EFI_TEXT("config diff");
-  OPTIONS Options;
-  LOADED Loaded;
-  CONFIG_BMC Bmc;
-  BOOLEAN Begun;
-  EFI_STATUS Status =
-      BeginWithFile(Tool, What, Argc, Argv, FALSE, &Options, &Loaded, &Bmc, &Begun);
-  if (!Begun) return Status;
-  CONFIG_TEXT Out = {};
-  UINTN Unread = 0;
-  for (UINTN I = 0; I < Loaded.Count && !EFI_ERROR(Status); I++) {
-    const ITEM &Item = Loaded.Items[I];
-    if (Item.Leave || Item.Block->Code == ConfigUnreadable) continue;  // nothing to compare
-    CONFIG_TEXT Name = {};
-    AddKeyName(&Name, Item.Section, Item.SectionNumber, Item.Key, Item.KeyNumber);
-    if (Item.Block->Code != 0) {
-      ToolError(Tool, EFI_TEXT("ipmi: %s: %a: the BMC answers completion code %sh (%a)\n"), What,
-                Name.Text, ToolHex(Item.Block->Code, 2).Text,
-                ToolCompletionCodeText(Item.Block->Code));
-      Unread++;
-    } else {
-      CONFIG_VALUE Actual;
-      ConfigExtract(Item.Key, Item.Byte, Item.Mask, Item.Block->Data, &Actual);
-      if (!ConfigSameValue(Item.Key, &Item.Value, &Actual)) {
-        // ipmi-config --diff's line.
-        ConfigTextAdd(&Out, Name.Text);
-        ConfigTextAdd(&Out, " - input=`");
-        ConfigFormatValue(Item.Key, &Item.Value, &Out);
-        ConfigTextAdd(&Out, "':actual=`");
-        ConfigFormatValue(Item.Key, &Actual, &Out);
-        ConfigTextAdd(&Out, "'\n");
-      }
-    }
-    ConfigTextFree(&Name);
-  }
-  Flush(Tool, &Out, FALSE);
-  ConfigBmcClose(&Bmc);
-  FreeLoaded(&Loaded);
-  if (!EFI_ERROR(Status) && Unread > 0) Status = EFI_DEVICE_ERROR;
-  return Status;
+  return WithFile(Tool, Argc, Argv, FALSE);
 }
-
 
 // ---- machine: the stick's choice of file ----
 
@@ -805,7 +326,7 @@ const TOOL_COMMAND ConfigRows[] = {
      EFI_TEXT("config checkout [-f FILE] [-S SECTION]..."),
      EFI_TEXT("BMC settings as an ipmi-config file")},
     {{"config", "commit"}, 2, ToolUnbounded, TRUE, Commit,
-     EFI_TEXT("config commit -f FILE [-S SECTION]... [--force]"),
+     EFI_TEXT("config commit -f FILE [-S SECTION]... [--force] [--wait SECONDS]"),
      EFI_TEXT("apply an ipmi-config file")},
     {{"config", "diff"}, 2, ToolUnbounded, TRUE, Diff,
      EFI_TEXT("config diff -f FILE [-S SECTION]..."), EFI_TEXT("what differs from an ipmi-config file")},
@@ -819,6 +340,7 @@ const TOOL_COMMAND_GROUP ToolGroupConfig = {
     "config",
     EFI_TEXT("  FILE is in FreeIPMI ipmi-config's format (ipmi-config.conf(5)); SECTION is\n"
              "  one of its sections (User1 ... UserN, Lan_Conf, SOL_Conf, ...); --force\n"
-             "  commits a file that leaves no LAN administrator; machine sets ipmiserial\n"
-             "  and ipmiconf from FOLDER\\<serial>.conf or FOLDER\\default.conf\n"),
+             "  commits a file that leaves no LAN administrator; --wait bounds the wait for\n"
+             "  a BMC not ready yet (D2h) or not answering (default 60 s); machine sets\n"
+             "  ipmiserial and ipmiconf from FOLDER\\<serial>.conf or FOLDER\\default.conf\n"),
     TOOL_ROWS(ConfigRows)};

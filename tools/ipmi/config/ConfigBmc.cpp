@@ -82,10 +82,86 @@ UINT8 BlockSize(CONFIG_BLOCK_KIND Kind, UINT8 Index) {
   }
 }
 
-// Silent: the caller says what a refusal means.
+// A BMC not ready yet: initializing (D2h), busy (C0h), or, behind QEMU's
+// external BMC link, not answering in time (C3h).
+BOOLEAN NotReady(UINT8 Code) { return Code == 0xD2 || Code == 0xC0 || Code == 0xC3; }
+
+// The firmware's clock in seconds, only ever compared over a short span.
+UINT64 Seconds() {
+  EFI_TIME Time;
+  if (EFI_ERROR(RT->GetTime(&Time, nullptr))) return 0;
+  return ((UINT64)Time.Day * 24 + Time.Hour) * 3600 + Time.Minute * 60u + Time.Second;
+}
+
+VOID NoteFailure(CONFIG_BMC *Bmc, const CHAR16 *Text) {
+  UINTN N = 0;
+  for (; Text[N] != 0 && N + 1 < sizeof(Bmc->Failure) / sizeof(CHAR16); N++) {
+    Bmc->Failure[N] = Text[N];
+  }
+  Bmc->Failure[N] = 0;
+}
+
+// The first exchange: a BMC not ready, or not answering at all, is asked
+// again each second, silently, for WaitSeconds. The time counted is the
+// pauses plus what each attempt took by the clock, a step of the clock
+// beyond 10 s (it was set meanwhile) not counted.
+EFI_STATUS Await(CONFIG_BMC *Bmc, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd, const UINT8 *Request,
+                 UINT8 Size, IPMI_RESPONSE *Response) {
+  IPMI_TOOL *Tool = Bmc->Tool;
+  UINT64 WaitedS = 0;
+  BOOLEAN Said = FALSE;
+  EFI_STATUS Status;
+  for (;;) {
+    UINT64 Before = Seconds();
+    SIMPLE_TEXT_OUTPUT_INTERFACE *Err = Tool->Err;
+    Tool->Err = nullptr;
+    Status = ToolExchange(Tool, What, NetFn, Cmd, Request, Size, Response);
+    Tool->Err = Err;
+    if (Status == EFI_INVALID_PARAMETER || Status == EFI_UNSUPPORTED) break;
+    if (!EFI_ERROR(Status) && !NotReady(Response->CompletionCode)) {
+      Bmc->Answered = TRUE;
+      return EFI_SUCCESS;
+    }
+    UINT64 Took = Seconds() - Before;
+    WaitedS += Took <= 10 ? Took : 0;
+    if (WaitedS >= Bmc->WaitSeconds) break;
+    if (!Said) {
+      CHAR16 Name[ToolStatusTextSize];
+      ToolError(Tool, EFI_TEXT("ipmi: %s: the BMC is not ready (%s%s%s): waiting up to %d s\n"),
+                Bmc->What, EFI_ERROR(Status) ? EFI_TEXT("no answer: ") : EFI_TEXT("completion code "),
+                EFI_ERROR(Status) ? ToolStatusName(Status, Name) : ToolHex(Response->CompletionCode, 2).Text,
+                EFI_ERROR(Status) ? EFI_TEXT("") : EFI_TEXT("h"), Bmc->WaitSeconds);
+      Said = TRUE;
+    }
+    if (ToolAborted(Tool)) return ToolStopped(Tool, Bmc->What);
+    BS->Stall(1000000);
+    WaitedS++;
+  }
+  CHAR16 Why[160];
+  if (EFI_ERROR(Status)) {
+    CHAR16 Name[ToolStatusTextSize];
+    UnicodeSPrint(Why, sizeof(Why), EFI_TEXT("no answer (%s)"), ToolStatusName(Status, Name));
+  } else {
+    UnicodeSPrint(Why, sizeof(Why), EFI_TEXT("completion code %sh (%a)"),
+                  ToolHex(Response->CompletionCode, 2).Text,
+                  ToolCompletionCodeText(Response->CompletionCode));
+  }
+  CHAR16 Failure[200];
+  UnicodeSPrint(Failure, sizeof(Failure), EFI_TEXT("the BMC was not ready within %d s: %s"),
+                Bmc->WaitSeconds, Why);
+  NoteFailure(Bmc, Failure);
+  ToolError(Tool, EFI_TEXT("ipmi: %s: %s: EFI_TIMEOUT\n"), Bmc->What, Failure);
+  return EFI_TIMEOUT;
+}
+
+// Silent but for the exchange's own failure: the caller says what a
+// refusal means.
 EFI_STATUS Exchange(CONFIG_BMC *Bmc, const CHAR16 *What, UINT8 NetFn, UINT8 Cmd,
                     const UINT8 *Request, UINT8 Size, IPMI_RESPONSE *Response) {
-  return ToolExchange(Bmc->Tool, What, NetFn, Cmd, Request, Size, Response);
+  if (!Bmc->Answered) return Await(Bmc, What, NetFn, Cmd, Request, Size, Response);
+  EFI_STATUS Status = ToolExchange(Bmc->Tool, What, NetFn, Cmd, Request, Size, Response);
+  if (EFI_ERROR(Status)) NoteFailure(Bmc, What);
+  return Status;
 }
 
 }  // namespace
@@ -94,6 +170,7 @@ EFI_STATUS ConfigBmcOpen(CONFIG_BMC *Bmc, IPMI_TOOL *Tool, const CHAR16 *What) {
   *Bmc = {};
   Bmc->Tool = Tool;
   Bmc->What = What;
+  Bmc->WaitSeconds = ConfigBmcWaitDefault;
   VOID *Pool = nullptr;
   if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, MaxBlocks * sizeof(CONFIG_BLOCK), &Pool)) ||
       Pool == nullptr) {

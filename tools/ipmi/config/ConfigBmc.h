@@ -26,11 +26,21 @@ struct CONFIG_ABSENT {
 };
 constexpr UINT8 ConfigAbsentMax = 16;
 
+// How long a BMC that answers D2h (initialization in progress) or does not
+// answer yet is waited for, by default: some answer only 30 s or more after
+// power-on.
+constexpr UINT32 ConfigBmcWaitDefault = 60;
+
 // Everything is read on first need and once: a commit asks only what its
 // file's keys need.
 struct CONFIG_BMC {
   IPMI_TOOL *Tool;
   const CHAR16 *What;  // the command, for the failures reported
+  // Until the BMC first answers, how long to wait for it (seconds; Open
+  // sets ConfigBmcWaitDefault).
+  UINT32 WaitSeconds;
+  BOOLEAN Answered;
+  CHAR16 Failure[200];  // the step whose exchange failed last, for a report
   UINT8 Channel;       // the LAN channel; 0 until first needed
   UINT8 Users;         // user ids the BMC has, once UsersRead
   BOOLEAN UsersRead;   // a Get User Access answered

@@ -88,9 +88,58 @@ BOOLEAN ConfigSamePrefix(const char *A, const char *Prefix) {
   return TRUE;
 }
 
+UINTN ConfigDistance(const char *A, const char *B) {
+  // One row of the edit-distance table at a time.
+  UINTN Row[ConfigNameMax + 2];
+  UINTN LengthB = 0;
+  while (B[LengthB] != 0 && LengthB <= ConfigNameMax) LengthB++;
+  for (UINTN J = 0; J <= LengthB; J++) Row[J] = J;
+  for (UINTN I = 1; A[I - 1] != 0 && I <= ConfigNameMax + 1; I++) {
+    UINTN Diagonal = Row[0];
+    Row[0] = I;
+    for (UINTN J = 1; J <= LengthB; J++) {
+      UINTN Above = Row[J];
+      UINTN Best = Diagonal + (Lower(A[I - 1]) == Lower(B[J - 1]) ? 0 : 1);
+      if (Above + 1 < Best) Best = Above + 1;
+      if (Row[J - 1] + 1 < Best) Best = Row[J - 1] + 1;
+      Row[J] = Best;
+      Diagonal = Above;
+    }
+  }
+  return Row[LengthB];
+}
+
+// A third of the name's characters, at least two: a typo, not another name.
+BOOLEAN ConfigNear(UINTN Distance, UINTN Length) {
+  return Distance <= (Length / 3 > 2 ? Length / 3 : 2);
+}
+
+namespace {
+
+// A file in another encoding than ASCII, named so that the fix is plain:
+// Windows' editors add a UTF-8 byte order mark, the Shell's plain > writes
+// UTF-16 (little-endian, with its mark).
+const char *Encoding(const UINT8 *Data, UINTN Size) {
+  if (Size >= 3 && Data[0] == 0xEF && Data[1] == 0xBB && Data[2] == 0xBF) {
+    return "the file begins with a UTF-8 byte order mark (BOM): save it as plain ASCII";
+  }
+  if (Size >= 2 && ((Data[0] == 0xFF && Data[1] == 0xFE) || (Data[0] == 0xFE && Data[1] == 0xFF))) {
+    return "the file is UTF-16 text (as the Shell's > writes it): save it as ASCII (>a in the "
+           "Shell)";
+  }
+  if (Size >= 2 && ((Data[0] != 0 && Data[1] == 0) || (Data[0] == 0 && Data[1] != 0))) {
+    return "the file is UTF-16 text without a byte order mark: save it as ASCII";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 EFI_STATUS ConfigParse(const char *Data, UINTN Size, CONFIG_LINE *Lines, UINTN Max, UINTN *Count,
                        CONFIG_ERROR *Error) {
   *Count = 0;
+  *Error = {};
+  if (const char *Why = Encoding((const UINT8 *)Data, Size)) return Fail(Error, 1, "", 0, Why);
   char Section[ConfigNameMax + 1] = {};
   BOOLEAN InSection = FALSE;
   UINT32 SectionLine = 0;
@@ -124,7 +173,11 @@ EFI_STATUS ConfigParse(const char *Data, UINTN Size, CONFIG_LINE *Lines, UINTN M
       return Fail(Error, Number, Word, WordLength, "name too long");
     }
     if (ConfigSame(Name, "Section")) {
-      if (InSection) return Fail(Error, Number, "", 0, "Section within a section");
+      if (InSection) {
+        Copy(Error->Open, ConfigNameMax, Section, TextLength(Section));
+        Error->OpenLine = SectionLine;
+        return Fail(Error, Number, "", 0, "Section within a section");
+      }
       if (ValueAt == End) return Fail(Error, Number, "", 0, "Section without a name");
       if (!Copy(Section, ConfigNameMax, Data + ValueAt, End - ValueAt)) {
         return Fail(Error, Number, "", 0, "section name too long");
@@ -154,6 +207,8 @@ EFI_STATUS ConfigParse(const char *Data, UINTN Size, CONFIG_LINE *Lines, UINTN M
   }
   if (InSection) {
     // Cut short: the keys read so far may be only part of what was meant.
+    Copy(Error->Open, ConfigNameMax, Section, TextLength(Section));
+    Error->OpenLine = SectionLine;
     return Fail(Error, Number, "", 0, SectionLine == Number ? "file ends after Section"
                                                             : "file ends within a section");
   }

@@ -37,17 +37,22 @@ struct CONFIG_LINE {
 };
 
 // What is wrong and where; Key is "" where the fault is not a key's.
+// Open names the section a missing EndSection left open ("" otherwise),
+// OpenLine its Section line.
 struct CONFIG_ERROR {
   UINT32 Line;
   char Key[ConfigNameMax + 1];
   const char *Why;
+  char Open[ConfigNameMax + 1];
+  UINT32 OpenLine;
 };
 
 // Lines of Data (Size bytes, not NUL-terminated) into Lines (at most Max).
 // Returns EFI_SUCCESS with *Count set; EFI_INVALID_PARAMETER with *Error
 // filled for a syntax fault (a key outside a section, a Section within
 // one, an EndSection without one, a file that ends within a section, a line
-// or name or value too long, a byte that is not printable ASCII or a tab);
+// or name or value too long, a byte that is not printable ASCII or a tab; a
+// UTF-8 byte order mark or UTF-16 text named as such, at line 1);
 // EFI_BUFFER_TOO_SMALL when the file holds more than Max keys.
 EFI_STATUS ConfigParse(const char *Data, UINTN Size, CONFIG_LINE *Lines, UINTN Max, UINTN *Count,
                        CONFIG_ERROR *Error);
@@ -56,3 +61,11 @@ EFI_STATUS ConfigParse(const char *Data, UINTN Size, CONFIG_LINE *Lines, UINTN M
 BOOLEAN ConfigSame(const char *A, const char *B);
 // Same, for the first Length characters of A against all of B.
 BOOLEAN ConfigSamePrefix(const char *A, const char *Prefix);
+
+// How far apart two names are: the edits (a character added, dropped or
+// changed, ignoring case) that make one the other, for naming the nearest
+// known name to an unknown one.
+UINTN ConfigDistance(const char *A, const char *B);
+// Whether Distance from a name of Length characters is near enough to
+// offer it as the name meant.
+BOOLEAN ConfigNear(UINTN Distance, UINTN Length);

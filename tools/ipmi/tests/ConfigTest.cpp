@@ -5,7 +5,7 @@
 #include <set>
 
 #include "ToolRig.h"
-#include "tools/ipmi/config/ConfigFormat.h"
+#include "tools/ipmi/config/ConfigCommit.h"
 
 namespace {
 
@@ -145,6 +145,14 @@ class ConfigTest : public ::testing::Test {
   StatefulBmc bmc;
 };
 
+// "cut_short": a table case's name, for its test's name.
+template <typename Case>
+std::string CaseByNameOf(const ::testing::TestParamInfo<Case> &info) {
+  std::string n;
+  for (const char *p = info.param.name; *p; p++) n += isalnum(*p) ? *p : '_';
+  return n;
+}
+
 // ---- the format ----
 
 struct ParseCase {
@@ -191,11 +199,7 @@ TEST_P(ConfigParseTest, ReadsLinesOrNamesTheFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigParseTest, ::testing::ValuesIn(kParseCases),
-                         [](const auto &info) {
-                           std::string n;
-                           for (const char *p = info.param.name; *p; p++) n += isalnum(*p) ? *p : '_';
-                           return n;
-                         });
+                         CaseByNameOf<ParseCase>);
 
 TEST(ConfigParse, ValueKeepsInnerBlanksAndLosesOuterOnes) {
   ToolRig rig;
@@ -447,24 +451,24 @@ struct BadFile {
 // Each fault stands after good keys: nothing of the file may be written.
 const BadFile kBadFiles[] = {
     {"unknown section", "Section Lan_Confx\n\tIP_Address 1.2.3.4\nEndSection\n",
-     "fs0:\\bmc.conf line 6: IP_Address: unknown section: Lan_Confx"},
+     "line 6: IP_Address: unknown section: Lan_Confx"},
     {"unknown key", "Section Lan_Conf\n\tIP_Adress 1.2.3.4\nEndSection\n",
-     "fs0:\\bmc.conf line 6: Lan_Conf:IP_Adress: unknown key"},
+     "line 6: Lan_Conf:IP_Adress: unknown key"},
     {"ip out of range", "Section Lan_Conf\n\tIP_Address 1.2.3.256\nEndSection\n",
-     "fs0:\\bmc.conf line 6: Lan_Conf:IP_Address: takes: an IPv4 address (a.b.c.d)"},
+     "line 6: Lan_Conf:IP_Address: takes: an IPv4 address (a.b.c.d)"},
     {"vlan out of range", "Section Lan_Conf\n\tVlan_id 4096\nEndSection\n",
-     "fs0:\\bmc.conf line 6: Lan_Conf:Vlan_id: takes: a decimal number in range"},
+     "line 6: Lan_Conf:Vlan_id: takes: a decimal number in range"},
     {"bad word", "Section User3\n\tLan_Privilege_Limit Root\nEndSection\n",
-     "fs0:\\bmc.conf line 6: User3:Lan_Privilege_Limit: takes: Possible values:"},
+     "line 6: User3:Lan_Privilege_Limit: takes: Possible values:"},
     {"long password", "Section User3\n\tPassword 123456789012345678901\nEndSection\n",
-     "fs0:\\bmc.conf line 6: User3:Password: takes: at most 20 characters"},
+     "line 6: User3:Password: takes: at most 20 characters"},
     {"no such user", "Section User9\n\tUsername x\nEndSection\n",
-     "fs0:\\bmc.conf line 6: User9:Username: the BMC has no such user"},
+     "line 6: User9:Username: the BMC has no such user"},
     {"twice", "Section Lan_Conf\n\tVlan_id 2\n\tVLAN_ID 3\nEndSection\n",
-     "fs0:\\bmc.conf line 7: Lan_Conf:VLAN_ID: given twice"},
-    {"cut short", "Section Lan_Conf\n\tVlan_id 2\n", "fs0:\\bmc.conf line 6: file ends within a section"},
+     "line 7: Lan_Conf:VLAN_ID: given twice"},
+    {"cut short", "Section Lan_Conf\n\tVlan_id 2\n", "line 6: file ends within a section"},
     {"refused read", "Section User3\n\tSOL_Payload_Access Yes\nEndSection\n",
-     "fs0:\\bmc.conf line 6: User3:SOL_Payload_Access: the BMC answers completion code c1h"},
+     "line 6: User3:SOL_Payload_Access: the BMC answers completion code c1h"},
 };
 
 class ConfigBadFileTest : public ::testing::TestWithParam<BadFile> {};
@@ -480,16 +484,14 @@ TEST_P(ConfigBadFileTest, NamesFileLineAndKeyAndWritesNothing) {
   EXPECT_NE(r.status, EFI_SUCCESS);
   EXPECT_NE(r.err.find(GetParam().error), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+  // The path once, above the lines at fault.
+  EXPECT_EQ(r.err.find("fs0:\\bmc.conf"), r.err.rfind("fs0:\\bmc.conf")) << r.err;
   EXPECT_TRUE(bmc.sets.empty());
   EXPECT_EQ(bmc.lan[3], (Bytes{192, 168, 50, 20}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigBadFileTest, ::testing::ValuesIn(kBadFiles),
-                         [](const auto &info) {
-                           std::string n;
-                           for (const char *p = info.param.name; *p; p++) n += isalnum(*p) ? *p : '_';
-                           return n;
-                         });
+                         CaseByNameOf<BadFile>);
 
 TEST_F(ConfigTest, SectionsIpmiConfigHasAndTheToolLeavesOutAreSkippedWithANote) {
   Plant("Section Lan6_Conf\n\t## READ-ONLY\nEndSection\nSection Lan_Conf\n"
@@ -593,11 +595,7 @@ TEST_P(ConfigLockOutTest, RefusedWhenNoAdministratorIsLeftEitherWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigLockOutTest, ::testing::ValuesIn(kLockOutCases),
-                         [](const auto &info) {
-                           std::string n;
-                           for (const char *p = info.param.name; *p; p++) n += isalnum(*p) ? *p : '_';
-                           return n;
-                         });
+                         CaseByNameOf<LockOutCase>);
 
 // The requests a run made, as (NetFn, Cmd, data) in order.
 std::vector<Bytes> Exchanges(ToolRig &rig, size_t from) {
@@ -679,6 +677,179 @@ TEST_F(ConfigTest, CheckoutAsksEachThingOnceAndNotWhatTheBmcLacks) {
   EXPECT_EQ(CountOf(asked, 0x06, 0x4D), 1u);
   EXPECT_EQ(CountOf(asked, 0x06, 0x44), 63u);
   EXPECT_EQ(CountOf(asked, 0x06, 0x46), 63u);
+}
+
+// Everything is checked before anything is written, as ipmi-config does,
+// and each message names the fix.
+struct CheckCase {
+  const char *name;
+  std::string file;
+  const char *error;  // on standard error, under the path
+  const char16_t *path = u"fs0:\\bmc.conf";
+};
+
+using namespace std::string_literals;
+
+const CheckCase kCheckCases[] = {
+    {"name of another user", "Section User3\n\tUsername admin\nEndSection\n",
+     "line 2: User3:Username: the name admin is user 2's on the BMC"},
+    {"one name twice in the file",
+     "Section User4\n\tUsername bob\nEndSection\nSection User5\n\tUsername bob\nEndSection\n",
+     "line 5: User5:Username: the name bob is given to User4 at line 2"},
+    {"user 1's name",
+     "Section Lan_Conf\n\tVlan_id 170\nEndSection\nSection User1\n\tUsername anon\nEndSection\n",
+     "line 5: User1:Username: user 1 is the anonymous user, whose name (NULL) is fixed"},
+    {"static IP in default.conf", "Section Lan_Conf\n\tVlan_id 170\n\tIP_Address 10.0.0.5\nEndSection\n",
+     "line 3: Lan_Conf:IP_Address: the shared default.conf would give every machine without a file "
+     "of its own this same address", u"fs0:\\provision\\DEFAULT.CONF"},
+    {"MAC in default.conf", "Section Lan_Conf\n\tMAC_Address 02:00:00:00:00:01\nEndSection\n",
+     "line 2: Lan_Conf:MAC_Address: the shared default.conf", u"fs0:\\default.conf"},
+    {"bom", "\xEF\xBB\xBFSection Lan_Conf\n\tVlan_id 2\nEndSection\n",
+     "line 1: the file begins with a UTF-8 byte order mark (BOM): save it as plain ASCII"},
+    {"utf16", "\xFF\xFES\0e\0c\0t\0i\0o\0n\0"s,
+     "line 1: the file is UTF-16 text (as the Shell's > writes it): save it as ASCII (>a in the Shell)"},
+    {"missing EndSection", "Section Lan_Conf\n\tVlan_id 2\nSection User3\n\tUsername x\nEndSection\n",
+     "line 3: Section within a section: Section Lan_Conf of line 1 has no EndSection"},
+    {"missing last EndSection", "Section Lan_Conf\n\tVlan_id 2\n",
+     "line 2: file ends within a section: Section Lan_Conf of line 1 has no EndSection"},
+    {"near key", "Section Lan_Conf\n\tVlan_id 2\n\tIP_Adress 1.2.3.4\nEndSection\n",
+     "line 3: Lan_Conf:IP_Adress: unknown key; the nearest is IP_Address\n"},
+    {"near numbered key", "Section Rmcpplus_Conf_Privilege\n\tMaximum_Privilege_Cipher_Suite_Id3 User\nEndSection\n",
+     "line 2: Rmcpplus_Conf_Privilege:Maximum_Privilege_Cipher_Suite_Id3: unknown key; the "
+     "nearest is Maximum_Privilege_Cipher_Suite_Id_N\n"},
+    {"near section", "Section Lan_Cnf\n\tVlan_id 2\n\tIP_Address 1.2.3.4\nEndSection\n",
+     "line 2: Vlan_id: unknown section: Lan_Cnf; the nearest is Lan_Conf\n"},
+    {"near user section", "Section Usr3\n\tUsername x\nEndSection\n",
+     "line 2: Username: unknown section: Usr3; the nearest is User3\n"},
+    {"refused value repeated", "Section Lan_Conf\n\tIP_Address_Source DHCP\nEndSection\n",
+     "line 2: Lan_Conf:IP_Address_Source: takes: Possible values: "
+     "Unspecified/Static/Use_DHCP/Use_BIOS/Use_Others, not `DHCP'\n"},
+};
+
+class ConfigCheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(ConfigCheckTest, NamesTheFixAndWritesNothing) {
+  ToolRig rig;
+  StatefulBmc bmc;
+  bmc.Attach(rig);
+  const CheckCase &c = GetParam();
+  rig.files()[c.path] = File(c.file);
+  std::string path(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+  Result r = rig.Run("config commit -f " + path);
+  EXPECT_EQ(r.status, EFI_INVALID_PARAMETER) << r.err;
+  EXPECT_NE(r.err.find("ipmi: config commit: " + path + ":\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n  " + std::string(c.error)), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(path), r.err.rfind(path)) << r.err;
+  // One fault, said once; the outcome last.
+  EXPECT_EQ(r.err.find(c.error), r.err.rfind(c.error)) << r.err;
+  EXPECT_TRUE(r.err.ends_with("ipmi: config commit: nothing written: EFI_INVALID_PARAMETER\n"))
+      << r.err;
+  EXPECT_TRUE(bmc.sets.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ConfigCheckTest, ::testing::ValuesIn(kCheckCases),
+                         CaseByNameOf<CheckCase>);
+
+TEST_F(ConfigTest, ASharedDefaultMayLeaveAddressesToDhcp) {
+  const char file[] = "Section Lan_Conf\n\tIP_Address_Source Use_DHCP\n\tIP_Address 0.0.0.0\nEndSection\n";
+  rig.files()[u"fs0:\\default.conf"] = File(file);
+  Result r = rig.Run("config commit -f fs0:\\default.conf");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(bmc.lan[4], Bytes{0x02});
+  // The anonymous user's NULL, as ipmi-config writes it, leaves the name.
+  Plant("Section User1\n\tUsername NULL\nEndSection\n");
+  EXPECT_EQ(rig.Run("config commit -f fs0:\\bmc.conf").status, EFI_SUCCESS);
+  EXPECT_TRUE(bmc.users[1].name.empty());
+}
+
+TEST_F(ConfigTest, AUsersFieldsAreWrittenNamePasswordEnablePrivilege) {
+  // The file's order is the other way round.
+  Plant("Section User4\n\tLan_Privilege_Limit Administrator\n\tLan_Enable_IPMI_Msgs Yes\n"
+        "\tEnable_User Yes\n\tPassword pw4\n\tUsername four\nEndSection\n");
+  ASSERT_EQ(rig.Run("config commit -f fs0:\\bmc.conf").status, EFI_SUCCESS);
+  std::vector<std::pair<int, int>> order;  // command, and Set User Password's operation
+  for (const Bytes &s : bmc.sets) order.push_back({s[1], s[1] == 0x47 ? s[3] : -1});
+  std::vector<std::pair<int, int>> expected = {{0x45, -1}, {0x47, 0x02}, {0x47, 0x01}, {0x43, -1}};
+  EXPECT_EQ(order, expected);
+}
+
+TEST_F(ConfigTest, TheCommitIsAFunctionWithAReasonForAReport) {
+  const char file[] = "Section Lan_Conf\n\tVlan_id 170\nEndSection\nSection User1\n\tUsername anon\nEndSection\n";
+  CONFIG_FILE_OPTIONS options = {};
+  options.File = reinterpret_cast<const CHAR16 *>(u"http://boot/provision/SN-1.conf");
+  options.Data = file;
+  options.Size = sizeof(file) - 1;
+  options.BmcWaitSeconds = 0;
+  CONFIG_OUTCOME outcome;
+  EXPECT_EQ(ConfigCommit(&rig.tool(), &options, &outcome), EFI_INVALID_PARAMETER);
+  EXPECT_STREQ(outcome.Reason,
+               "http://boot/provision/SN-1.conf line 5: User1:Username: user 1 is the anonymous "
+               "user, whose name (NULL) is fixed: leave it out");
+  EXPECT_TRUE(bmc.sets.empty());
+
+  const char good[] = "Section Lan_Conf\n\tVlan_id 170\n\tIP_Address 192.168.50.20\nEndSection\n";
+  options.Data = good;
+  options.Size = sizeof(good) - 1;
+  EXPECT_EQ(ConfigCommit(&rig.tool(), &options, &outcome), EFI_SUCCESS);
+  EXPECT_STREQ(outcome.Reason, "");
+  EXPECT_EQ(outcome.Changed, 1u);
+  EXPECT_EQ(outcome.Same, 1u);
+}
+
+// A BMC answering D2h (initialization in progress), as after AC power-on.
+struct Initializing {
+  ToolRig &rig;
+  StatefulBmc &bmc;
+  uint64_t ready_ms;
+  size_t d2 = 0;
+  void Attach() {
+    rig.bmc().SetHandler([this](const Bytes &request) {
+      Bytes response = {static_cast<uint8_t>(((request[0] >> 2) | 1) << 2), request[1]};
+      if (rig.NowMs() < ready_ms) {
+        d2++;
+        response.push_back(0xD2);
+        return response;
+      }
+      Bytes answer = bmc.Answer(request);
+      response.insert(response.end(), answer.begin(), answer.end());
+      return response;
+    });
+  }
+};
+
+TEST_F(ConfigTest, ABmcStillInitializingIsWaitedFor) {
+  Initializing slow{rig, bmc, 30000};
+  slow.Attach();
+  Plant("Section Lan_Conf\n\tIP_Address 10.0.0.9\nEndSection\n");
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_GE(rig.NowMs(), 30000u);
+  EXPECT_LT(rig.NowMs(), 40000u);
+  EXPECT_EQ(r.err, "ipmi: config commit: the BMC is not ready (completion code d2h): waiting up "
+                   "to 60 s\n");
+  EXPECT_EQ(bmc.lan[3], (Bytes{10, 0, 0, 9}));
+}
+
+TEST_F(ConfigTest, ABmcNotReadyWithinTheWaitFailsTheCommitWithThatReason) {
+  Initializing never{rig, bmc, UINT64_MAX};
+  never.Attach();
+  Plant("Section Lan_Conf\n\tIP_Address 10.0.0.9\nEndSection\n");
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf --wait 5");
+  EXPECT_EQ(r.status, EFI_TIMEOUT);
+  EXPECT_NE(r.err.find("ipmi: config commit: the BMC was not ready within 5 s: completion code "
+                       "d2h (Command response could not be provided: BMC initialization"),
+            std::string::npos) << r.err;
+  EXPECT_LT(rig.NowMs(), 10000u);
+  EXPECT_TRUE(bmc.sets.empty());
+}
+
+TEST_F(ConfigTest, ABmcThatDoesNotAnswerIsWaitedForWithinTheBound) {
+  rig.bmc().SetIbfStuck(true);
+  Plant("Section Lan_Conf\n\tIP_Address 10.0.0.9\nEndSection\n");
+  Result r = rig.Run("config commit -f fs0:\\bmc.conf --wait 20");
+  EXPECT_EQ(r.status, EFI_TIMEOUT);
+  EXPECT_NE(r.err.find("the BMC was not ready within 20 s: no answer ("), std::string::npos) << r.err;
+  EXPECT_LT(rig.NowMs(), 40000u);
 }
 
 TEST_F(ConfigTest, ARefusalPartwayStopsAndSaysWhatWasWritten) {
