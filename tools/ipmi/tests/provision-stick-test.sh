@@ -2,8 +2,8 @@
 # The stick provisioning machines: one image, its writes kept, booted on four
 # machines one after another, each its own QEMU with its own ipmi_sim (the
 # project's configuration) and its own SMBIOS serial number. SN-A and SN-B
-# have their own files in \provision, SN-C gets default.conf, SN-D's file
-# has a fault after good keys. Each BMC is read back over LAN with ipmitool,
+# have their own files in \provision, SN-C gets default.conf (no address:
+# the shared default gives none), SN-D's file has a fault after good keys. Each BMC is read back over LAN with ipmitool,
 # logging in as the user its file created; the stick must end with a report
 # folder per machine provisioned.
 #
@@ -29,7 +29,7 @@ crlf() { sed 's/\r*$/\r/'; }
 mcopy -o -i "$stick" "$work/startup.nsh" ::startup.nsh
 mmd -i "$stick" ::provision
 
-# user, password, address (and a VLAN) per file.
+# user, password, address (none: left as it is) and a VLAN per file.
 conf() {
   cat <<CONF
 # provisioning of $1
@@ -41,15 +41,15 @@ Section User8
 	Lan_Privilege_Limit                           Administrator
 EndSection
 Section Lan_Conf
-	IP_Address                                    $3
-	Vlan_id                                       $4
+${3:+	IP_Address                                    $3
+}	Vlan_id                                       $4
 	Vlan_Id_Enable                                Yes
 $5EndSection
 CONF
 }
 conf alpha alphapw8 10.0.1.11 11 "" | crlf >"$work/SN-A.conf"
 conf bravo bravopw8 10.0.2.12 22 "" | crlf >"$work/SN-B.conf"
-conf fleet fleetpw8 10.0.9.99 99 "" | crlf >"$work/default.conf"
+conf fleet fleetpw8 "" 99 "" | crlf >"$work/default.conf"
 conf broken brokenpw 10.0.4.14 44 $'\tSubnet_Mask 255.255.0.300\n' | crlf >"$work/SN-D.conf"
 for f in SN-A SN-B default SN-D; do mcopy -i "$stick" "$work/$f.conf" "::provision/$f.conf"; done
 
@@ -89,7 +89,7 @@ boot SN-B bravo bravopw8
 boot SN-C fleet fleetpw8
 boot SN-D "" ""
 
-for m in SN-A:10.0.1.11:11 SN-B:10.0.2.12:22 SN-C:10.0.9.99:99; do
+for m in SN-A:10.0.1.11:11 SN-B:10.0.2.12:22 SN-C:192.168.50.20:99; do
   IFS=: read -r serial ip vlan <<<"$m"
   expect "$work/lan-$serial.txt" "^IP Address +: $ip\$" "$serial read back over LAN"
   expect "$work/lan-$serial.txt" "^802.1q VLAN ID +: $vlan\$" "$serial VLAN"
@@ -97,7 +97,10 @@ for m in SN-A:10.0.1.11:11 SN-B:10.0.2.12:22 SN-C:10.0.9.99:99; do
   report "$serial" differs.txt
   report "$serial" mc-info.txt
   report "$serial" lan-print.txt
-  expect "$work/$serial-applied.txt" "^Lan_Conf:IP_Address - applied=\`$ip':was=\`192.168.50.20'\$" "$serial applied"
+  if [[ $ip != 192.168.50.20 ]]; then
+    expect "$work/$serial-applied.txt" "^Lan_Conf:IP_Address - applied=\`$ip':was=\`192.168.50.20'\$" "$serial applied"
+  fi
+  expect "$work/$serial-applied.txt" "^Lan_Conf:Vlan_id - applied=\`$vlan':was=\`0'\$" "$serial VLAN applied"
   expect "$work/$serial-mc-info.txt" '^IPMI Version +: 2\.0$' "$serial mc info report"
   expect "$work/$serial-lan-print.txt" "^IP Address +: $ip\$" "$serial lan print report"
   if [[ -s $work/$serial-differs.txt ]]; then
@@ -114,7 +117,8 @@ done
 # The faulty file changed nothing.
 expect "$work/lan-SN-D.txt" '^IP Address +: 192\.168\.50\.20$' "SN-D left as it was"
 tr -d '\r' <"$work/console-SN-D.txt" >"$work/SN-D-console.txt"
-expect "$work/SN-D-console.txt" 'SN-D.conf line 13: Lan_Conf:Subnet_Mask: takes' "SN-D's fault named"
+expect "$work/SN-D-console.txt" 'SN-D.conf:$' "SN-D's file named"
+expect "$work/SN-D-console.txt" '^  line 13: Lan_Conf:Subnet_Mask: takes' "SN-D's fault named"
 reports=$(mdir -b -i "$stick" ::reports 2>/dev/null | tr -d '\r' | sed 's|/$||; s|.*/||' | sort | tr '\n' ' ')
 if [[ $reports != "SN-A SN-B SN-C SN-D " ]]; then
   echo "provision-test: report folders: $reports" && fail=1
