@@ -306,6 +306,18 @@ EFI_STATUS Machine(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   CHAR16 Path[300];
   UnicodeSPrint(Path, sizeof(Path), EFI_TEXT("%s\\%s.conf"), Folder, Serial);
   if (!Exists(Tool, Path)) {
+    // A name an editor or a copy made of the machine's file is passed over
+    // for default.conf: said, so that the fix is plain.
+    const CHAR16 *const NearMisses[] = {EFI_TEXT("%s\\%s.conf.txt"), EFI_TEXT("%s\\%s.txt"),
+                                        EFI_TEXT("%s\\%s.cfg")};
+    for (const CHAR16 *Form : NearMisses) {
+      CHAR16 Near[300];
+      UnicodeSPrint(Near, sizeof(Near), Form, Folder, Serial);
+      if (Exists(Tool, Near)) {
+        ToolError(Tool, EFI_TEXT("ipmi: config machine: %s is not read: name it %s.conf\n"), Near,
+                  Serial);
+      }
+    }
     UnicodeSPrint(Path, sizeof(Path), EFI_TEXT("%s\\default.conf"), Folder);
     if (!Exists(Tool, Path)) StrCpy(Path, EFI_TEXT("none"));
   }

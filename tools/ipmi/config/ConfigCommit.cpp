@@ -261,7 +261,13 @@ EFI_STATUS Load(RUN *R) {
     Status = ToolReadFile(R->Tool, Options->File, &Read, &Size);
     if (EFI_ERROR(Status)) {
       ToolFail(R->Tool, Options->File, Status);
-      SetReason(R, "cannot be read", FALSE);
+      CHAR16 Wide[ToolStatusTextSize];
+      ToolStatusName(Status, Wide);
+      char Text[ToolStatusTextSize + 20];
+      TEXT_BUFFER T = TextStart(Text, sizeof(Text));
+      TextAdd(&T, "cannot be read: ");
+      for (const CHAR16 *C = Wide; *C != 0; C++) TextChar(&T, (char)*C);
+      SetReason(R, Text, FALSE);
       return Status;
     }
     Data = Read;
@@ -725,11 +731,7 @@ VOID Refused(RUN *R, const CONFIG_BLOCK *Failed, EFI_STATUS Status, UINT8 Code) 
   } else {
     CHAR16 Wide[ToolStatusTextSize];
     ToolStatusName(Status, Wide);
-    char Narrow[ToolStatusTextSize];
-    UINTN N = 0;
-    for (; Wide[N] != 0 && N + 1 < sizeof(Narrow); N++) Narrow[N] = (char)Wide[N];
-    Narrow[N] = 0;
-    ConfigTextAdd(T, Narrow);
+    for (const CHAR16 *C = Wide; *C != 0; C++) ConfigTextChar(T, (char)*C);
   }
   Fault(R);
   ConfigTextFree(&Name);

@@ -95,7 +95,8 @@ const CONFIG_KEY LanConfKeys[] = {
            BlockLan, IpmiLanIpSource, 0, 0x0F, IpSources),
     {"IP_Address", IpHint, BlockLan, IpmiLanIpAddress, 0, 0, TypeIp, nullptr, 0, 0},
     {"MAC_Address", MacHint, BlockLan, IpmiLanMacAddress, 0, 0, TypeMac, nullptr, 0, 0},
-    {"Subnet_Mask", "Give valid Subnet Mask", BlockLan, IpmiLanSubnetMask, 0, 0, TypeIp, nullptr, 0, 0},
+    {"Subnet_Mask", "Give valid Subnet Mask", BlockLan, IpmiLanSubnetMask, 0, 0, TypeIp, nullptr, 0,
+     KeyNetmask},
     {"Default_Gateway_IP_Address", IpHint, BlockLan, IpmiLanGatewayIp, 0, 0, TypeIp, nullptr, 0, 0},
     {"Default_Gateway_MAC_Address", MacHint, BlockLan, IpmiLanGatewayMac, 0, 0, TypeMac, nullptr, 0, 0},
     {"Backup_Gateway_IP_Address", IpHint, BlockLan, IpmiLanBackupGatewayIp, 0, 0, TypeIp, nullptr, 0, 0},
@@ -343,15 +344,24 @@ BOOLEAN ConfigParseValue(const CONFIG_KEY *Key, const char *Text, CONFIG_VALUE *
     case TypeNumber:
       *Why = "a decimal number in range";
       return Decimal(Text, Key->Max, &Value->Number);
-    case TypeIp:
+    case TypeIp: {
       *Why = "an IPv4 address (a.b.c.d)";
       Value->Length = 4;
-      return Parts(Text, '.', 4, Value->Bytes, [](const char *Part, UINT8 *Byte) {
-        UINT32 Number;
-        if (!Decimal(Part, 255, &Number)) return FALSE;
-        *Byte = (UINT8)Number;
-        return TRUE;
-      });
+      if (!Parts(Text, '.', 4, Value->Bytes, [](const char *Part, UINT8 *Byte) {
+            UINT32 Number;
+            if (!Decimal(Part, 255, &Number)) return FALSE;
+            *Byte = (UINT8)Number;
+            return TRUE;
+          })) {
+        return FALSE;
+      }
+      if ((Key->Flags & KeyNetmask) == 0) return TRUE;
+      // A mask a BMC would take and route nothing by: 255.0.255.0.
+      *Why = "a subnet mask (ones, then zeros: 255.255.255.0)";
+      UINT32 Mask = (UINT32)Value->Bytes[0] << 24 | (UINT32)Value->Bytes[1] << 16 |
+                    (UINT32)Value->Bytes[2] << 8 | Value->Bytes[3];
+      return (~Mask & (~Mask + 1)) == 0;
+    }
     case TypeMac:
       *Why = "a MAC address (xx:xx:xx:xx:xx:xx)";
       Value->Length = 6;

@@ -43,6 +43,7 @@ constexpr UINT8 KeyShowUnread = 0x02;    // unreadable: checked out commented, b
 constexpr UINT8 KeyHidden = 0x04;        // taken by commit and diff, not checked out
 constexpr UINT8 KeyNumbered = 0x08;      // Name is a prefix; the number is a cipher suite id
 constexpr UINT8 KeyBlankIsValue = 0x10;  // blank is a value (clears), not "leave as it is"
+constexpr UINT8 KeyNetmask = 0x20;       // TypeIp: ones, then zeros
 
 struct CONFIG_WORD {
   const char *Word;

@@ -721,6 +721,9 @@ const CheckCase kCheckCases[] = {
      "line 2: Vlan_id: unknown section: Lan_Cnf; the nearest is Lan_Conf\n"},
     {"near user section", "Section Usr3\n\tUsername x\nEndSection\n",
      "line 2: Username: unknown section: Usr3; the nearest is User3\n"},
+    {"not a mask", "Section Lan_Conf\n\tSubnet_Mask 255.0.255.0\nEndSection\n",
+     "line 2: Lan_Conf:Subnet_Mask: takes: a subnet mask (ones, then zeros: 255.255.255.0), not "
+     "`255.0.255.0'\n"},
     {"refused value repeated", "Section Lan_Conf\n\tIP_Address_Source DHCP\nEndSection\n",
      "line 2: Lan_Conf:IP_Address_Source: takes: Possible values: "
      "Unspecified/Static/Use_DHCP/Use_BIOS/Use_Others, not `DHCP'\n"},
@@ -941,5 +944,22 @@ TEST_P(ConfigMachineTest, PicksTheFileBySerialElseDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Serials, ConfigMachineTest, ::testing::ValuesIn(kMachineCases));
+
+TEST(ConfigMachine, ANearMissFileNameIsNamed) {
+  auto table = std::make_unique<smbios_test::TableBuilder>();
+  Bytes formatted = {1, 2, 3, 4};
+  formatted.resize(0x1B - 4, 0);
+  table->Add(smbios_test::Structure(1, 0x0100, formatted, {"Maker", "Model", "1.0", "SRV-0108"}));
+  table->Add(smbios_test::Structure(127, 0xFEFF, {}));
+  ToolRig rig(0xCA2, std::move(table));
+  rig.files()[u"fs1:\\provision\\SRV-0108.conf.txt"] = File("Section Lan_Conf\nEndSection\n");
+  rig.files()[u"fs1:\\provision\\default.conf"] = File("Section Lan_Conf\nEndSection\n");
+  Result r = rig.Run("config machine -d fs1:\\provision");
+  EXPECT_EQ(r.status, EFI_SUCCESS) << r.err;
+  EXPECT_EQ(ToolRig::Variables()[u"ipmiconf"], u"fs1:\\provision\\default.conf");
+  EXPECT_EQ(r.err,
+            "ipmi: config machine: fs1:\\provision\\SRV-0108.conf.txt is not read: name it "
+            "SRV-0108.conf\n");
+}
 
 }  // namespace
