@@ -373,9 +373,11 @@ EFI_STATUS Load(RUN *R) {
       Twice |= Other.Section == Section && Other.SectionNumber == Number && Other.Key == Key &&
                Other.KeyNumber == KeyNumber;
     }
+    BOOLEAN Taken = TRUE;
     if (Line.Value[0] == 0 && (Key->Flags & KeyBlankIsValue) == 0) {
       Item.Leave = TRUE;  // "blank to not set"
     } else if (!ConfigParseValue(Key, Line.Value, &Item.Value, &Why)) {
+      Taken = FALSE;
       CONFIG_TEXT *T = Note(R, Line.Line, Name.Text);
       ConfigTextAdd(T, "takes: ");
       ConfigTextAdd(T, Why);
@@ -390,11 +392,11 @@ EFI_STATUS Load(RUN *R) {
         AddQuoted(T, Line.Value);
       }
       Fault(R);
-      Twice = FALSE;
-    } else if (Twice) {
+    }
+    if (Taken && Twice) {
       ConfigTextAdd(Note(R, Line.Line, Name.Text), "given twice");
       Fault(R);
-    } else {
+    } else if (Taken) {
       R->Items[R->Count++] = Item;
     }
     ConfigTextFree(&Name);

@@ -721,6 +721,8 @@ const CheckCase kCheckCases[] = {
      "line 2: Vlan_id: unknown section: Lan_Cnf; the nearest is Lan_Conf\n"},
     {"near user section", "Section Usr3\n\tUsername x\nEndSection\n",
      "line 2: Username: unknown section: Usr3; the nearest is User3\n"},
+    {"blank, then given again", "Section Lan_Conf\n\tVlan_id\n\tVlan_id 3\nEndSection\n",
+     "line 3: Lan_Conf:Vlan_id: given twice\n"},
     {"not a mask", "Section Lan_Conf\n\tSubnet_Mask 255.0.255.0\nEndSection\n",
      "line 2: Lan_Conf:Subnet_Mask: takes: a subnet mask (ones, then zeros: 255.255.255.0), not "
      "`255.0.255.0'\n"},
