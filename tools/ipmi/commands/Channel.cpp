@@ -52,15 +52,21 @@ BOOLEAN IsLan(UINT8 Medium) {
 
 }  // namespace
 
-EFI_STATUS ToolFindLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel) {
+EFI_STATUS ToolFindLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel,
+                              const IPMI_RESPONSE *First) {
   CHAR16 Asked[64];
   UnicodeSPrint(Asked, sizeof(Asked), EFI_TEXT("%s: Get Channel Info"), What);
   for (UINT8 Candidate = 1; Candidate <= IpmiChannelLast; Candidate++) {
     const UINT8 Request[] = {Candidate};
     IPMI_RESPONSE Response;
-    EFI_STATUS Status = ToolExchange(Tool, What, IpmiNetFnApp, IpmiCmdGetChannelInfo, Request,
-                                     sizeof(Request), &Response);
-    if (EFI_ERROR(Status)) return Status;
+    EFI_STATUS Status = EFI_SUCCESS;
+    if (Candidate == 1 && First != nullptr) {
+      Response = *First;
+    } else {
+      Status = ToolExchange(Tool, What, IpmiNetFnApp, IpmiCmdGetChannelInfo, Request,
+                            sizeof(Request), &Response);
+      if (EFI_ERROR(Status)) return Status;
+    }
     if (Response.CompletionCode != 0 &&
         Response.CompletionCode != IpmiCompletionInvalidCommand) {
       continue;

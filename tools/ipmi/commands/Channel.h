@@ -28,8 +28,10 @@ EFI_STATUS ToolGetChannelInfo(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 Channel
 // C1h says the BMC has no Get Channel Info at all (QEMU's), and is reported
 // with its meaning (EFI_DEVICE_ERROR) rather than as no LAN channel. None:
 // "ipmi: <What>: the BMC has no LAN channel: EFI_NOT_FOUND". Failures are
-// reported under What.
-EFI_STATUS ToolFindLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel);
+// reported under What. First (nullptr: none) is channel 1's answer where the
+// caller has asked it already (config's wait for a BMC not ready does).
+EFI_STATUS ToolFindLanChannel(IPMI_TOOL *Tool, const CHAR16 *What, UINT8 *Channel,
+                              const IPMI_RESPONSE *First = nullptr);
 
 // Channel given by number must be a LAN one: EFI_SUCCESS, or
 // EFI_INVALID_PARAMETER (a channel the BMC does not have, CBh or CCh, is no

@@ -84,7 +84,10 @@ UINT8 BlockSize(CONFIG_BLOCK_KIND Kind, UINT8 Index) {
 
 // A BMC not ready yet: initializing (D2h), busy (C0h), or, behind QEMU's
 // external BMC link, not answering in time (C3h).
-BOOLEAN NotReady(UINT8 Code) { return Code == 0xD2 || Code == 0xC0 || Code == 0xC3; }
+BOOLEAN NotReady(UINT8 Code) {
+  return Code == IpmiCompletionInitializing || Code == IpmiCompletionNodeBusy ||
+         Code == IpmiCompletionTimeout;
+}
 
 // The firmware's clock in seconds, only ever compared over a short span.
 UINT64 Seconds() {
@@ -182,7 +185,20 @@ EFI_STATUS ConfigBmcOpen(CONFIG_BMC *Bmc, IPMI_TOOL *Tool, const CHAR16 *What) {
 
 EFI_STATUS ConfigBmcChannel(CONFIG_BMC *Bmc) {
   if (Bmc->Channel != 0) return EFI_SUCCESS;
-  return ToolFindLanChannel(Bmc->Tool, Bmc->What, &Bmc->Channel);
+  IPMI_RESPONSE First;
+  const IPMI_RESPONSE *Known = nullptr;
+  if (!Bmc->Answered) {
+    // The wait for a BMC not ready asks channel 1; the search goes on from
+    // that answer.
+    const UINT8 Request[] = {1};
+    EFI_STATUS Status = Exchange(Bmc, EFI_TEXT("config: Get Channel Info"), IpmiNetFnApp,
+                                 IpmiCmdGetChannelInfo, Request, sizeof(Request), &First);
+    if (EFI_ERROR(Status)) return Status;
+    Known = &First;
+  }
+  EFI_STATUS Status = ToolFindLanChannel(Bmc->Tool, Bmc->What, &Bmc->Channel, Known);
+  if (Status == EFI_NOT_FOUND) NoteFailure(Bmc, EFI_TEXT("the BMC has no LAN channel"));
+  return Status;
 }
 
 EFI_STATUS ConfigBmcUsers(CONFIG_BMC *Bmc, UINT8 Hint) {

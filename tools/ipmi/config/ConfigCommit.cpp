@@ -5,6 +5,7 @@
 #include "tools/ipmi/TextBuffer.h"
 #include "tools/ipmi/ToolFile.h"
 #include "tools/ipmi/config/ConfigBmc.h"
+#include "tools/ipmi/tables/IpmiCommands.h"
 #include "tools/ipmi/tables/IpmiTables.h"
 
 BOOLEAN ConfigSelected(const CONFIG_SELECTION *Selected, UINTN Count,
@@ -51,9 +52,9 @@ namespace {
 
 constexpr UINTN MaxLines = 2048;
 
-// Pool that may have held a password, cleared before it goes back.
-VOID ClearFree(VOID *Pool, UINTN Size) {
-  for (UINTN I = 0; I < Size; I++) ((volatile UINT8 *)Pool)[I] = 0;
+// Pool that may have held a password, scrubbed before it goes back.
+VOID ScrubFree(VOID *Pool, UINTN Size) {
+  ToolScrub(Pool, Size);
   BS->FreePool(Pool);
 }
 
@@ -276,7 +277,7 @@ EFI_STATUS Load(RUN *R) {
   if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, MaxLines * sizeof(CONFIG_LINE), &LinePool)) ||
       EFI_ERROR(BS->AllocatePool(EfiLoaderData, MaxLines * sizeof(ITEM), &ItemPool))) {
     if (LinePool != nullptr) BS->FreePool(LinePool);
-    if (Read != nullptr) ClearFree(Read, Size);
+    if (Read != nullptr) ScrubFree(Read, Size);
     return ToolFail(R->Tool, R->What, EFI_OUT_OF_RESOURCES);
   }
   CONFIG_LINE *Lines = (CONFIG_LINE *)LinePool;
@@ -284,7 +285,7 @@ EFI_STATUS Load(RUN *R) {
   UINTN Count = 0;
   CONFIG_ERROR Error = {};
   Status = ConfigParse((const char *)Data, Size, Lines, MaxLines, &Count, &Error);
-  if (Read != nullptr) ClearFree(Read, Size);  // it may hold passwords
+  if (Read != nullptr) ScrubFree(Read, Size);  // it may hold passwords
   if (Status == EFI_BUFFER_TOO_SMALL) {
     CONFIG_TEXT *T = Note(R, 0, "");
     ConfigTextAdd(T, "more than ");
@@ -401,7 +402,7 @@ EFI_STATUS Load(RUN *R) {
     }
     ConfigTextFree(&Name);
   }
-  ClearFree(LinePool, MaxLines * sizeof(CONFIG_LINE));
+  ScrubFree(LinePool, MaxLines * sizeof(CONFIG_LINE));
   if (!EFI_ERROR(Status) && R->Commit) CheckForCommit(R);
   if (R->Faults > 0) return Stop(R, EFI_ERROR(Status) ? Status : EFI_INVALID_PARAMETER);
   Show(R);
@@ -522,8 +523,8 @@ EFI_STATUS CheckNames(RUN *R) {
 // with its bytes as the BMC has them (Before) or as the file leaves them?
 BOOLEAN ChannelAdmits(const CONFIG_BLOCK *Channel, BOOLEAN Before) {
   const UINT8 *D = Before ? Channel->Original : Channel->Data;
-  return Channel->Code != 0 ||
-         ((D[0] & 0x07) != 0 && (D[1] & 0x0F) >= ConfigPrivilegeAdministrator);
+  return Channel->Code != 0 || ((D[0] & IpmiAccessModeMask) != 0 &&
+                                (D[1] & IpmiPrivilegeMask) >= IpmiPrivilegeAdministrator);
 }
 
 // Is there an enabled user with IPMI messaging and the administrator limit,
@@ -542,8 +543,8 @@ EFI_STATUS AnyAdministrator(CONFIG_BMC *Bmc, BOOLEAN Before, BOOLEAN *Found) {
     BOOLEAN Enabled = Enable->Code != 0 && (Before || !Enable->Given)
                           ? TRUE
                           : (Before ? Enable->Original[0] : Enable->Data[0]) != 0;
-    *Found = Enabled && (Privilege & 0x10) != 0 &&
-             (Privilege & 0x0F) == ConfigPrivilegeAdministrator;
+    *Found = Enabled && (Privilege & IpmiUserIpmiMessaging) != 0 &&
+             (Privilege & IpmiUserPrivilegeMask) == IpmiPrivilegeAdministrator;
   }
   return Status;
 }
@@ -783,7 +784,7 @@ VOID End(RUN *R, EFI_STATUS Status) {
     SetReason(R, Text, FALSE);
   }
   ConfigBmcClose(&R->Bmc);
-  if (R->Items != nullptr) ClearFree(R->Items, MaxLines * sizeof(ITEM));
+  if (R->Items != nullptr) ScrubFree(R->Items, MaxLines * sizeof(ITEM));
   ConfigTextFree(&R->Notes);
 }
 

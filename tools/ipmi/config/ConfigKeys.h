@@ -111,6 +111,3 @@ VOID ConfigExtract(const CONFIG_KEY *Key, UINT8 Byte, UINT16 Mask, const UINT8 *
                    CONFIG_VALUE *Value);
 VOID ConfigInsert(const CONFIG_KEY *Key, UINT8 Byte, UINT16 Mask, UINT8 *Block,
                   const CONFIG_VALUE *Value);
-
-// Privilege levels (IPMI v2.0 table 6-4), as Lan_Privilege_Limit names them.
-constexpr UINT8 ConfigPrivilegeAdministrator = IpmiPrivilegeAdministrator;

@@ -91,12 +91,15 @@ constexpr UINT8 IpmiCmdGetSolConfig = 0x22;
 // The configuration parameter commands' own (LAN, SOL, boot options).
 constexpr UINT8 IpmiCompletionParamNotSupported = 0x80;
 constexpr UINT8 IpmiCompletionSetInProgress = 0x81;
+constexpr UINT8 IpmiCompletionNodeBusy = 0xC0;
 constexpr UINT8 IpmiCompletionInvalidCommand = 0xC1;
+constexpr UINT8 IpmiCompletionTimeout = 0xC3;
 constexpr UINT8 IpmiCompletionRequestLength = 0xC7;
 constexpr UINT8 IpmiCompletionFieldLength = 0xC8;
 constexpr UINT8 IpmiCompletionCannotReturn = 0xCA;
 constexpr UINT8 IpmiCompletionNotPresent = 0xCB;
 constexpr UINT8 IpmiCompletionInvalidField = 0xCC;
+constexpr UINT8 IpmiCompletionInitializing = 0xD2;  // BMC initialization in progress
 
 // Set and Get LAN Configuration Parameters' own (tables 23-2, 23-3).
 extern const IPMI_NAME IpmiLanParamCodes[4];
