@@ -20,7 +20,7 @@ const char *CallName(Call c) {
       "SetWatchdogTimer", "Exit", "OpenProtocol", "CloseProtocol", "LocateProtocol", "Other",
       "GetTime", "GetVariable", "OutputString", "RegisterProtocolNotify",
       "PciIoRead", "PciIoWrite", "CpuIoRead", "CpuIoWrite", "RaiseTPL", "RestoreTPL",
-      "Stall", "PciConfigRead"};
+      "Stall", "PciConfigRead", "SetVariable"};
   return names[static_cast<size_t>(c)];
 }
 
@@ -267,8 +267,43 @@ struct Services {
     return Done(Call::Stall, us, EFI_SUCCESS);
   }
 
-  static EFI_STATUS EFIAPI GetVariable(CHAR16 *, EFI_GUID *, UINT32 *, UINTN *, VOID *) {
-    return Done(Call::GetVariable, 0, EFI_NOT_FOUND);
+  static std::pair<std::u16string, std::string> VariableKey(const CHAR16 *name,
+                                                            const EFI_GUID *guid) {
+    return {reinterpret_cast<const char16_t *>(name),
+            std::string(reinterpret_cast<const char *>(guid), sizeof(*guid))};
+  }
+
+  static EFI_STATUS EFIAPI GetVariable(CHAR16 *name, EFI_GUID *guid, UINT32 *attributes,
+                                       UINTN *size, VOID *data) {
+    if (name == nullptr || guid == nullptr) return Done(Call::GetVariable, 0, EFI_NOT_FOUND);
+    auto v = F().variables_.find(VariableKey(name, guid));
+    if (v == F().variables_.end()) return Done(Call::GetVariable, 0, EFI_NOT_FOUND);
+    if (size == nullptr) return Done(Call::GetVariable, 0, EFI_INVALID_PARAMETER);
+    if (attributes != nullptr) *attributes = EFI_VARIABLE_BOOTSERVICE_ACCESS;
+    if (*size < v->second.size() || data == nullptr) {
+      *size = v->second.size();
+      return Done(Call::GetVariable, 0, EFI_BUFFER_TOO_SMALL);
+    }
+    *size = v->second.size();
+    std::memcpy(data, v->second.data(), v->second.size());
+    return Done(Call::GetVariable, 0, EFI_SUCCESS);
+  }
+
+  // Volatile variables only: the model keeps nothing across a Reset.
+  static EFI_STATUS EFIAPI SetVariable(CHAR16 *name, EFI_GUID *guid, UINT32 attributes, UINTN size,
+                                       VOID *data) {
+    if (name == nullptr || guid == nullptr || (size != 0 && data == nullptr) ||
+        (attributes & EFI_VARIABLE_NON_VOLATILE) != 0) {
+      return Done(Call::SetVariable, 0, EFI_INVALID_PARAMETER);
+    }
+    auto key = VariableKey(name, guid);
+    if (size == 0) {
+      F().variables_.erase(key);
+    } else {
+      auto *bytes = static_cast<const uint8_t *>(data);
+      F().variables_[key] = std::vector<uint8_t>(bytes, bytes + size);
+    }
+    return Done(Call::SetVariable, 0, EFI_SUCCESS);
   }
 
   static EFI_TPL EFIAPI RaiseTPL(EFI_TPL tpl) {
@@ -324,6 +359,7 @@ void Firmware::Reset() {
   faults_.clear();
   calls_.clear();
   console_.clear();
+  variables_.clear();
   config_.clear();
   interrupts_.clear();
   tpl_ = TPL_APPLICATION;
@@ -374,6 +410,7 @@ void Firmware::Reset() {
   rt_.Hdr.Revision = kUefi270;
   rt_.GetTime = Services::GetTime;
   rt_.GetVariable = Services::GetVariable;
+  rt_.SetVariable = Services::SetVariable;
 
   std::memset(&conout_, 0, sizeof conout_);
   FillSlots(&conout_.Reset, &conout_.Mode, reinterpret_cast<void *>(&Services::TextOk));

@@ -27,7 +27,7 @@ enum class Call : uint8_t {
   SetWatchdogTimer, Exit, OpenProtocol, CloseProtocol, LocateProtocol, Other,
   GetTime, GetVariable, OutputString, RegisterProtocolNotify,
   PciIoRead, PciIoWrite, CpuIoRead, CpuIoWrite, RaiseTPL, RestoreTPL,
-  Stall, PciConfigRead,
+  Stall, PciConfigRead, SetVariable,
 };
 // The four port I/O services.
 bool IsPortAccess(Call c);
@@ -217,6 +217,9 @@ class Firmware {
   int64_t step_s_ = 0;
 
   std::u16string console_;
+  // UEFI variables set since the last Reset, by name and vendor GUID: the
+  // boot's volatile store.
+  std::map<std::pair<std::u16string, std::string>, std::vector<uint8_t>> variables_;
   std::vector<CallRecord> calls_;
 
   struct Interrupt {

@@ -58,8 +58,8 @@ struct IPMI_TOOL {
   // What the command has read of the SDR repository, kept until the
   // command ends (decode/SdrRepository.h); nullptr before the first walk.
   SDR_REPOSITORY *Sdrs;
-  // Read FRU Data's piece, learnt from the BMC's refusals for the command's
-  // every FRU device (commands/FruCommands.cpp).
+  // Read FRU Data's piece for the command's every FRU device, learnt from
+  // the BMC's refusals and kept for the boot (decode/ReadSize.h).
   TOOL_READ_SIZE FruPiece;
 };
 

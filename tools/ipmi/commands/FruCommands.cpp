@@ -52,7 +52,10 @@ EFI_STATUS OpenFru(IPMI_TOOL *Tool, UINT8 Id, FRU_DEVICE *Fru) {
     Fru->Data = nullptr;
     return ToolFail(Tool, EFI_TEXT("fru"), EFI_OUT_OF_RESOURCES);
   }
-  if (Tool->FruPiece.Bytes == 0) Tool->FruPiece = {FruFirstPiece, FruLeastPiece};
+  if (Tool->FruPiece.Bytes == 0) {
+    ToolReadSizeStart(Tool, &Tool->FruPiece, EFI_TEXT("IpmiToolFruPiece"), FruFirstPiece,
+                      FruLeastPiece);
+  }
   return EFI_SUCCESS;
 }
 
@@ -74,7 +77,7 @@ EFI_STATUS ReadFru(IPMI_TOOL *Tool, FRU_DEVICE *Fru, UINT32 Offset, UINTN Count)
     EFI_STATUS Status =
         ToolExchange(Tool, What, IpmiNetFnStorage, CmdReadFruData, Request, sizeof(Request), &R);
     if (EFI_ERROR(Status)) return Status;
-    if (ToolReadSizeHalved(&Tool->FruPiece, R.CompletionCode)) continue;
+    if (ToolReadSizeHalved(Tool, &Tool->FruPiece, R.CompletionCode)) continue;
     Status = ToolCheckResponse(Tool, What, &R, 2);
     // The count byte, then as many units as it says.
     if (!EFI_ERROR(Status)) Status = ToolCheckResponse(Tool, What, &R, 1 + R.Data[0] * Unit);

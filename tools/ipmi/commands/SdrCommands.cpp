@@ -117,11 +117,13 @@ EFI_STATUS PrintSdrLine(IPMI_TOOL *Tool, const SDR_RECORD *S, BOOLEAN Extended) 
     if (Reading.State != SdrReadingOk) {
       Status = "ns";
       if (Extended) {
-        SdrCopyText(Text, sizeof(Text), Reading.State == SdrReadingDisabled ? "Disabled" : "No Reading");
+        SdrCopyText(Text, sizeof(Text),
+                    Reading.State == SdrReadingDisabled ? "Disabled" : "No Reading");
       } else if (S->Type == SdrTypeCompact) {
         SdrCopyText(Text, sizeof(Text), "Not Readable");
       } else {
-        SdrCopyText(Text, sizeof(Text), Reading.State == SdrReadingDisabled ? "disabled" : "no reading");
+        SdrCopyText(Text, sizeof(Text),
+                    Reading.State == SdrReadingDisabled ? "disabled" : "no reading");
       }
     } else if (SdrIsThreshold(S)) {
       Status = Extended ? SdrThresholdStatusLong(Reading.States[0])
@@ -433,6 +435,7 @@ const TOOL_COMMAND_GROUP ToolGroupSdr = {
     EFI_TEXT("  type: all, full, compact, event, mcloc or fru; full and compact without it\n"
              "  sdr type: a sensor type by number or name (\"sdr type list\" names them)\n"
              "  sdr entity: without an entity, the entity IDs; -c (before the command):\n"
-             "  comma-separated, as ipmitool -c; a key ends a listing (-b: Q or Esc)\n"),
+             "  comma-separated, as ipmitool -c; a key ends a listing (-b: Q or Esc)\n"
+             "  -S <file> (before the command): the records of a sdr dump file\n"),
     TOOL_ROWS(SdrRows)};
 

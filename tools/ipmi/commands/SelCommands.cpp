@@ -466,5 +466,6 @@ const TOOL_COMMAND SelRows[] = {
 const TOOL_COMMAND_GROUP ToolGroupSel = {"sel",
                                          EFI_TEXT("  get: <id> is an entry's record ID (0: the first, 0xffff: the last)\n"
                                                   "  time: \"MM/DD/YYYY HH:MM:SS\" (or MM/DD/YY), UTC, or now\n"
-                                                  "  a key ends a listing; with -b, Q or Esc does\n"),
+                                                  "  a key ends a listing; with -b, Q or Esc does\n"
+                                                  "  -S <file> (before the command): the sensors of a sdr dump file\n"),
                                          TOOL_ROWS(SelRows)};

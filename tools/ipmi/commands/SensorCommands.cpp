@@ -327,12 +327,13 @@ const TOOL_COMMAND SensorRows[] = {
      EFI_TEXT("sensor thresh <id> <thr> <value>"),
      EFI_TEXT("set thresholds (lower|upper: three)")},
 };
+
 }  // namespace
 
 const TOOL_COMMAND_GROUP ToolGroupSensor = {
     "sensor",
     EFI_TEXT("  -c (before the command): comma-separated, as ipmitool -c; a key ends a\n"
-             "  listing (-b: Q or Esc)\n"
+             "  listing (-b: Q or Esc); -S <file>: the records of a sdr dump file\n"
              "  get: <id> is a sensor's name (in quotes where it holds blanks)\n"
              "  thresh: <thr> is lnr, lcr, lnc, unc, ucr or unr; lower <lnr> <lcr> <lnc>\n"
              "  and upper <unc> <ucr> <unr> set three\n"),

@@ -83,7 +83,7 @@ EFI_STATUS ReadPiece(IPMI_TOOL *Tool, SDR_REPOSITORY *Sdr, BOOLEAN Quiet, UINT16
       Sdr->Reserved = FALSE;
       continue;
     }
-    if (ToolReadSizeHalved(&Sdr->Piece, Code)) continue;
+    if (ToolReadSizeHalved(Tool, &Sdr->Piece, Code)) continue;
     if (Code == IpmiCompletionNotPresent && Have == 0) return EFI_NOT_FOUND;
     Status = Check(Tool, Sdr, Quiet, What, &R, (UINT32)(2 + Need));
     if (EFI_ERROR(Status)) return Status;
@@ -199,7 +199,8 @@ EFI_STATUS Open(IPMI_TOOL *Tool, SDR_REPOSITORY **Out) {
     }
     ZeroMem(Sdr, sizeof(*Sdr));
     Sdr->Cap = 0x100;
-    Sdr->Piece = {SdrFirstPiece, SdrLeastPiece};
+    ToolReadSizeStart(Tool, &Sdr->Piece, EFI_TEXT("IpmiToolSdrPiece"), SdrFirstPiece,
+                      SdrLeastPiece);
     Tool->Sdrs = Sdr;
   }
   *Out = Tool->Sdrs;

@@ -779,15 +779,16 @@ TEST(SdrReads, TheHeaderComesWithTheFirstPieceAndTheRecordEndsAtItsLength) {
   }
 }
 
-// A BMC that refuses the piece (CAh) is asked for half of it; the size that
-// worked serves the rest of the command, whatever reads the repository and
-// the FRU devices.
-TEST(SdrReads, AHalvedPieceIsKept) {
+// A BMC that refuses the piece (CAh, C8h) is asked for half of it; the size
+// that worked serves the rest of the command, whatever reads the repository
+// and the FRU devices, and the later commands of the boot.
+TEST(SdrReads, AHalvedPieceIsKeptForTheBoot) {
   Rig rig;
   rig.sim.sdr_piece = 20;
   rig.sim.fru_piece = 20;
-  Result r = rig.Run("fru print");
-  EXPECT_EQ(r.out, Expected("fru print"));
+  EXPECT_EQ(rig.Run("fru print").out, Expected("fru print"));
+  EXPECT_EQ(rig.Run("sdr list all").out, Expected("sdr list all"));
+  EXPECT_EQ(rig.Run("fru print 0").out, Expected("fru print 0"));
   std::vector<Bytes> sdrs = rig.Sent(0x0A, 0x23), frus = rig.Sent(0x0A, 0x11);
   ASSERT_FALSE(sdrs.empty());
   ASSERT_FALSE(frus.empty());
@@ -795,6 +796,10 @@ TEST(SdrReads, AHalvedPieceIsKept) {
   EXPECT_EQ(frus[0][3], 32);
   for (size_t i = 1; i < sdrs.size(); i++) EXPECT_LE(sdrs[i][5], 16) << i;
   for (size_t i = 1; i < frus.size(); i++) EXPECT_LE(frus[i][3], 16) << i;
+  // A new boot starts again from 32.
+  Rig next;
+  next.Run("sdr list");
+  EXPECT_EQ(next.Sent(0x0A, 0x23).at(0)[5], 32);
 }
 
 // FRU data comes in whole pieces from the common header on, across the
