@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr UINT8 CmdGetFruInventoryAreaInfo = 0x10;
-constexpr UINT8 CmdReadFruData = 0x11;
 constexpr UINT8 BmcAddress = 0x20;
 
 // The first Read FRU Data piece: ipmi_sim takes up to 34 bytes and a SMIC
@@ -41,7 +39,7 @@ EFI_STATUS OpenFru(IPMI_TOOL *Tool, UINT8 Id, FRU_DEVICE *Fru) {
   ZeroMem(Fru, sizeof(*Fru));
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Get FRU Inventory Area Info"), IpmiNetFnStorage,
-                                  CmdGetFruInventoryAreaInfo, &Id, 1, &R, 3);
+                                  IpmiCmdGetFruInventoryAreaInfo, &Id, 1, &R, 3);
   if (EFI_ERROR(Status)) return Status;
   Fru->Id = Id;
   Fru->Size = ToolWord(R.Data);
@@ -75,7 +73,7 @@ EFI_STATUS ReadFru(IPMI_TOOL *Tool, FRU_DEVICE *Fru, UINT32 Offset, UINTN Count)
                               (UINT8)((Piece + Unit - 1) / Unit)};
     IPMI_RESPONSE R;
     EFI_STATUS Status =
-        ToolExchange(Tool, What, IpmiNetFnStorage, CmdReadFruData, Request, sizeof(Request), &R);
+        ToolExchange(Tool, What, IpmiNetFnStorage, IpmiCmdReadFruData, Request, sizeof(Request), &R);
     if (EFI_ERROR(Status)) return Status;
     if (ToolReadSizeHalved(Tool, &Tool->FruPiece, R.CompletionCode)) continue;
     Status = ToolCheckResponse(Tool, What, &R, 2);

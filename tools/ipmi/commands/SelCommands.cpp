@@ -8,13 +8,6 @@
 
 namespace {
 
-constexpr UINT8 CmdGetSelInfo = 0x40;
-constexpr UINT8 CmdReserveSel = 0x42;
-constexpr UINT8 CmdGetSelEntry = 0x43;
-constexpr UINT8 CmdClearSel = 0x47;
-constexpr UINT8 CmdGetSelTime = 0x48;
-constexpr UINT8 CmdSetSelTime = 0x49;
-
 constexpr UINTN SelInfoSize = 14;
 
 // IPMI v2.0 table 31-2, Get SEL Info byte 14, in ipmitool's order.
@@ -26,7 +19,7 @@ const SEL_OPERATION SelOperations[] = {
     {0x08, "Delete"}, {0x04, "Partial Add"}, {0x02, "Reserve"}, {0x01, "Get Alloc Info"}};
 
 EFI_STATUS GetSelInfo(IPMI_TOOL *Tool, IPMI_RESPONSE *R) {
-  return ToolRequest(Tool, EFI_TEXT("Get SEL Info"), IpmiNetFnStorage, CmdGetSelInfo, nullptr, 0, R,
+  return ToolRequest(Tool, EFI_TEXT("Get SEL Info"), IpmiNetFnStorage, IpmiCmdGetSelInfo, nullptr, 0, R,
                      SelInfoSize);
 }
 
@@ -91,7 +84,7 @@ EFI_STATUS SelWalkNext(IPMI_TOOL *Tool, SEL_WALK *Walk, UINT8 Record[SelRecordSi
   const UINT8 Request[6] = {0x00, 0x00, (UINT8)Id, (UINT8)(Id >> 8), 0x00, 0xFF};
   const CHAR16 *What = EFI_TEXT("Get SEL Entry");
   IPMI_RESPONSE R;
-  Status = ToolExchange(Tool, What, IpmiNetFnStorage, CmdGetSelEntry, Request, sizeof(Request), &R);
+  Status = ToolExchange(Tool, What, IpmiNetFnStorage, IpmiCmdGetSelEntry, Request, sizeof(Request), &R);
   if (EFI_ERROR(Status)) return Status;
   // The log emptied since the caller learnt it held entries.
   if (R.CompletionCode == IpmiCompletionNotPresent && Walk->Entries == 0) return EFI_NOT_FOUND;
@@ -297,7 +290,7 @@ EFI_STATUS FirmwareNow(IPMI_TOOL *Tool, UINT32 *Seconds) {
 EFI_STATUS PrintSelTime(IPMI_TOOL *Tool) {
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("sel time: Get SEL Time"), IpmiNetFnStorage,
-                                  CmdGetSelTime, nullptr, 0, &R, 4);
+                                  IpmiCmdGetSelTime, nullptr, 0, &R, 4);
   if (EFI_ERROR(Status)) return Status;
   SelPrintTime(Tool, ToolDword(R.Data));
   ToolPrint(Tool, EFI_TEXT("\n"));
@@ -327,7 +320,7 @@ EFI_STATUS SelTime(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
                             (UINT8)(Seconds >> 24)};
   IPMI_RESPONSE R;
   EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("sel time set: Set SEL Time"), IpmiNetFnStorage,
-                                  CmdSetSelTime, Request, sizeof(Request), &R, 0);
+                                  IpmiCmdSetSelTime, Request, sizeof(Request), &R, 0);
   if (EFI_ERROR(Status)) return Status;
   return PrintSelTime(Tool);
 }
@@ -378,7 +371,7 @@ EFI_STATUS SelGet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     // Reservation ID 0 is allowed when reading whole records.
     const UINT8 Request[6] = {0x00, 0x00, (UINT8)Id, (UINT8)(Id >> 8), 0x00, 0xFF};
     IPMI_RESPONSE R;
-    EFI_STATUS Status = ToolRequest(Tool, What, IpmiNetFnStorage, CmdGetSelEntry, Request,
+    EFI_STATUS Status = ToolRequest(Tool, What, IpmiNetFnStorage, IpmiCmdGetSelEntry, Request,
                                     sizeof(Request), &R, 2 + SelRecordSize);
     SDR_RECORD Sensor;
     UINT8 Record[SdrMaxRecordSize];
@@ -409,12 +402,12 @@ EFI_STATUS SelElist(IPMI_TOOL *Tool, UINTN, CHAR16 **) { return ListSel(Tool, TR
 
 EFI_STATUS SelClear(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_RESPONSE R;
-  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Reserve SEL"), IpmiNetFnStorage, CmdReserveSel,
+  EFI_STATUS Status = ToolRequest(Tool, EFI_TEXT("Reserve SEL"), IpmiNetFnStorage, IpmiCmdReserveSel,
                                   nullptr, 0, &R, 2);
   if (EFI_ERROR(Status)) return Status;
   // "CLR" and AAh: initiate erase (IPMI v2.0 section 31.9).
   const UINT8 Request[6] = {R.Data[0], R.Data[1], 'C', 'L', 'R', 0xAA};
-  Status = ToolRequest(Tool, EFI_TEXT("Clear SEL"), IpmiNetFnStorage, CmdClearSel, Request,
+  Status = ToolRequest(Tool, EFI_TEXT("Clear SEL"), IpmiNetFnStorage, IpmiCmdClearSel, Request,
                        sizeof(Request), &R, 0);
   if (EFI_ERROR(Status)) return Status;
   ToolPrint(Tool, EFI_TEXT("Clearing SEL.  Please allow a few seconds to erase.\n"));

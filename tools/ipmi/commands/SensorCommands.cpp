@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr UINT8 CmdGetSensorThresholds = 0x27;
-
 // ---- sensor list ----
 
 constexpr UINTN SensorColumnSize = 48;
@@ -47,7 +45,7 @@ EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, const VOID *) {
     if (S->Type == SdrTypeFull) {
       IPMI_RESPONSE R;
       SDR_WHAT What = SdrWhat("Get Sensor Thresholds", S->Number);
-      Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, CmdGetSensorThresholds, &S->Number,
+      Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, IpmiCmdGetSensorThresholds, &S->Number,
                             1, &R);
       // A completion code: no thresholds, as with ipmitool.
       if (!EFI_ERROR(Status) && R.CompletionCode == 0) {
@@ -93,8 +91,6 @@ EFI_STATUS PrintSensorLine(IPMI_TOOL *Tool, const SDR_RECORD *S, const VOID *) {
 }
 
 // ---- sensor thresh ----
-
-constexpr UINT8 CmdSetSensorThresholds = 0x26;
 
 // The six thresholds: the bit of each in the masks of Get/Set Sensor
 // Thresholds (and its byte after the mask), by value from lowest to highest.
@@ -221,7 +217,7 @@ EFI_STATUS SensorThresh(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   }
   IPMI_RESPONSE R;
   Status = ToolRequest(Tool, EFI_TEXT("Get Sensor Thresholds"), IpmiNetFnSensor,
-                       CmdGetSensorThresholds, &S.Number, 1, &R, 7);
+                       IpmiCmdGetSensorThresholds, &S.Number, 1, &R, 7);
   if (EFI_ERROR(Status)) return Status;
 
   UINT8 Raws[3] = {};
@@ -273,7 +269,7 @@ EFI_STATUS SensorThresh(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     Request[2 + Which[Index]->Bit] = Raws[Index];
     IPMI_RESPONSE Set;
     Status = ToolRequest(Tool, EFI_TEXT("Set Sensor Thresholds"), IpmiNetFnSensor,
-                         CmdSetSensorThresholds, Request, sizeof(Request), &Set, 0);
+                         IpmiCmdSetSensorThresholds, Request, sizeof(Request), &Set, 0);
     if (EFI_ERROR(Status)) return Status;
   }
   return EFI_SUCCESS;

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr UINT8 CmdGetSensorThresholds = 0x27;
-constexpr UINT8 CmdGetSensorEventEnable = 0x29;
-
 // Names end at column 23, the colon after them.
 constexpr UINTN Width = 23;
 
@@ -102,7 +99,7 @@ EFI_STATUS PrintEnables(IPMI_TOOL *Tool, const SDR_RECORD *S) {
   IPMI_RESPONSE R;
   BOOLEAN Answered;
   EFI_STATUS Status =
-      AskSensor(Tool, "Get Sensor Event Enable", CmdGetSensorEventEnable, S, 1, &R, &Answered);
+      AskSensor(Tool, "Get Sensor Event Enable", IpmiCmdGetSensorEventEnable, S, 1, &R, &Answered);
   if (EFI_ERROR(Status) || !Answered) return Status;
   // The masks' bytes are optional: those left out enable nothing.
   UINT8 Bytes[4] = {};
@@ -133,7 +130,7 @@ EFI_STATUS PrintThresholds(IPMI_TOOL *Tool, const SDR_RECORD *S) {
   IPMI_RESPONSE R;
   BOOLEAN Answered;
   EFI_STATUS Status =
-      AskSensor(Tool, "Get Sensor Thresholds", CmdGetSensorThresholds, S, 7, &R, &Answered);
+      AskSensor(Tool, "Get Sensor Thresholds", IpmiCmdGetSensorThresholds, S, 7, &R, &Answered);
   if (EFI_ERROR(Status) || !Answered) return Status;
   for (const THRESHOLD_LINE &Line : ThresholdLines) {
     char Text[48];

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/EfiBase.h"
+#include "tools/ipmi/tables/IpmiCommands.h"
 
 struct IPMI_TOOL;
 
@@ -19,7 +20,8 @@ struct TOOL_READ_SIZE {
 // (C8h) and cannot return the number of requested bytes (CAh): the piece was
 // too large.
 inline BOOLEAN ToolReadSizeRefusal(UINT8 CompletionCode) {
-  return CompletionCode == 0xC7 || CompletionCode == 0xC8 || CompletionCode == 0xCA;
+  return CompletionCode == IpmiCompletionRequestLength ||
+         CompletionCode == IpmiCompletionFieldLength || CompletionCode == IpmiCompletionCannotReturn;
 }
 
 // Size starts from what an earlier command of this boot kept in Variable,

@@ -24,9 +24,6 @@ struct SDR_REPOSITORY {
 
 namespace {
 
-constexpr UINT8 CmdReserveSdrRepository = 0x22;
-constexpr UINT8 CmdGetSdr = 0x23;
-constexpr UINT8 CompletionReservationCanceled = 0xC5;
 constexpr UINTN SdrRetries = 4;
 constexpr UINTN FirstRoom = 2048;
 
@@ -45,7 +42,7 @@ EFI_STATUS Reserve(IPMI_TOOL *Tool, SDR_REPOSITORY *Sdr, BOOLEAN Quiet) {
   IPMI_RESPONSE R;
   const CHAR16 *What = EFI_TEXT("Reserve SDR Repository");
   EFI_STATUS Status =
-      ToolExchange(Tool, What, IpmiNetFnStorage, CmdReserveSdrRepository, nullptr, 0, &R);
+      ToolExchange(Tool, What, IpmiNetFnStorage, IpmiCmdReserveSdrRepository, nullptr, 0, &R);
   if (!EFI_ERROR(Status)) Status = Check(Tool, Sdr, Quiet, What, &R, 2);
   if (EFI_ERROR(Status)) return Status;
   Sdr->Reservation = ToolWord(R.Data);
@@ -75,11 +72,11 @@ EFI_STATUS ReadPiece(IPMI_TOOL *Tool, SDR_REPOSITORY *Sdr, BOOLEAN Quiet, UINT16
                               (UINT8)(Id >> 8),        (UINT8)Have,                    (UINT8)Want};
     IPMI_RESPONSE R;
     EFI_STATUS Status =
-        ToolExchange(Tool, What, IpmiNetFnStorage, CmdGetSdr, Request, sizeof(Request), &R);
+        ToolExchange(Tool, What, IpmiNetFnStorage, IpmiCmdGetSdr, Request, sizeof(Request), &R);
     if (EFI_ERROR(Status)) return Status;
     UINT8 Code = R.CompletionCode;
     // Another requester reserved the repository in between: take it again.
-    if (Code == CompletionReservationCanceled && Reservations++ < SdrRetries) {
+    if (Code == IpmiCompletionReservationCanceled && Reservations++ < SdrRetries) {
       Sdr->Reserved = FALSE;
       continue;
     }

@@ -3,12 +3,6 @@
 
 #include "tools/ipmi/tables/IpmiTables.h"
 
-namespace {
-
-constexpr UINT8 CmdGetSensorReading = 0x2D;
-
-}  // namespace
-
 SDR_WHAT SdrWhat(const char *Request, UINT8 Number) {
   SDR_WHAT What;
   UnicodeSPrint(What.Text, sizeof(What.Text), EFI_TEXT("%a (sensor %sh)"), Request,
@@ -21,7 +15,7 @@ EFI_STATUS SdrGetReading(IPMI_TOOL *Tool, const SDR_RECORD *S, SDR_READING *Read
   Reading->State = SdrReadingNone;
   IPMI_RESPONSE R;
   SDR_WHAT What = SdrWhat("Get Sensor Reading", S->Number);
-  EFI_STATUS Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, CmdGetSensorReading,
+  EFI_STATUS Status = ToolExchange(Tool, What.Text, IpmiNetFnSensor, IpmiCmdGetSensorReading,
                                    &S->Number, 1, &R);
   if (EFI_ERROR(Status)) return Status;
   if (R.CompletionCode != 0) return EFI_SUCCESS;

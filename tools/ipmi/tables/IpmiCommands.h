@@ -94,6 +94,7 @@ constexpr UINT8 IpmiCompletionSetInProgress = 0x81;
 constexpr UINT8 IpmiCompletionNodeBusy = 0xC0;
 constexpr UINT8 IpmiCompletionInvalidCommand = 0xC1;
 constexpr UINT8 IpmiCompletionTimeout = 0xC3;
+constexpr UINT8 IpmiCompletionReservationCanceled = 0xC5;
 constexpr UINT8 IpmiCompletionRequestLength = 0xC7;
 constexpr UINT8 IpmiCompletionFieldLength = 0xC8;
 constexpr UINT8 IpmiCompletionCannotReturn = 0xCA;
