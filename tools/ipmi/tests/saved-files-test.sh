@@ -5,7 +5,9 @@
 # (mtools; QEMU's fat:rw: folders lose replaced files), found by a marker
 # file; afterwards the host takes the files out of the image and checks:
 #   sdr dump       byte for byte ipmitool's `sdr dump` of the same BMC, and
-#                  `ipmitool -S FILE sdr list|elist` as without -S
+#                  `ipmitool -S FILE sdr list|elist` as without -S; the other
+#                  way round `ipmi -S FILE sdr elist` and `sel elist` of
+#                  ipmitool's dump print what ipmitool prints from the BMC
 #   fru read       byte for byte ipmitool's `fru read`, in a folder made in
 #                  the guest; `ipmitool ekanalyzer frushow` reads it
 #   sel save       byte for byte ipmitool's `sel save`
@@ -98,6 +100,11 @@ keywords=$( (dmidecode -s 2>&1 || true) | sed -n "s/^  \([a-z-]*\)$/\1/p")
   echo 'echo === from-dump'
   echo "ipmi smbios --from-dump %out%\\SMBIOS.BIN"
   echo 'echo rc %lasterror%'
+  for listing in sdr-elist sel-elist; do
+    echo "echo === sdr-file-$listing"
+    echo "ipmi -S %out%\\LANSDR.BIN ${listing/-/ }"
+    echo 'echo rc %lasterror%'
+  done
   echo 'echo === end'
   echo 'reset -s'
 } | sed 's/$/\r/' >"$work/volume/startup.nsh"
@@ -114,6 +121,8 @@ $lan fru read 0 fru.saved >fru.out 2>&1
 $lan sel save sel.saved >sel.out 2>&1
 $lan sdr list >sdr-list 2>&1
 $lan sdr elist >sdr-elist 2>&1
+$lan sel elist >sel-elist 2>&1
+mcopy -o -i $(printf %q "$image") sdr.saved ::LANSDR.BIN
 EOF
 cat >"$work/after.sh" <<EOF
 cd $(printf %q "$work/guest")
@@ -183,6 +192,18 @@ for listing in sdr-list sdr-elist; do
     problems+=("ipmitool -S (the guest's sdr dump) ${listing/-/ } failed: $(cat "$work/guest/$listing" 2>/dev/null)")
   elif ! diff -q "$work/lan/$listing" "$work/guest/$listing" >/dev/null; then
     problems+=("ipmitool -S (the guest's sdr dump) ${listing/-/ } differs from ipmitool's own (< without -S, > with):"$'\n'"$(diff "$work/lan/$listing" "$work/guest/$listing" || true)")
+  fi
+done
+
+# ipmitool's records read by the guest instead of the BMC's.
+for listing in sdr-elist sel-elist; do
+  got_rc=$(guest_rc "sdr-file-$listing")
+  ours=$(section "sdr-file-$listing")
+  theirs=$(sed 's/[[:space:]]*$//' "$work/lan/$listing")
+  if [[ $got_rc != 0x0 ]]; then
+    problems+=("ipmi -S (ipmitool's sdr dump) ${listing/-/ }: rc ${got_rc:-missing}, want 0x0:"$'\n'"$ours")
+  elif [[ $ours != "$theirs" ]]; then
+    problems+=("ipmi -S (ipmitool's sdr dump) ${listing/-/ } prints otherwise than ipmitool from the BMC (< ipmitool, > ipmi.efi):"$'\n'"$(diff <(echo "$theirs") <(echo "$ours") || true)")
   fi
 done
 
