@@ -1,6 +1,7 @@
 #include "driver/InterfaceFromSmbios.h"
 
 #include "driver/IpmiProtocol.h"
+#include "driver/SsifSmbus.h"
 #include "smbios/Smbios.h"
 
 TYPE38_LOOKUP InterfaceFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable,
@@ -28,10 +29,12 @@ TYPE38_LOOKUP InterfaceFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *Syst
   UINT16 Port = 0;
   Lookup.Verdict = Type38Rule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
                                Ipmi->BaseAddressModifier, &Port);
-  if (Lookup.Verdict == Type38Kcs || Lookup.Verdict == Type38Bt) {
+  if (Lookup.Verdict == Type38Kcs || Lookup.Verdict == Type38Bt || Lookup.Verdict == Type38Ssif) {
     // BT is known only from SMBIOS: its ports cannot be told from KCS ones
-    // by reading them.
-    Found->Location = {Ipmi->InterfaceType, IpmiSpaceIo, 1, Port};
+    // by reading them. SSIF's Port is its SMBus address.
+    Found->Location = Lookup.Verdict == Type38Ssif
+                          ? IPMI_INTERFACE_LOCATION{IpmiInterfaceSsif, IpmiSpaceSmbus, 0, Port}
+                          : IPMI_INTERFACE_LOCATION{Ipmi->InterfaceType, IpmiSpaceIo, 1, Port};
     SystemInterfaceSetOrigin(Found, "from SMBIOS type 38");
   }
   SmbiosFreeRecord(Record);
@@ -45,6 +48,14 @@ VOID InterfaceWarning(const TYPE38_LOOKUP *Lookup) {
   switch (Lookup->Verdict) {
     case Type38Kcs:
     case Type38Bt:
+      return;
+    case Type38Ssif:
+      // Requests fail with EFI_NOT_READY until the SMBus protocol comes.
+      if (SsifSmbusAwaited()) {
+        Print(EFI_TEXT("Warning: SSIF BMC at SMBus address 0x%x waits for an SMBus host "
+                       "controller protocol (load SmbusHc.efi)\n"),
+              (UINT32)SystemInterfaceInUse()->Location.Address);
+      }
       return;
     case Type38NotServed:
       if (Lookup->InterfaceType == type38::InterfaceSmic) {

@@ -6,12 +6,14 @@
 
 #include "base/EfiBase.h"
 #include "driver/SystemInterface.h"
+#include "ipmi/Ssif.h"
 
 namespace type38 {
 // Interface Type (offset 04h), by value.
 constexpr UINT8 InterfaceKcs = 0x01;
 constexpr UINT8 InterfaceSmic = 0x02;
 constexpr UINT8 InterfaceBt = 0x03;
+constexpr UINT8 InterfaceSsif = 0x04;
 constexpr const char *InterfaceNames[] = {"unknown", "KCS", "SMIC", "BT", "SSIF"};
 constexpr const char *InterfaceName(UINT8 Type) {
   return Type < sizeof(InterfaceNames) / sizeof(InterfaceNames[0]) ? InterfaceNames[Type]
@@ -35,6 +37,7 @@ enum TYPE38_VERDICT {
   Type38NotIoPort,     // the address does not fit the 16-bit I/O space
   Type38Spacing,       // registers not on successive bytes
   Type38Bt,            // a BT interface at an I/O port with byte spacing
+  Type38Ssif,          // an SSIF interface at an SMBus address
 };
 
 // Applies the rule to a type 38 structure's fields; Length is the formatted
@@ -46,6 +49,11 @@ constexpr TYPE38_VERDICT Type38Rule(UINT8 InterfaceType, UINT64 BaseAddress, UIN
                                        UINT8 Modifier, UINT16 *Port) {
   UINT64 Address = BaseAddress & type38::PortMask;
   *Port = (UINT16)Address;
+  // SSIF: the Base Address is the BMC's SMBus address; *Port the 7-bit one.
+  if (InterfaceType == type38::InterfaceSsif) {
+    *Port = ssif::SlaveAddressFromRecord(BaseAddress);
+    return *Port != 0 ? Type38Ssif : Type38NotServed;
+  }
   if (InterfaceType != type38::InterfaceKcs && InterfaceType != type38::InterfaceBt) {
     return Type38NotServed;
   }
@@ -70,6 +78,8 @@ static_assert(Check(InterfaceKcs, 0xCA3, 18, 0x40, Type38Spacing) == 0xCA2, "32-
 static_assert(Check(InterfaceBt, 0xE5, 18, 0, Type38Bt) == 0xE4, "BT at an I/O port");
 static_assert(Check(InterfaceBt, 0xFED40000, 18, 0, Type38NotIoPort) == 0, "BT in memory");
 static_assert(Check(InterfaceSmic, 0xCA9, 18, 0, Type38NotServed) == 0xCA8, "SMIC: fixed ports");
+static_assert(Check(InterfaceSsif, 0x84, 18, 0, Type38Ssif) == 0x42, "QEMU's smbus-ipmi");
+static_assert(Check(InterfaceSsif, 0x10084, 18, 0, Type38NotServed) == 0, "no SMBus address");
 }  // namespace type38
 
 // What start-up's lookup found: the verdict of the rule for the first type 38

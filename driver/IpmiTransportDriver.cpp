@@ -2,6 +2,7 @@
 #include "driver/IpmiProtocol.h"
 #include "driver/InterfaceFromSmbios.h"
 #include "driver/Runtime.h"
+#include "driver/SsifSmbus.h"
 #include "hw/RegisterIo.h"
 #include "ipmi/Kcs.h"
 
@@ -28,6 +29,7 @@ static EFI_STATUS EFIAPI IpmiTransportUnload(EFI_HANDLE ImageHandle) {
     Print(EFI_TEXT("Error %lx unloading interface\n"), Status);
     return Status;
   }
+  SsifSmbusRelease();
   RuntimeTeardown();
   return EFI_SUCCESS;
 }
@@ -70,10 +72,13 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
   IPMI_INTERFACE_DISCOVERY Found = SystemInterfaceFixedDefault();
   TYPE38_LOOKUP Type38 = InterfaceFromSmbios(ImageHandle, SystemTable, &Found);
   SystemInterfaceUse(&Found);
+  // Waiting for it fails only for want of an event: SSIF then stays unready.
+  if (SystemInterfaceType == IpmiInterfaceSsif) SsifSmbusFind(ImageHandle);
 
   Status = BS->InstallProtocolInterface(&ImageHandle, &gIpmiTransportProtocolGuid,
                                         EFI_NATIVE_INTERFACE, &IpmiTransportInstance);
   if (EFI_ERROR(Status)) {
+    SsifSmbusRelease();
     RuntimeTeardown();
     return Status;
   }

@@ -4,6 +4,8 @@
 #include "ipmi/Bt.h"
 #include "ipmi/Kcs.h"
 #include "ipmi/Smic.h"
+#include "ipmi/Ssif.h"
+#include "driver/SsifSmbus.h"
 
 UINT32 SystemInterfaceType IMAGE_STATE = IpmiInterfaceUnknown;
 static IPMI_INTERFACE_DISCOVERY InUse IMAGE_STATE = {};
@@ -24,8 +26,9 @@ const SYSTEM_INTERFACE SystemInterfaces[] = {
     {&KcsTransport, FALSE},
     {&SmicTransport, TRUE},
     {&BtTransport, FALSE},
+    {&SsifTransport, FALSE},
 };
-static_assert(sizeof(SystemInterfaces) / sizeof(SystemInterfaces[0]) == IpmiInterfaceBt + 1,
+static_assert(sizeof(SystemInterfaces) / sizeof(SystemInterfaces[0]) == IpmiInterfaceSsif + 1,
               "one row per interface type served");
 
 constexpr IPMI_INTERFACE_LOCATION KcsDefault = {IpmiInterfaceKcs, IpmiSpaceIo, 1, kcs::DefaultBase};
@@ -65,7 +68,8 @@ static VOID TargetOf(const IPMI_INTERFACE_LOCATION &Location, BOOLEAN InInstance
                      IPMI_TRANSFER_TARGET *Target) {
   Target->Location = Location;
   if (InInstance) Target->Location.Address = IpmiTransportInstance.KcsBaseAddress;
-  Target->Bus = nullptr;
+  // SSIF's bus: NULL until the SMBus protocol is there.
+  Target->Bus = Location.InterfaceType == IpmiInterfaceSsif ? SsifSmbus : nullptr;
 }
 
 // A register that nothing decodes floats at 0xFF: KCS is at the fixed
@@ -85,13 +89,13 @@ static VOID ProbeFixedDefault() {
 
 const IPMI_TRANSPORT *SystemInterfaceForTransfer(IPMI_TRANSFER_TARGET *Target) {
   if (SystemInterfaceType == IpmiInterfaceUnknown) ProbeFixedDefault();
-  if (SystemInterfaceType > IpmiInterfaceBt) return nullptr;
+  if (SystemInterfaceType > IpmiInterfaceSsif) return nullptr;
   TargetOf(InUse.Location, BaseInInstance, Target);
   return SystemInterfaces[SystemInterfaceType].Transport;
 }
 
 SYSTEM_INTERFACE_SIGNAL_WAIT SystemInterfaceForSignal(IPMI_TRANSFER_TARGET *Target) {
-  UINT32 Type = SystemInterfaceType <= IpmiInterfaceBt ? SystemInterfaceType : 0;
+  UINT32 Type = SystemInterfaceType <= IpmiInterfaceSsif ? SystemInterfaceType : 0;
   const SYSTEM_INTERFACE &Row = SystemInterfaces[Type];
   if (Row.SignalsOnKcs) {
     TargetOf(KcsDefault, TRUE, Target);

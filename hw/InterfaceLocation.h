@@ -25,7 +25,8 @@ typedef struct {
   UINT8 InterfaceType;  // IpmiInterface*
   UINT8 AddressSpace;   // IpmiSpace*
   UINT8 Spacing;        // bytes from one register to the next: 1, 4 or 16; 0 for SMBus
-  UINT64 Address;       // first register (memory, I/O), or the SMBus slave address
+  UINT64 Address;       // first register (memory, I/O), or the 7-bit SMBus slave address
+                        // (ssif::SlaveAddressFromRecord reads a record's)
 } IPMI_INTERFACE_LOCATION;
 
 // Registers a system interface has: KCS data and status/command; SMIC data,

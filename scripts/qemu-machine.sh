@@ -9,8 +9,10 @@
 #                             ipmi_sim behind QEMU's external BMC link; the
 #                             project's BMC with bad data there instead
 #                             (tools/ipmi/tests/fake-bmc); no IPMI device
-#   --interface kcs|bt        the BMC's system interface: isa-ipmi-kcs (default)
-#                             or isa-ipmi-bt (BT at 0xe4 unless --port says)
+#   --interface kcs|bt|ssif   the BMC's system interface: isa-ipmi-kcs (default),
+#                             isa-ipmi-bt (BT at 0xe4 unless --port says) or
+#                             smbus-ipmi on the ICH9's SMBus at address 0x42
+#                             (the guest needs SmbusHc.efi)
 #   --port PORT               base I/O port of that interface (default 0xca2 for
 #                             KCS)
 #   --smbios ARG              passed as -smbios ARG (repeatable)
@@ -108,7 +110,7 @@ if [[ -n $usb && ! -f $usb ]]; then
   exit 2
 fi
 case $bmc in qemu | openipmi | fake | none) ;; *) usage ;; esac
-case $interface in kcs | bt) ;; *) usage ;; esac
+case $interface in kcs | bt | ssif) ;; *) usage ;; esac
 if [[ -n $port && ! $port =~ ^(0[xX][0-9a-fA-F]{1,4}|[0-9]{1,5})$ ]]; then
   echo "qemu-machine: --port takes an I/O port such as 0xca8, not '$port'" >&2
   exit 2
@@ -172,7 +174,11 @@ lan_side() {
     bash -c "$1"
 }
 
-kcs=(-device "isa-ipmi-$interface,bmc=bmc0${port:+,ioport=$port}")
+if [[ $interface == ssif ]]; then
+  kcs=(-device smbus-ipmi,bmc=bmc0,address=0x42)
+else
+  kcs=(-device "isa-ipmi-$interface,bmc=bmc0${port:+,ioport=$port}")
+fi
 case $bmc in
   # A fixed GUID: without one the BMC answers no Get Device GUID.
   qemu) ipmi=(-device ipmi-bmc-sim,id=bmc0,guid=5ca1ab1e-0000-4000-8000-00000000ca2e "${kcs[@]}") ;;

@@ -20,7 +20,7 @@ const char *CallName(Call c) {
       "SetWatchdogTimer", "Exit", "OpenProtocol", "CloseProtocol", "LocateProtocol", "Other",
       "GetTime", "GetVariable", "OutputString", "RegisterProtocolNotify",
       "PciIoRead", "PciIoWrite", "CpuIoRead", "CpuIoWrite", "RaiseTPL", "RestoreTPL",
-      "Stall", "PciConfigRead", "SetVariable"};
+      "Stall", "PciConfigRead", "SetVariable", "PciConfigWrite"};
   return names[static_cast<size_t>(c)];
 }
 

@@ -27,7 +27,7 @@ enum class Call : uint8_t {
   SetWatchdogTimer, Exit, OpenProtocol, CloseProtocol, LocateProtocol, Other,
   GetTime, GetVariable, OutputString, RegisterProtocolNotify,
   PciIoRead, PciIoWrite, CpuIoRead, CpuIoWrite, RaiseTPL, RestoreTPL,
-  Stall, PciConfigRead, SetVariable,
+  Stall, PciConfigRead, SetVariable, PciConfigWrite,
 };
 // The four port I/O services.
 bool IsPortAccess(Call c);
@@ -36,7 +36,7 @@ const char *CallName(Call c);
 struct CallRecord {
   Call call;
   uint64_t arg;       // port for I/O, size for AllocatePool, trigger for SetTimer,
-                      // root bridge address for PciConfigRead,
+                      // root bridge address for PciConfigRead/Write,
                       // microseconds for Stall, else 0
   EFI_STATUS status;  // what the model returned
 };

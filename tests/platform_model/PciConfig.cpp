@@ -36,6 +36,23 @@ struct PciServices {
     fw.Record(Call::PciConfigRead, address, s);
     return s;
   }
+  static EFI_STATUS EFIAPI Write(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *,
+                                 EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH width, UINT64 address,
+                                 UINTN count, VOID *buffer) {
+    auto &pci = PciConfig::Get();
+    size_t size = width == EfiPciIoWidthUint8 ? 1 : width == EfiPciIoWidthUint16 ? 2 : 4;
+    uint32_t reg = static_cast<uint32_t>(address & 0xFF);
+    EFI_STATUS s = width > EfiPciIoWidthUint32 || count != 1 || buffer == nullptr ||
+                           reg % size != 0 || (address >> 32) != 0
+                       ? EFI_INVALID_PARAMETER
+                       : EFI_SUCCESS;
+    PciConfig::Space *space = pci.Find(static_cast<uint8_t>(address >> 24),
+                                       static_cast<uint8_t>(address >> 16),
+                                       static_cast<uint8_t>(address >> 8));
+    if (s == EFI_SUCCESS && space != nullptr) std::memcpy(space->data() + reg, buffer, size);
+    Firmware::Get().Record(Call::PciConfigWrite, address, s);
+    return s;
+  }
 };
 
 PciConfig &PciConfig::Get() {
@@ -47,6 +64,16 @@ void PciConfig::Reset() {
   functions_.clear();
   reads_ = 0;
   PortBus::Get().RootBridge()->Pci.Read = PciServices::Read;
+  PortBus::Get().RootBridge()->Pci.Write = PciServices::Write;
+}
+
+PciConfig::Space *PciConfig::Find(uint8_t bus, uint8_t dev, uint8_t fn) {
+  auto it = functions_.find(std::make_tuple(bus, dev, fn));
+  return it == functions_.end() ? nullptr : &it->second;
+}
+
+void PciConfig::Remove(uint8_t bus, uint8_t dev, uint8_t fn) {
+  functions_.erase(std::make_tuple(bus, dev, fn));
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // Host stand-in for PCI configuration space behind the root bridge's
-// Pci.Read: functions placed at bus/device/function addresses, everything
+// Pci.Read and Pci.Write: functions placed at bus/device/function addresses, everything
 // else reading all ones, as an empty slot does.
 #pragma once
 
@@ -16,7 +16,7 @@ class PciConfig {
  public:
   using Space = std::array<uint8_t, 256>;
   static PciConfig &Get();
-  // No functions; points the root bridge's Pci.Read at this model (after
+  // No functions; points the root bridge's Pci.Read and Pci.Write at this model (after
   // PortBus::Reset, which leaves it unsupported).
   void Reset();
 
@@ -36,6 +36,12 @@ class PciConfig {
   // Places f at bus:dev.fn. Returns its space for tests to change further.
   Space &Add(uint8_t bus, uint8_t dev, uint8_t fn, const Function &f);
 
+  // The space of the function at bus:dev.fn, or null where there is none.
+  Space *Find(uint8_t bus, uint8_t dev, uint8_t fn);
+  void Remove(uint8_t bus, uint8_t dev, uint8_t fn);
+
+  // Each Pci.Write is recorded as Call::PciConfigWrite and stores its bytes
+  // (every bit writable; a write to an empty slot goes nowhere).
   // Each Pci.Read is recorded as Call::PciConfigRead; with a fault injected
   // for it, the read returns that status and leaves the buffer alone.
   size_t Reads() const { return reads_; }

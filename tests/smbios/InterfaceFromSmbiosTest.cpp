@@ -88,8 +88,10 @@ const StartupCase kStartupCases[] = {
      "Warning: SMBIOS BT registers are on 32-bit boundaries, not successive bytes - using fixed "
      "value of 0xCA2",
      0x03, 0x40},
-    {"SsifInterface", Published::WithIpmi, 0x21, 18, 0xCA2,
-     "Warning: SMBIOS IPMI entry is for interface type SSIF, not KCS or BT - using fixed value of 0xCA2",
+    // SSIF: no port to name; the platform model has no SMBus protocol.
+    {"SsifInterface", Published::WithIpmi, 0x84, 18, 0,
+     "Warning: SSIF BMC at SMBus address 0x42 waits for an SMBus host controller protocol (load "
+     "SmbusHc.efi)",
      0x04},
     {"UnknownInterface", Published::WithIpmi, 0xCA3, 18, 0xCA2,
      "Warning: SMBIOS IPMI entry is for interface type unknown, not KCS or BT - using fixed value of 0xCA2",

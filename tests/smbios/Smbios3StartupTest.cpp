@@ -73,9 +73,9 @@ TEST(Smbios3Startup, TypeThirtyEightOfA3xOnlyTable) {
       {"KCS at 0xCA8", Table({Ipmi(0x01, 0xCA9), kEnd}), 0xCA8, ""},
       {"the first type 38 counts", Table({Ipmi(0x01, 0xCA9), Ipmi(0x01, 0xCA5), kEnd}), 0xCA8, ""},
       {"same rule, same warning",
-       Table({Ipmi(0x04, 0x21), kEnd}), 0xCA2,
-       "Warning: SMBIOS IPMI entry is for interface type SSIF, not KCS or BT - using fixed value "
-       "of 0xCA2\r\n"},
+       Table({Ipmi(0x02, 0xCA9), kEnd}), 0xCA2,
+       "Warning: SMBIOS IPMI entry is for interface type SMIC, not KCS (SMIC is served only at "
+       "0xCA9-0xCAB) - using fixed value of 0xCA2\r\n"},
       {"BT taken as from a 2.x table", Table({Ipmi(0x03, 0xE5), kEnd}), 0xE4, ""},
       {"no type 38", Table({kEnd}), 0xCA2, kNoEntry},
       // Behind the End-of-Table structure lies no structure, whatever the

@@ -39,7 +39,7 @@ build() {
     exit 1
   fi
 }
-files=(efi/IpmiTransport.efi efi/ipmi.efi ipmi-usb.img)
+files=(efi/IpmiTransport.efi efi/SmbusHc.efi efi/ipmi.efi ipmi-usb.img)
 
 # The FAT partition of a stick image, as mtools names it.
 partition() {
@@ -86,10 +86,10 @@ else
   build "$work/signed" -DIPMI_SIGNING_KEY="$work/test.key" -DIPMI_SIGNING_CERT="$cert"
   fs=$(partition "$work/signed/ipmi-usb.img")
   listed=$(mdir -b -i "$fs" :: | sed 's|^::/||' | LC_ALL=C sort | tr '\n' ' ')
-  [[ $listed == "IpmiTransport.efi README.TXT ipmi.efi startup.nsh " ]] ||
+  [[ $listed == "IpmiTransport.efi README.TXT SmbusHc.efi ipmi.efi startup.nsh " ]] ||
     problems+=("the stick holds: $listed")
   mkdir "$work/stick"
-  for name in IpmiTransport.efi ipmi.efi; do
+  for name in IpmiTransport.efi SmbusHc.efi ipmi.efi; do
     mcopy -i "$fs" "::$name" "$work/stick/$name"
     sbverify --cert "$cert" "$work/signed/efi/signed/$name" >/dev/null 2>&1 ||
       problems+=("efi/signed/$name does not verify against the certificate")

@@ -717,11 +717,13 @@ VOID PrintDriverPort(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT8 Modifier = (UINT8)SmbiosRead(View, 0x10, 1);
   UINT16 Port = 0;
   TYPE38_VERDICT Verdict = Type38Rule(Interface, Base, View->Length, Modifier, &Port);
-  // A BT record the driver takes makes it speak BT there instead of KCS.
-  SmbiosLabel(View, Verdict == Type38Bt ? "BT Base Port" : Field->Label);
+  // A BT record the driver takes makes it speak BT there instead of KCS; an
+  // SSIF one, SSIF at the 7-bit SMBus address it gives.
+  BOOLEAN Ssif = Verdict == Type38Ssif;
+  SmbiosLabel(View, Verdict == Type38Bt ? "BT Base Port" : Ssif ? "SSIF SMBus Address" : Field->Label);
   SmbiosText(View, "0x");
-  BOOLEAN Taken = Verdict == Type38Kcs || Verdict == Type38Bt;
-  SmbiosHexDigits(View, Taken ? Port : kcs::DefaultBase, 4);
+  BOOLEAN Taken = Verdict == Type38Kcs || Verdict == Type38Bt || Ssif;
+  SmbiosHexDigits(View, Taken ? Port : kcs::DefaultBase, Ssif ? 2 : 4);
   if (!Taken) {
     SmbiosText(View, " (driver default)\n");
     SmbiosLabel(View, "Driver Refuses Record");

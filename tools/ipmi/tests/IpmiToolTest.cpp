@@ -619,7 +619,7 @@ std::string DriverLines(const std::string &text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("\tKCS Base Port: ", 0) == 0 || line.rfind("\tBT Base Port: ", 0) == 0 ||
-        line.rfind("\tDriver ", 0) == 0) {
+        line.rfind("\tSSIF SMBus Address: ", 0) == 0 || line.rfind("\tDriver ", 0) == 0) {
       kept += line + "\n";
     }
   }
@@ -633,7 +633,9 @@ const DriverRecordCase kDriverRecordCases[] = {
      "\tKCS Base Port: 0x0CA8\n"},
     {"BlockTransfer", {3, 0x10, 0x20, 0xFF, 0xE5, 0, 0, 0, 0, 0, 0, 0, 0x08, 10}, 0xE4,
      "\tBT Base Port: 0x00E4\n"},
-    {"Ssif", {4, 0x20, 0x20, 0xFF, 0x21, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0xCA2,
+    // SSIF at SMBus address 42h, as QEMU's record gives it: no I/O port to name.
+    {"Ssif", {4, 0x20, 0x20, 0xFF, 0x84, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, "\tSSIF SMBus Address: 0x42\n"},
+    {"SsifBeyondAByte", {4, 0x20, 0x20, 0xFF, 0x84, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}, 0xCA2,
      "\tKCS Base Port: 0x0CA2 (driver default)\n"
      "\tDriver Refuses Record: interface type SSIF, not KCS or BT\n"},
     {"MemoryMapped", {1, 0x20, 0x20, 0xFF, 0x00, 0x00, 0xD4, 0xFE, 0, 0, 0, 0, 0, 0}, 0xCA2,
