@@ -3,7 +3,6 @@
 #include "smbios/Smbios.h"
 #include "tools/ipmi/TextBuffer.h"
 #include "tools/ipmi/commands/Channel.h"
-#include "tools/ipmi/provision/Password.h"
 
 namespace {
 
@@ -396,10 +395,10 @@ UINTN NodeRecordJson(const NODE_RECORD *Record, char *Buffer, UINTN Size) {
   TextAdd(&T, Record->PortCount != 0 ? "\n  ]\n}\n" : "]\n}\n");
   // A full buffer may have cut the text anywhere.
   if (T.Length + 1 >= Size) {
-    ProvisionScrub(Buffer, Size);
+    ToolScrub(Buffer, Size);
     return 0;
   }
   return T.Length;
 }
 
-VOID NodeRecordScrub(NODE_RECORD *Record) { ProvisionScrub(Record, sizeof(*Record)); }
+VOID NodeRecordScrub(NODE_RECORD *Record) { ToolScrub(Record, sizeof(*Record)); }

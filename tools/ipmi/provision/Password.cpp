@@ -18,11 +18,6 @@ constexpr UINTN MaxBytesDrawn = 256;
 
 }  // namespace
 
-VOID ProvisionScrub(VOID *Buffer, UINTN Size) {
-  volatile UINT8 *Bytes = (volatile UINT8 *)Buffer;
-  for (UINTN I = 0; I < Size; I++) Bytes[I] = 0;
-}
-
 EFI_STATUS ProvisionRandomPassword(IPMI_TOOL *Tool, char Password[ProvisionPasswordLength + 1]) {
   Password[0] = 0;
   EFI_RNG_PROTOCOL *Rng = nullptr;
@@ -47,9 +42,9 @@ EFI_STATUS ProvisionRandomPassword(IPMI_TOOL *Tool, char Password[ProvisionPassw
       }
     }
   }
-  ProvisionScrub(Random, sizeof(Random));
+  ToolScrub(Random, sizeof(Random));
   if (Length < ProvisionPasswordLength) {
-    ProvisionScrub(Password, ProvisionPasswordLength + 1);
+    ToolScrub(Password, ProvisionPasswordLength + 1);
     if (!EFI_ERROR(Status)) Status = EFI_DEVICE_ERROR;
     CHAR16 Name[ToolStatusTextSize];
     ToolError(Tool, EFI_TEXT("ipmi: random password: EFI_RNG_PROTOCOL.GetRNG: %s\n"),

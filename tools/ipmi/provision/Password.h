@@ -24,7 +24,3 @@ constexpr UINTN ProvisionPasswordAlphabetSize = 56;
 // the failure is reported on Err ("ipmi: random password: ...") and
 // returned, and Password is left empty. The random bytes are scrubbed.
 EFI_STATUS ProvisionRandomPassword(IPMI_TOOL *Tool, char Password[ProvisionPasswordLength + 1]);
-
-// Overwrites Size bytes in a way the compiler may not drop, for buffers
-// that held a secret.
-VOID ProvisionScrub(VOID *Buffer, UINTN Size);
