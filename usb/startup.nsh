@@ -22,8 +22,17 @@ else
   ipmi config diff -f %ipmiconf% >a %0\..\reports\%ipmiserial%\differs.txt
   ipmi mc info >a %0\..\reports\%ipmiserial%\mc-info.txt
   ipmi lan print >a %0\..\reports\%ipmiserial%\lan-print.txt
-  ipmi fru print >a %0\..\reports\%ipmiserial%\fru-print.txt
-  ipmi sel elist >a %0\..\reports\%ipmiserial%\sel-elist.txt
+  # The SDR repository read once, for fru print and sel elist alike, and
+  # kept with the report (ipmitool -S sdr.bin reads it too). Without it
+  # (a BMC without a repository) each asks the BMC.
+  ipmi sdr dump %0\..\reports\%ipmiserial%\sdr.bin
+  if exist %0\..\reports\%ipmiserial%\sdr.bin then
+    ipmi -S %0\..\reports\%ipmiserial%\sdr.bin fru print >a %0\..\reports\%ipmiserial%\fru-print.txt
+    ipmi -S %0\..\reports\%ipmiserial%\sdr.bin sel elist >a %0\..\reports\%ipmiserial%\sel-elist.txt
+  else
+    ipmi fru print >a %0\..\reports\%ipmiserial%\fru-print.txt
+    ipmi sel elist >a %0\..\reports\%ipmiserial%\sel-elist.txt
+  endif
   ipmi smbios --dump-bin %0\..\reports\%ipmiserial%\smbios.bin
   echo "%ipmiconf% committed; the report is in \reports\%ipmiserial%\ on this stick."
 endif

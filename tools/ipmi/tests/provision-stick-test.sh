@@ -97,12 +97,19 @@ for m in SN-A:10.0.1.11:11 SN-B:10.0.2.12:22 SN-C:192.168.50.20:99; do
   report "$serial" differs.txt
   report "$serial" mc-info.txt
   report "$serial" lan-print.txt
+  report "$serial" fru-print.txt
+  report "$serial" sel-elist.txt
   if [[ $ip != 192.168.50.20 ]]; then
     expect "$work/$serial-applied.txt" "^Lan_Conf:IP_Address - applied=\`$ip':was=\`192.168.50.20'\$" "$serial applied"
   fi
   expect "$work/$serial-applied.txt" "^Lan_Conf:Vlan_id - applied=\`$vlan':was=\`0'\$" "$serial VLAN applied"
   expect "$work/$serial-mc-info.txt" '^IPMI Version +: 2\.0$' "$serial mc info report"
   expect "$work/$serial-lan-print.txt" "^IP Address +: $ip\$" "$serial lan print report"
+  # Both listings with the report's own sdr.bin: the sensors by name.
+  expect "$work/$serial-fru-print.txt" '^ Board Mfg +: ' "$serial fru print report"
+  expect "$work/$serial-sel-elist.txt" ' \| Temperature CPU Temp \| ' "$serial sel elist report"
+  mcopy -n -i "$stick" "::reports/$serial/sdr.bin" "$work/$serial-sdr.bin" 2>/dev/null || true
+  [[ -s $work/$serial-sdr.bin ]] || { echo "provision-test: $serial's report holds no sdr.bin" && fail=1; }
   if [[ -s $work/$serial-differs.txt ]]; then
     echo "provision-test: $serial still differs:" && sed 's/^/    /' "$work/$serial-differs.txt"
     fail=1
