@@ -31,34 +31,44 @@ static VOID BtWriteBuffer(const BT_PORTS &P, UINT8 Byte) {
   RegisterWrite(P.Registers, P.Buffer, Byte);
 }
 
-// TRUE when the control register reads (control & Mask) == Want; a port
-// that nothing decodes (0xFF) never does.
-static BOOLEAN BtControlIs(const BT_PORTS &P, UINT8 Mask, UINT8 Want) {
-  UINT8 Control = BtReadControl(P);
+// TRUE when Control, as read, is (Control & Mask) == Want; a port that
+// nothing decodes (0xFF) never is.
+static BOOLEAN BtControlShows(UINT8 Control, UINT8 Mask, UINT8 Want) {
   return Control != RegisterNotDecoded && (Control & Mask) == Want;
 }
 
-// Returns TRUE once (control & Mask) == Want, FALSE when TimeoutMs ran out first.
-static BOOLEAN BtWaitControl(const BT_PORTS &P, UINT8 Mask, UINT8 Want, UINT32 TimeoutMs) {
-  return WaitUntil([&] { return BtControlIs(P, Mask, Want); }, TimeoutMs);
-}
-
-// A read cut short leaves H_BUSY set, which keeps the BMC from offering the
-// next response; a response nobody read keeps B2H_ATN set. Both are cleared.
-static VOID BtClearLeftovers(const BT_PORTS &P) {
-  UINT8 Control = BtReadControl(P);
-  if (Control == RegisterNotDecoded) return;
-  if (Control & HBusy) BtControl(P, HBusy);
-  if (Control & B2hAtn) BtControl(P, B2hAtn);
+// Waits until the control register shows (control & Mask) == Want, for at
+// most TimeoutMs. Returns TRUE when it came; *Control is the last read, which
+// also shows the other bits the step needs. A condition that holds at the
+// first read costs that read only.
+static BOOLEAN BtWaitControl(const BT_PORTS &P, UINT8 Mask, UINT8 Want, UINT32 TimeoutMs,
+                             UINT8 *Control) {
+  return WaitUntil(
+      [&] {
+        *Control = BtReadControl(P);
+        return BtControlShows(*Control, Mask, Want);
+      },
+      TimeoutMs);
 }
 
 EFI_STATUS BtWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UINT32 Length) {
   if (Length < 2 || Length + RequestOverhead > MaxLength) return IPMI_ERROR_STATE;
   const BT_PORTS P = BtPorts(Target);
-  BtClearLeftovers(P);
+  // A read cut short leaves H_BUSY set, which keeps the BMC from offering the
+  // next response; a response nobody read keeps B2H_ATN set. Both are
+  // cleared first.
+  UINT8 Control = BtReadControl(P);
+  if (Control != RegisterNotDecoded) {
+    if (Control & HBusy) BtControl(P, HBusy);
+    if (Control & B2hAtn) BtControl(P, B2hAtn);
+  }
   // The buffer is the BMC's until it has taken the previous request and is
-  // no longer busy.
-  if (!BtWaitControl(P, BBusy | H2bAtn, 0, WaitTimeoutMs)) return IPMI_ERROR_BUSY;
+  // no longer busy; the read above shows that too (clearing H_BUSY and
+  // B2H_ATN leaves B_BUSY and H2B_ATN as they were).
+  if (!BtControlShows(Control, BBusy | H2bAtn, 0) &&
+      !BtWaitControl(P, BBusy | H2bAtn, 0, WaitTimeoutMs, &Control)) {
+    return IPMI_ERROR_BUSY;
+  }
   BtSequence++;
   BtControl(P, ClrWrPtr);
   BtWriteBuffer(P, (UINT8)(Length + RequestOverhead));
@@ -76,11 +86,13 @@ EFI_STATUS BtReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UIN
   SetDeadline(&Deadline, WaitTimeoutMs);
   for (;;) {
     // One bound for the whole read, responses of earlier requests included.
-    while (!BtControlIs(P, B2hAtn, B2hAtn)) {
+    UINT8 Control;
+    while (!BtControlShows(Control = BtReadControl(P), B2hAtn, B2hAtn)) {
       if (DeadlinePassed(&Deadline)) return IPMI_ERROR_TIMEOUT;
     }
-    // H_BUSY holds the buffer for the host while it reads.
-    if ((BtReadControl(P) & HBusy) == 0) BtControl(P, HBusy);
+    // H_BUSY holds the buffer for the host while it reads; the read that
+    // showed B2H_ATN shows it too.
+    if ((Control & HBusy) == 0) BtControl(P, HBusy);
     BtControl(P, B2hAtn);
     BtControl(P, ClrRdPtr);
     UINT32 MessageLength = BtReadBuffer(P);
@@ -111,7 +123,8 @@ EFI_STATUS BtReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UIN
 BOOLEAN BtWaitForSignal(const IPMI_TRANSFER_TARGET *Target, UINT8 Selector, UINT32 Timeout) {
   const BT_PORTS P = BtPorts(Target);
   UINT8 Signal = Selector == IPMI_SIGNAL_OBF ? B2hAtn : SmsAtn;
-  return BtWaitControl(P, Signal, Signal, Timeout);
+  UINT8 Control;
+  return BtWaitControl(P, Signal, Signal, Timeout, &Control);
 }
 
 const IPMI_TRANSPORT BtTransport = {BtWriteTransfer, BtReadTransfer, BtWaitForSignal};

@@ -22,7 +22,6 @@ static KCS_PORTS KcsPorts(const IPMI_TRANSFER_TARGET *Target) {
 }
 
 static UINT8 KcsReadStatus(const KCS_PORTS &P) { return RegisterRead(P.Registers, P.Status); }
-static UINT8 KcsReadState(const KCS_PORTS &P) { return KcsReadStatus(P) & StateMask; }
 static UINT8 KcsReadData(const KCS_PORTS &P) { return RegisterRead(P.Registers, P.Data); }
 static VOID KcsWriteData(const KCS_PORTS &P, UINT8 Value) {
   RegisterWrite(P.Registers, P.Data, Value);
@@ -31,37 +30,54 @@ static VOID KcsWriteControl(const KCS_PORTS &P, UINT8 Code) {
   RegisterWrite(P.Registers, P.Status, Code);
 }
 
-static VOID KcsClearObf(const KCS_PORTS &P) {
-  if (KcsReadStatus(P) & Obf) {
-    KcsReadData(P);
-  }
-}
-
 static VOID KcsAbort(const KCS_PORTS &P) { KcsWriteControl(P, GetStatusAbort); }
+
+// A wait's result: whether its condition came, and the status register as
+// its last read showed it. That one read holds IBF, OBF and the state
+// together, so a handshake step needs no read of its own beyond the wait's.
+struct KCS_WAIT {
+  BOOLEAN Came;
+  UINT8 Status;
+};
 
 // The rest of a wait whose condition failed at its first read. Out of line,
 // and given the transfer's register access and status address by value: the
 // transfer's own copies then stay in registers.
-[[gnu::noinline]] static BOOLEAN KcsWaitStatusMissed(REGISTER_ACCESS Registers, UINT64 StatusPort,
-                                                     UINT8 Mask, UINT8 Want, UINT32 Timeout) {
-  return WaitUntilMissed(
-      [=] { return (RegisterRead(Registers, StatusPort) & Mask) == Want; }, Timeout);
+[[gnu::noinline]] static KCS_WAIT KcsWaitStatusMissed(REGISTER_ACCESS Registers, UINT64 StatusPort,
+                                                      UINT8 Mask, UINT8 Want, UINT32 Timeout) {
+  UINT8 Status = 0;
+  BOOLEAN Came = WaitUntilMissed(
+      [&] {
+        Status = RegisterRead(Registers, StatusPort);
+        return (Status & Mask) == Want;
+      },
+      Timeout);
+  return {Came, Status};
 }
 
 // Inline wherever a transfer waits: a wait whose condition holds is then one
 // status read and a test, as the handshake needs, and no call of the driver's
 // (WaitUntil's first test, written out so that the ports need no memory).
-// Each returns TRUE when its condition came, FALSE when Timeout ms ran out.
-[[gnu::always_inline]] static inline BOOLEAN KcsWaitStatus(const KCS_PORTS &P, UINT8 Mask,
-                                                           UINT8 Want, UINT32 Timeout) {
-  if ((KcsReadStatus(P) & Mask) == Want) return TRUE;
+[[gnu::always_inline]] static inline KCS_WAIT KcsWaitStatus(const KCS_PORTS &P, UINT8 Mask,
+                                                            UINT8 Want, UINT32 Timeout) {
+  UINT8 Status = KcsReadStatus(P);
+  if ((Status & Mask) == Want) return {TRUE, Status};
   return KcsWaitStatusMissed(P.Registers, P.Status, Mask, Want, Timeout);
 }
-[[gnu::always_inline]] static inline BOOLEAN WaitIbfClear(const KCS_PORTS &P, UINT32 Timeout) {
-  return KcsWaitStatus(P, Ibf, 0, Timeout);
+[[gnu::always_inline]] static inline KCS_WAIT WaitIbfClear(const KCS_PORTS &P) {
+  return KcsWaitStatus(P, Ibf, 0, BufferWaitTimeout);
 }
-[[gnu::always_inline]] static inline BOOLEAN WaitObfSet(const KCS_PORTS &P, UINT32 Timeout) {
-  return KcsWaitStatus(P, Obf, Obf, Timeout);
+// OBF as Last showed it, or waited for when it did not.
+[[gnu::always_inline]] static inline KCS_WAIT WaitObfSet(const KCS_PORTS &P, KCS_WAIT Last) {
+  if (Last.Status & Obf) return Last;
+  return KcsWaitStatusMissed(P.Registers, P.Status, Obf, Obf, BufferWaitTimeout);
+}
+
+static UINT8 StateOf(KCS_WAIT Wait) { return Wait.Status & StateMask; }
+
+// Empties the output register where Wait showed OBF set.
+static VOID KcsClearObf(const KCS_PORTS &P, KCS_WAIT Wait) {
+  if (Wait.Status & Obf) KcsReadData(P);
 }
 
 enum KCS_RECOVERY_OUTCOME { KcsRecoveredIdle, KcsRecoveryTimedOut, KcsRecoveryGaveUp };
@@ -70,37 +86,45 @@ enum KCS_RECOVERY_OUTCOME { KcsRecoveredIdle, KcsRecoveryTimedOut, KcsRecoveryGa
 // and out of line: a transfer's code holds only the call.
 [[gnu::noinline]] static KCS_RECOVERY_OUTCOME KcsErrorRecovery(const KCS_PORTS &P) {
   for (UINT32 Attempt = 0; Attempt < RecoveryAttempts; Attempt++) {
-    if (!WaitIbfClear(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    KCS_WAIT Wait = WaitIbfClear(P);
+    if (!Wait.Came) return KcsRecoveryTimedOut;
     KcsAbort(P);
-    if (!WaitIbfClear(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    KcsClearObf(P);
+    Wait = WaitIbfClear(P);
+    if (!Wait.Came) return KcsRecoveryTimedOut;
+    KcsClearObf(P, Wait);
     KcsWriteData(P, StatusRequest);
-    if (!WaitIbfClear(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    if (KcsReadState(P) != ReadState) continue;
-    if (!WaitObfSet(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
+    Wait = WaitIbfClear(P);
+    if (!Wait.Came) return KcsRecoveryTimedOut;
+    if (StateOf(Wait) != ReadState) continue;
+    Wait = WaitObfSet(P, Wait);
+    if (!Wait.Came) return KcsRecoveryTimedOut;
     KcsReadData(P);  // the BMC's error status byte
     KcsWriteData(P, Read);
-    if (!WaitIbfClear(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    if (KcsReadState(P) != IdleState) continue;
-    if (!WaitObfSet(P, BufferWaitTimeout)) return KcsRecoveryTimedOut;
-    KcsClearObf(P);  // the dummy byte
+    Wait = WaitIbfClear(P);
+    if (!Wait.Came) return KcsRecoveryTimedOut;
+    if (StateOf(Wait) != IdleState) continue;
+    Wait = WaitObfSet(P, Wait);
+    if (!Wait.Came) return KcsRecoveryTimedOut;
+    KcsReadData(P);  // the dummy byte
     return KcsRecoveredIdle;
   }
   return KcsRecoveryGaveUp;
 }
 
-// After a byte or control code: IBF clear, still WRITE_STATE, OBF cleared.
-// Inline, as the waits: it runs after every byte of a request.
+// After a byte or control code: IBF clear, still WRITE_STATE, OBF cleared,
+// all from the one read of the wait. Inline, as the waits: it runs after
+// every byte of a request.
 [[gnu::always_inline]] static inline EFI_STATUS KcsWriteStep(const KCS_PORTS &P) {
-  if (!WaitIbfClear(P, BufferWaitTimeout)) {
+  KCS_WAIT Wait = WaitIbfClear(P);
+  if (!Wait.Came) {
     KcsAbort(P);
     return IPMI_ERROR_TIMEOUT;
   }
-  if (KcsReadState(P) != WriteState) {
+  if (StateOf(Wait) != WriteState) {
     KcsErrorRecovery(P);
     return IPMI_ERROR_STATE;
   }
-  KcsClearObf(P);
+  KcsClearObf(P, Wait);
   return EFI_SUCCESS;
 }
 
@@ -110,19 +134,19 @@ EFI_STATUS KcsWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UI
     return IPMI_ERROR_STATE;
   }
   const KCS_PORTS P = KcsPorts(Target);
-  if (!WaitIbfClear(P, BufferWaitTimeout)) {
+  KCS_WAIT Wait = WaitIbfClear(P);
+  if (!Wait.Came) {
     return IPMI_ERROR_BUSY;
   }
   // What an earlier call left behind (a response not read, an abort, an
   // error state) would make the BMC refuse WRITE_START: each request starts
-  // from IDLE_STATE, whatever came before it. The read that clears OBF tells.
-  UINT8 Register = KcsReadStatus(P);
-  if ((Register & StateMask) != IdleState) {
+  // from IDLE_STATE, whatever came before it.
+  if (StateOf(Wait) != IdleState) {
     if (KcsErrorRecovery(P) != KcsRecoveredIdle) {
       return IPMI_ERROR_STATE;
     }
-  } else if (Register & Obf) {
-    KcsReadData(P);
+  } else {
+    KcsClearObf(P, Wait);
   }
   KcsWriteControl(P, WriteStart);
   EFI_STATUS Status = KcsWriteStep(P);
@@ -148,42 +172,38 @@ EFI_STATUS KcsReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UI
   UINT32 Received = 0;
   EFI_STATUS Status;
   for (;;) {
-    if (!WaitIbfClear(P, BufferWaitTimeout)) {
+    KCS_WAIT Wait = WaitIbfClear(P);
+    if (!Wait.Came) {
       KcsAbort(P);
       Status = IPMI_ERROR_TIMEOUT;
       break;
     }
-    UINT8 State = KcsReadState(P);
-    if (State == ReadState) {
-      if (Received == Length) {
-        // A BMC left in READ_STATE takes the next WRITE_START as an error,
-        // failing the caller's next request: drop the rest of this
-        // response and bring the interface back to idle.
-        KcsErrorRecovery(P);
-        Status = EFI_BUFFER_TOO_SMALL;
-        break;
-      }
-      if (!WaitObfSet(P, BufferWaitTimeout)) {
-        KcsAbort(P);
-        Status = IPMI_ERROR_TIMEOUT;
-        break;
-      }
-      Buffer[Received++] = KcsReadData(P);
-      KcsWriteData(P, Read);
-    } else if (State == IdleState) {
-      if (!WaitObfSet(P, BufferWaitTimeout)) {
-        KcsAbort(P);
-        Status = IPMI_ERROR_TIMEOUT;
-        break;
-      }
-      KcsReadData(P);  // dummy byte that ends the transfer
-      Status = EFI_SUCCESS;
-      break;
-    } else {
+    UINT8 State = StateOf(Wait);
+    if (State != ReadState && State != IdleState) {
       KcsErrorRecovery(P);
       Status = IPMI_ERROR_STATE;
       break;
     }
+    if (State == ReadState && Received == Length) {
+      // A BMC left in READ_STATE takes the next WRITE_START as an error,
+      // failing the caller's next request: drop the rest of this response
+      // and bring the interface back to idle.
+      KcsErrorRecovery(P);
+      Status = EFI_BUFFER_TOO_SMALL;
+      break;
+    }
+    if (!WaitObfSet(P, Wait).Came) {
+      KcsAbort(P);
+      Status = IPMI_ERROR_TIMEOUT;
+      break;
+    }
+    UINT8 Byte = KcsReadData(P);
+    if (State == IdleState) {
+      Status = EFI_SUCCESS;  // that was the dummy byte that ends the transfer
+      break;
+    }
+    Buffer[Received++] = Byte;
+    KcsWriteData(P, Read);
   }
   *ReceivedLength = Received;
   return Status;

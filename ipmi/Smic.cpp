@@ -39,14 +39,13 @@ static BOOLEAN SmicWaitRxDataReady(const SMIC_PORTS &P) {
 // One transaction: TRUE when it completed (Result holds the data byte and
 // the status code), FALSE when one of its waits timed out.
 static BOOLEAN SmicTransaction(const SMIC_PORTS &P, UINT8 *Result, UINT8 Data, UINT8 Control) {
-  if (!SmicWaitNotBusy(P)) return FALSE;
-  // Read transactions wait for TX_DATA_READY as well: it is the BMC's sign
-  // that it takes the next control code.
+  // BUSY clear and TX_DATA_READY, the BMC's sign that it takes the next
+  // control code, in one flags read.
   if (!SmicWaitFlags(P, TxDataReady | Busy, TxDataReady)) return FALSE;
   RegisterWrite(P.Registers, P.Data, Data);
   RegisterWrite(P.Registers, P.ControlStatus, Control);
   // Setting BUSY hands the transaction over; the BMC clears it when done.
-  RegisterWrite(P.Registers, P.Flags, (UINT8)(SmicReadFlags(P) | Busy));
+  RegisterWrite(P.Registers, P.Flags, Busy);
   if (!SmicWaitNotBusy(P)) return FALSE;
   Result[ResultData] = RegisterRead(P.Registers, P.Data);
   Result[ResultStatus] = RegisterRead(P.Registers, P.ControlStatus);

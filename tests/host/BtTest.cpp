@@ -73,9 +73,9 @@ const Bytes kDeviceIdFrame = {0x1C, 0x01, 0x00, 0x20, 0x00, 0x00, 0x00,
 
 TEST_F(BtTest, HandshakeReadsTopToBottom) {
   ASSERT_EQ(Write({0x18, 0x01, 0xAA}), EFI_SUCCESS);
-  // Leftovers checked, buffer free, write pointer cleared, length (NetFn/LUN,
-  // Seq, Cmd, data), NetFn/LUN, Seq 1, Cmd, data, H2B_ATN.
-  EXPECT_EQ(BtTrace(bus().Log()), "c c c01 b04 b18 b01 b01 bAA c04");
+  // Leftovers checked and buffer free (one read), write pointer cleared,
+  // length (NetFn/LUN, Seq, Cmd, data), NetFn/LUN, Seq 1, Cmd, data, H2B_ATN.
+  EXPECT_EQ(BtTrace(bus().Log()), "c c01 b04 b18 b01 b01 bAA c04");
   bus().ClearLog();
   bt_->SetHandler([](const Bytes &) { return Bytes{0x1C, 0x01, 0x00, 0x51}; });
   ASSERT_EQ(Write(kGetDeviceId), EFI_SUCCESS);
@@ -83,9 +83,10 @@ TEST_F(BtTest, HandshakeReadsTopToBottom) {
   Read r = ReadBack(16);
   ASSERT_EQ(r.status, EFI_SUCCESS);
   EXPECT_EQ(r.frame, (Bytes{0x1C, 0x01, 0x00, 0x51}));
-  // B2H_ATN seen; H_BUSY set, B2H_ATN cleared, read pointer cleared; length,
-  // NetFn/LUN, Seq, Cmd, completion code, data; H_BUSY cleared.
-  EXPECT_EQ(BtTrace(bus().Log()), "c c c40 c08 c02 r r r r r r c40");
+  // B2H_ATN seen (and H_BUSY clear, in the same read); H_BUSY set, B2H_ATN
+  // cleared, read pointer cleared; length, NetFn/LUN, Seq, Cmd, completion
+  // code, data; H_BUSY cleared.
+  EXPECT_EQ(BtTrace(bus().Log()), "c c40 c08 c02 r r r r r r c40");
   EXPECT_EQ(bt_->Control(), 0);
   EXPECT_EQ(bt_->Requests().back(), kGetDeviceId);
   EXPECT_EQ(bt_->Sequences(), (std::vector<uint8_t>{1, 2}));

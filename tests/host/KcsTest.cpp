@@ -11,8 +11,9 @@ using model::KcsBmc;
 
 namespace {
 
-// One acknowledged write step: IBF wait, state check, OBF clear.
-constexpr const char *kStep = "s s s";
+// One acknowledged write step: the IBF wait's one status read, which also
+// shows the state and OBF (clear here, so no data read).
+constexpr const char *kStep = "s";
 std::string Join(std::initializer_list<std::string> parts) {
   std::string out;
   for (auto &p : parts) out += (out.empty() ? "" : " ") + p;
@@ -28,9 +29,9 @@ TEST(KcsWrite, SequenceByLength) {
     Bytes frame;
     std::string trace;
   } cases[] = {
-      {{0x18}, Join({"s s c61", kStep, "c62", kStep, "w18"})},
-      {{0x18, 0x01}, Join({"s s c61", kStep, "w18", kStep, "c62", kStep, "w01"})},
-      {{0x18, 0x01, 0xAA}, Join({"s s c61", kStep, "w18", kStep, "w01", kStep, "c62", kStep, "wAA"})},
+      {{0x18}, Join({"s c61", kStep, "c62", kStep, "w18"})},
+      {{0x18, 0x01}, Join({"s c61", kStep, "w18", kStep, "c62", kStep, "w01"})},
+      {{0x18, 0x01, 0xAA}, Join({"s c61", kStep, "w18", kStep, "w01", kStep, "c62", kStep, "wAA"})},
   };
   for (auto &c : cases) {
     Rig rig;
@@ -45,7 +46,7 @@ TEST(KcsWrite, SequenceByLength) {
   ASSERT_EQ(KcsWriteTransfer(&kKcs, frame, 2), EFI_SUCCESS);
   rig.bus().ClearLog();
   EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), EFI_SUCCESS);
-  EXPECT_EQ(rig.Trace().substr(0, 9), "s s s c60");
+  EXPECT_EQ(rig.Trace().substr(0, 7), "s s c60");
   EXPECT_EQ(rig.bmc().Requests().size(), 2u);
   // An empty frame has no last byte to go with WRITE_END: nothing is written.
   rig.bus().ClearLog();
@@ -76,15 +77,33 @@ TEST_F(KcsTest, ReadTransferSequenceAndLengths) {
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + c.received, response.begin()));
     EXPECT_EQ(buffer[c.capacity], 0xEE) << "wrote beyond the buffer";
     if (c.status == EFI_SUCCESS) {
-      EXPECT_EQ(Trace(), "s s s d w68 s s s d w68 s s s d w68 s s s d w68 s s s d");
+      EXPECT_EQ(Trace(), "s d w68 s d w68 s d w68 s d w68 s d");
     } else {
       // The byte that does not fit is dropped with the rest of the response
       // by the recovery, which leaves the interface idle for the next request.
-      EXPECT_EQ(Trace(), "s s s d w68 s s s d w68 s s s d w68 s s "
-                         "s c60 s s d w00 s s s d w68 s s s s d");
+      EXPECT_EQ(Trace(), "s d w68 s d w68 s d w68 s "
+                         "s c60 s d w00 s d w68 s d");
       EXPECT_EQ(bmc().State(), KcsBmc::kIdle);
     }
   }
+}
+
+// Get Device ID takes the fewest root bridge accesses the handshake allows:
+// one status read per step (it shows IBF, OBF and the state at once) and the
+// data port only for a byte: 8 for the 2-byte request, 3 for each of the 14
+// response bytes, 2 for the dummy byte that ends the read.
+TEST_F(KcsTest, GetDeviceIdTakesOneStatusReadPerStep) {
+  ASSERT_EQ(Send(0x06, 0, 0x01), EFI_SUCCESS);  // the first also probes the interface
+  ASSERT_EQ(Receive(32).status, EFI_SUCCESS);
+  bus().ClearLog();
+  fw().ClearCalls();
+  ASSERT_EQ(Send(0x06, 0, 0x01), EFI_SUCCESS);
+  auto r = Receive(32);
+  ASSERT_EQ(r.status, EFI_SUCCESS);
+  ASSERT_EQ(r.size, 11u);
+  EXPECT_EQ(bus().Log().size(), 8u + 14 * 3 + 2) << Trace();
+  EXPECT_EQ(fw().CountCalls(model::Call::PciIoRead) + fw().CountCalls(model::Call::PciIoWrite),
+            bus().Log().size());
 }
 
 TEST_F(KcsTest, ReadFromIdleGivesEmptyResponseAfterDummyByte) {
@@ -97,7 +116,7 @@ TEST_F(KcsTest, ReadFromIdleGivesEmptyResponseAfterDummyByte) {
   UINT32 received = 7;
   EXPECT_EQ(KcsReadTransfer(&kKcs, buffer, sizeof buffer, &received), EFI_SUCCESS);
   EXPECT_EQ(received, 0u);
-  EXPECT_EQ(Trace(), "s s s d");
+  EXPECT_EQ(Trace(), "s d");
 }
 
 TEST_F(KcsTest, StatusStuckHighIsBusyAfterFiveSecondsWithoutWriting) {
@@ -115,9 +134,10 @@ TEST_F(KcsTest, StatusStuckAtZeroRecoversFiveTimesThenStateError) {
   UINT8 frame[] = {0x18, 0x01};
   EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), IPMI_ERROR_STATE);
   EXPECT_EQ(Trace(true), "c61 c60 w00 c60 w00 c60 w00 c60 w00 c60 w00");
-  // Each failed attempt: IBF, abort, IBF, OBF clear, status request, IBF, state.
-  std::string attempt = "s c60 s s w00 s s";
-  EXPECT_EQ(Trace(), Join({"s s c61 s s", attempt, attempt, attempt, attempt, attempt}));
+  // Each failed attempt: IBF, abort, IBF (OBF clear), status request, IBF
+  // (the state): one status read each.
+  std::string attempt = "s c60 s w00 s";
+  EXPECT_EQ(Trace(), Join({"s c61 s", attempt, attempt, attempt, attempt, attempt}));
 }
 
 TEST_F(KcsTest, StatusStuckAtZeroReadTimesOutWaitingForObfAndAborts) {

@@ -218,16 +218,15 @@ TEST_F(ProtocolTest, SizesBeyondThirtyTwoBitsAreRefused) {
 
 TEST(InterfaceChoice, ProbesKcsPortsOnceAtFirstUse) {
   // With a BMC the probe's one status read comes before the transfer's own
-  // IBF wait and OBF clear (send), or before the read of a waiting response
-  // (receive).
+  // IBF wait (send), or before the read of a waiting response (receive).
   struct Case {
     bool receive_first;
     std::optional<uint8_t> status, data;  // stuck register values; none: BMC as is
     UINT32 expected;
     std::string probe;
   } cases[] = {
-      {false, {}, {}, IpmiInterfaceKcs, "s s s c61"},
-      {true, {}, {}, IpmiInterfaceKcs, "s s s s d w68"},  // a receive may come first
+      {false, {}, {}, IpmiInterfaceKcs, "s s c61"},
+      {true, {}, {}, IpmiInterfaceKcs, "s s d w68"},  // a receive may come first
       {false, 0xFF, 0x00, IpmiInterfaceKcs, "s d"},
       {false, 0xFF, 0xFF, IpmiInterfaceSmic, "s d"},
   };
