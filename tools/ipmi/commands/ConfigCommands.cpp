@@ -262,15 +262,14 @@ VOID MachineSerial(IPMI_TOOL *Tool, CHAR16 Name[SerialMax + 1], CHAR16 Raw[Seria
   }
   const UINT8 *Bytes = (const UINT8 *)Record;
   UINT8 Number = Size > 7 && Bytes[1] > 7 ? Bytes[7] : 0;
-  UINTN At = Size > 1 ? Bytes[1] : Size;
-  for (UINT8 String = 1; Number != 0 && String < Number && At < Size; String++) {
-    while (At < Size && Bytes[At] != 0) At++;
-    At++;
-  }
+  // A serial too long for the field is taken as far as it holds.
+  CHAR8 Field[SmbiosTextFieldSize];
+  EFI_STATUS Status = SmbiosGetString(Record, Number, Field);
   UINTN Length = 0;
-  for (; Number != 0 && At + Length < Size && Bytes[At + Length] != 0 && Length < SerialMax;
+  for (; (Status == EFI_SUCCESS || Status == SMBIOS_ERROR_STRING_TOO_LONG) &&
+         Length < SmbiosTextFieldSize && Field[Length] != 0 && Length < SerialMax;
        Length++) {
-    char C = (char)Bytes[At + Length];
+    char C = (char)Field[Length];
     Raw[Length] = (CHAR16)(C >= ' ' && C <= '~' ? C : '?');
     Name[Length] = (CHAR16)(FileNameChar(C) ? C : '_');
   }
