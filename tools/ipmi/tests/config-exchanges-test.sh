@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# What config checkout and a one-key config commit ask the BMC, counted on
+# QEMU's external BMC link between the guest and ipmi_sim (the project's
+# configuration, 63 users): a checkout asks each thing once, no request the
+# same as the one before it, one Get User Payload Access after the BMC said
+# it has none, at most 170 in all; a commit of Lan_Conf:IP_Address alone
+# takes the channel lookup, that parameter's Get and its write (Set In
+# Progress, the parameter, commit, complete) and nothing else.
+#
+# usage: config-exchanges-test.sh IPMI.efi DRIVER.efi
+# environment: as scripts/qemu-machine.sh; TOOL_TEST_SHOW=1 prints the console
+set -euo pipefail
+
+[[ $# -eq 2 ]] || { sed -n '10,11p' "$0" | sed 's/^# \{0,1\}//' >&2 && exit 2; }
+tool=$1 driver=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+launcher=$here/../../../scripts/qemu-machine.sh
+# shellcheck source-path=SCRIPTDIR
+source "$here/../../../scripts/ipmi-sim.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$here/console-sections.sh"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-config-exchanges.XXXXXX")
+counter=""
+trap 'ipmi_sim_stop; [[ -n $counter ]] && kill "$counter" 2>/dev/null; [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
+mkdir -p "$work/volume" "$work/sim"
+cp "$tool" "$work/volume/ipmi.efi"
+cp "$driver" "$work/volume/IpmiTransport.efi"
+cp -r "$here/openipmi" "$work/sim/openipmi"
+if ! ipmi_sim_start "$work/sim/run" 300 admin "$work/sim/openipmi"; then
+  echo "config-exchanges-test: $ipmi_sim_error" >&2 && exit 2
+fi
+"$here/link-counter.py" --port-file "$work/port" --bmc "$ipmi_sim_link_port" \
+  --log "$work/requests" --lifetime 300 &
+counter=$!
+for _ in $(seq 50); do [[ -s $work/port ]] && break; sleep 0.1; done
+[[ -s $work/port ]] || { echo "config-exchanges-test: the link counter did not start" >&2 && exit 2; }
+printf 'Section Lan_Conf\r\n\tIP_Address 192.168.50.77\r\nEndSection\r\n' >"$work/volume/one.conf"
+# A Get Self Test Results (ipmi raw 0x06 0x04), which nothing else asks,
+# before and after each command marks its requests in the log.
+{
+  echo '@echo -off'
+  echo 'fs0:'
+  echo 'load IpmiTransport.efi'
+  for step in "checkout -f fs0:\\all.conf" "commit -f fs0:\\one.conf"; do
+    echo "echo === ${step%% *}"
+    echo "ipmi raw 0x06 0x04"
+    echo "ipmi config $step"
+    echo 'echo rc %lasterror%'
+  done
+  echo 'echo === end'
+  echo "ipmi raw 0x06 0x04"
+  echo 'reset -s'
+} | sed 's/$/\r/' >"$work/volume/startup.nsh"
+
+rc=0
+"$launcher" --bmc none --no-countdown --timeout 200 \
+  --qemu-arg -chardev --qemu-arg "socket,id=ipmi0,host=127.0.0.1,port=$(cat "$work/port"),reconnect=10" \
+  --qemu-arg -device --qemu-arg ipmi-bmc-extern,id=bmc0,chardev=ipmi0 \
+  --qemu-arg -device --qemu-arg isa-ipmi-kcs,bmc=bmc0 \
+  "$work/volume" >"$work/console" 2>"$work/launcher.err" || rc=$?
+tr -d '\r' <"$work/console" >"$work/console.txt"
+
+problems=()
+boot_problems "$rc" "$work/console.txt" "$work/launcher.err"
+# Each request as "STEP netfn cmd data..." in hex bytes (no message id, no
+# checksum), STEP the command it belongs to: 1 checkout, 2 commit.
+python3 - "$work/requests" >"$work/steps" <<'PY'
+import sys
+step = 0
+for line in open(sys.argv[1]):
+    raw = bytes.fromhex(line.strip())[1:-1]
+    if len(raw) < 2:
+        continue
+    request = [raw[0] >> 2, raw[1]] + list(raw[2:])
+    if request == [0x06, 0x04]:
+        step += 1
+    elif 1 <= step <= 2:
+        print(step, " ".join("%02x" % b for b in request))
+PY
+count() { awk -v s="$1" -v re="$2" '$1 == s && ($2 " " $3) ~ re' "$work/steps" | wc -l; }
+checkout=$(count 1 .)
+repeats=$(awk '$1 == 1 { if ($0 == last) n++; last = $0 } END { print n + 0 }' "$work/steps")
+payload=$(count 1 '^06 4d')
+commit=$(count 2 .)
+[[ $(console_rc "$work/console.txt" checkout) == 0x* ]] ||
+  problems+=("config checkout gave no status")
+[[ $(console_rc "$work/console.txt" commit) == 0x0 ]] ||
+  problems+=("config commit failed: $(console_output "$work/console.txt" commit)")
+((checkout > 0 && checkout <= 170)) || problems+=("config checkout made $checkout exchanges, want 1 to 170")
+((repeats == 0)) || problems+=("config checkout repeated the request before it $repeats times")
+((payload == 1)) || problems+=("config checkout asked Get User Payload Access $payload times, want 1")
+# Get Channel Info, Get LAN parameter 3, then the write's four Set LAN.
+want=$'2 06 42 01\n2 0c 02 01 03 00 00\n2 0c 01 01 00 01\n2 0c 01 01 03 c0 a8 32 4d\n2 0c 01 01 00 02\n2 0c 01 01 00 00'
+[[ $(awk '$1 == 2' "$work/steps") == "$want" ]] ||
+  problems+=("a one-key commit asked: $(awk '$1 == 2' "$work/steps" | tr '\n' ';')")
+verdict "$work/console.txt" config-exchanges "(checkout $checkout exchanges, a one-key commit $commit)"
