@@ -22,7 +22,12 @@ source "$here/console-sections.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-config-exchanges.XXXXXX")
 counter=""
-trap 'ipmi_sim_stop; [[ -n $counter ]] && kill "$counter" 2>/dev/null; [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
+cleanup() {
+  ipmi_sim_stop
+  if [[ -n $counter ]]; then kill "$counter" 2>/dev/null || true; fi
+  if [[ -z ${KEEP_WORK:-} ]]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
 mkdir -p "$work/volume" "$work/sim"
 cp "$tool" "$work/volume/ipmi.efi"
 cp "$driver" "$work/volume/IpmiTransport.efi"
@@ -30,11 +35,13 @@ cp -r "$here/openipmi" "$work/sim/openipmi"
 if ! ipmi_sim_start "$work/sim/run" 300 admin "$work/sim/openipmi"; then
   echo "config-exchanges-test: $ipmi_sim_error" >&2 && exit 2
 fi
-"$here/link-counter.py" --port-file "$work/port" --bmc "$ipmi_sim_link_port" \
-  --log "$work/requests" --lifetime 300 &
+# The bench's counter passes the link on and logs each request.
+/usr/bin/python3 "$here/../../../bench/bmc-counter.py" link --upstream "$ipmi_sim_link_port" \
+  --port-file "$work/port" --log "$work/requests" 2>"$work/counter.err" &
 counter=$!
 for _ in $(seq 50); do [[ -s $work/port ]] && break; sleep 0.1; done
-[[ -s $work/port ]] || { echo "config-exchanges-test: the link counter did not start" >&2 && exit 2; }
+[[ -s $work/port ]] ||
+  { echo "config-exchanges-test: the link counter did not start: $(cat "$work/counter.err")" >&2 && exit 2; }
 printf 'Section Lan_Conf\r\n\tIP_Address 192.168.50.77\r\nEndSection\r\n' >"$work/volume/one.conf"
 # A Get Self Test Results (ipmi raw 0x06 0x04), which nothing else asks,
 # before and after each command marks its requests in the log.
@@ -63,21 +70,10 @@ tr -d '\r' <"$work/console" >"$work/console.txt"
 
 problems=()
 boot_problems "$rc" "$work/console.txt" "$work/launcher.err"
-# Each request as "STEP netfn cmd data..." in hex bytes (no message id, no
-# checksum), STEP the command it belongs to: 1 checkout, 2 commit.
-python3 - "$work/requests" >"$work/steps" <<'PY'
-import sys
-step = 0
-for line in open(sys.argv[1]):
-    raw = bytes.fromhex(line.strip())[1:-1]
-    if len(raw) < 2:
-        continue
-    request = [raw[0] >> 2, raw[1]] + list(raw[2:])
-    if request == [0x06, 0x04]:
-        step += 1
-    elif 1 <= step <= 2:
-        print(step, " ".join("%02x" % b for b in request))
-PY
+# Each request as "STEP netfn cmd data..." (hex bytes), STEP the command it
+# belongs to: 1 checkout, 2 commit.
+awk '/^</ { next } { sub(/ +$/, "") } $0 == "06 04" { step++; next }
+     step >= 1 && step <= 2 { print step, $0 }' "$work/requests" >"$work/steps"
 count() { awk -v s="$1" -v re="$2" '$1 == s && ($2 " " $3) ~ re' "$work/steps" | wc -l; }
 checkout=$(count 1 .)
 repeats=$(awk '$1 == 1 { if ($0 == last) n++; last = $0 } END { print n + 0 }' "$work/steps")
