@@ -26,7 +26,8 @@ for file in "$build/efi/ipmi.efi" "$build/efi/IpmiTransport.efi"; do
 done
 
 # NAME|ARGS: the same words for ipmi in the Shell and for ipmitool; @SDR@ is
-# a sdr dump file (the guest's own on its volume, ipmitool's on the host).
+# a sdr dump file (the guest's own on its volume, ipmitool's on the host),
+# @DUMP@ another one to write.
 mapfile -t listings <<'END'
 sdr list|sdr list
 sdr elist all|sdr elist all
@@ -36,6 +37,8 @@ sel elist -S FILE|-S @SDR@ sel elist
 sdr list -S FILE|-S @SDR@ sdr list
 fru print 0|fru print 0
 fru print|fru print
+sdr dump FILE|sdr dump @DUMP@
+fru print -S FILE|-S @SDR@ fru print
 END
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/listing-exchanges.XXXXXX")
@@ -80,6 +83,7 @@ cp "$build/efi/ipmi.efi" "$build/efi/IpmiTransport.efi" "$work/volume/"
   for entry in "${listings[@]}"; do
     args=${entry#*|}
     echo "ipmi raw 0x30 0x7f $index"
+    args=${args//@DUMP@/again.bin}
     echo "ipmi ${args//@SDR@/sdr.bin}"
     index=$((index + 1))
   done
@@ -135,6 +139,7 @@ printf '%-22s %-24s %s\n' "listing" "ipmi.efi (OVMF)" "ipmitool (LAN)"
 index=0
 for entry in "${listings[@]}"; do
   name=${entry%%|*} args=${entry#*|}
+  args=${args//@DUMP@/$work/ipmitool-again.bin}
   read -r -a words <<<"${args//@SDR@/$work/ipmitool-sdr.bin}"
   printf '%-22s %-24s %s\n' "$name" "$(guest_count "$index")" "$(ipmitool_count "${words[@]}")"
   index=$((index + 1))
