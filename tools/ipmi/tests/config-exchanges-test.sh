@@ -5,7 +5,9 @@
 # same as the one before it, one Get User Payload Access after the BMC said
 # it has none, at most 170 in all; a commit of Lan_Conf:IP_Address alone
 # takes the channel lookup, that parameter's Get and its write (Set In
-# Progress, the parameter, commit, complete) and nothing else.
+# Progress, the parameter, commit, complete) and nothing else. Then, with
+# ipmi_sim stopped (QEMU's link answers C3h for it), a commit waits, says
+# so, and commits once the BMC answers again.
 #
 # usage: config-exchanges-test.sh IPMI.efi DRIVER.efi
 # environment: as scripts/qemu-machine.sh; TOOL_TEST_SHOW=1 prints the console
@@ -22,7 +24,9 @@ source "$here/console-sections.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-config-exchanges.XXXXXX")
 counter=""
+sim=""
 cleanup() {
+  if [[ -n $sim ]]; then kill -CONT "$sim" 2>/dev/null || true; fi
   ipmi_sim_stop
   if [[ -n $counter ]]; then kill "$counter" 2>/dev/null || true; fi
   if [[ -z ${KEEP_WORK:-} ]]; then rm -rf "$work"; fi
@@ -55,13 +59,28 @@ printf 'Section Lan_Conf\r\n\tIP_Address 192.168.50.77\r\nEndSection\r\n' >"$wor
     echo "ipmi config $step"
     echo 'echo rc %lasterror%'
   done
-  echo 'echo === end'
+  # The harness stops ipmi_sim during the stall.
+  echo 'echo === wait'
   echo "ipmi raw 0x06 0x04"
+  echo 'stall 5000000'
+  echo 'ipmi config commit -f fs0:\one.conf --wait 60'
+  echo 'echo rc %lasterror%'
+  echo 'echo === end'
   echo 'reset -s'
 } | sed 's/$/\r/' >"$work/volume/startup.nsh"
+# ipmi_sim (the child of ipmi_sim_start's bound) stopped at "=== wait", let
+# go 2 s after the guest said it waits (or after 60 s).
+sim=$(pgrep -P "$ipmi_sim_pid" || echo "$ipmi_sim_pid")
+(
+  for _ in $(seq 900); do grep -qa '=== wait' "$work/raw" 2>/dev/null && break; sleep 0.2; done
+  kill -STOP "$sim"
+  for _ in $(seq 300); do grep -qa 'is not ready' "$work/raw" && break; sleep 0.2; done
+  sleep 2
+  kill -CONT "$sim"
+) &
 
 rc=0
-"$launcher" --bmc none --no-countdown --timeout 200 \
+"$launcher" --bmc none --no-countdown --timeout 200 --raw "$work/raw" \
   --qemu-arg -chardev --qemu-arg "socket,id=ipmi0,host=127.0.0.1,port=$(cat "$work/port"),reconnect=10" \
   --qemu-arg -device --qemu-arg ipmi-bmc-extern,id=bmc0,chardev=ipmi0 \
   --qemu-arg -device --qemu-arg isa-ipmi-kcs,bmc=bmc0 \
@@ -90,4 +109,9 @@ commit=$(count 2 .)
 want=$'2 06 42 01\n2 0c 02 01 03 00 00\n2 0c 01 01 00 01\n2 0c 01 01 03 c0 a8 32 4d\n2 0c 01 01 00 02\n2 0c 01 01 00 00'
 [[ $(awk '$1 == 2' "$work/steps") == "$want" ]] ||
   problems+=("a one-key commit asked: $(awk '$1 == 2' "$work/steps" | tr '\n' ';')")
+[[ $(console_rc "$work/console.txt" wait) == 0x0 ]] ||
+  problems+=("the commit did not wait for the BMC: $(console_output "$work/console.txt" wait)")
+console_output "$work/console.txt" wait |
+  grep -q '^ipmi: config commit: the BMC is not ready (completion code c3h): waiting up to 60 s$' ||
+  problems+=("the commit did not say it waits: $(console_output "$work/console.txt" wait)")
 verdict "$work/console.txt" config-exchanges "(checkout $checkout exchanges, a one-key commit $commit)"
