@@ -6,7 +6,7 @@
 
 TYPE38_LOOKUP InterfaceFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable,
                                   IPMI_INTERFACE_DISCOVERY *Found) {
-  TYPE38_LOOKUP Lookup = {Type38NotFound, 0, 0, 0};
+  TYPE38_LOOKUP Lookup = {Type38NotFound, 0, 0, 0, 0};
   VOID *Record = nullptr;
   UINT16 Size = 0;
   UINT16 Cursor = SmbiosCursorStart;
@@ -26,15 +26,18 @@ TYPE38_LOOKUP InterfaceFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *Syst
   Lookup.BaseAddress = Ipmi->BaseAddress;
   // The decoder zero-fills fields beyond a short structure's length.
   Lookup.Modifier = Ipmi->BaseAddressModifier;
-  UINT16 Port = 0;
+  IPMI_INTERFACE_LOCATION Location = {};
   Lookup.Verdict = Type38Rule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
-                               Ipmi->BaseAddressModifier, &Port);
+                              Ipmi->BaseAddressModifier, &Location);
+  Lookup.Address = Location.Address;
+  if ((Lookup.Verdict == Type38Kcs || Lookup.Verdict == Type38Bt) &&
+      !SystemInterfaceRegistersSafe(&Location)) {
+    Lookup.Verdict = Type38InRam;
+  }
   if (Lookup.Verdict == Type38Kcs || Lookup.Verdict == Type38Bt || Lookup.Verdict == Type38Ssif) {
     // BT is known only from SMBIOS: its ports cannot be told from KCS ones
-    // by reading them. SSIF's Port is its SMBus address.
-    Found->Location = Lookup.Verdict == Type38Ssif
-                          ? IPMI_INTERFACE_LOCATION{IpmiInterfaceSsif, IpmiSpaceSmbus, 0, Port}
-                          : IPMI_INTERFACE_LOCATION{Ipmi->InterfaceType, IpmiSpaceIo, 1, Port};
+    // by reading them. SSIF's address is its SMBus address.
+    Found->Location = Location;
     SystemInterfaceSetOrigin(Found, "from SMBIOS type 38");
   }
   SmbiosFreeRecord(Record);
@@ -58,7 +61,7 @@ VOID InterfaceWarning(const TYPE38_LOOKUP *Lookup) {
       }
       return;
     case Type38NotServed:
-      if (Lookup->InterfaceType == type38::InterfaceSmic) {
+      if (Lookup->InterfaceType == IpmiInterfaceSmic) {
         Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type SMIC, not KCS (SMIC is "
                        "served only at 0xCA9-0xCAB) - using fixed value of 0x%x\n"),
               Used);
@@ -74,10 +77,14 @@ VOID InterfaceWarning(const TYPE38_LOOKUP *Lookup) {
             type38::InterfaceName(Lookup->InterfaceType), Lookup->BaseAddress, Used);
       return;
     case Type38Spacing:
-      Print(EFI_TEXT("Warning: SMBIOS %a registers are on %a, not successive bytes - using "
-                     "fixed value of 0x%x\n"),
-            type38::InterfaceName(Lookup->InterfaceType),
-            type38::SpacingNames[Lookup->Modifier >> type38::SpacingShift], Used);
+      Print(EFI_TEXT("Warning: SMBIOS %a register spacing is reserved - using fixed value of "
+                     "0x%x\n"),
+            type38::InterfaceName(Lookup->InterfaceType), Used);
+      return;
+    case Type38InRam:
+      Print(EFI_TEXT("Warning: SMBIOS %a registers at 0x%lx are in system memory - using fixed "
+                     "value of 0x%x\n"),
+            type38::InterfaceName(Lookup->InterfaceType), Lookup->Address, Used);
       return;
     default:
       Print(EFI_TEXT("Warning: No SMBIOS entry for KCS address - using fixed value of 0x%x\n"),

@@ -1,85 +1,101 @@
 // The system interface from SMBIOS type 38 (IPMI Device Information), and
 // the rule that decides whether a record describes a KCS or BT interface the
-// driver can drive. The rule is inline so that the Shell tool applies the
+// driver can drive (in I/O or memory space, at any spacing the record gives). The rule is inline so that the Shell tool applies the
 // very same one when it shows a type 38 structure.
 #pragma once
 
 #include "base/EfiBase.h"
 #include "driver/SystemInterface.h"
+#include "hw/InterfaceLocation.h"
 #include "ipmi/Ssif.h"
 
 namespace type38 {
-// Interface Type (offset 04h), by value.
-constexpr UINT8 InterfaceKcs = 0x01;
-constexpr UINT8 InterfaceSmic = 0x02;
-constexpr UINT8 InterfaceBt = 0x03;
-constexpr UINT8 InterfaceSsif = 0x04;
+// Interface Type (offset 04h), by value (IpmiInterface*).
 constexpr const char *InterfaceNames[] = {"unknown", "KCS", "SMIC", "BT", "SSIF"};
 constexpr const char *InterfaceName(UINT8 Type) {
   return Type < sizeof(InterfaceNames) / sizeof(InterfaceNames[0]) ? InterfaceNames[Type]
                                                                    : "reserved";
 }
 
-// Bit 0 of the Base Address flags I/O space; the port is the rest.
-constexpr UINT64 PortMask = ~(UINT64)1;
-constexpr UINT64 PortLimit = 0x10000;
+// Base Address (offset 08h): bit 0 set for I/O space, clear for memory
+// space; the address's own bit 0 is the modifier's bit 4 (SMBIOS, type 38).
+constexpr UINT64 IoSpaceFlag = 1;
 // The Base Address Modifier (offset 10h) exists in structures of 11h bytes or
-// more; its bits 7:6 give the register spacing, 00b being successive bytes.
+// more: bits 7:6 the register spacing, bit 4 the address's bit 0.
 constexpr UINT8 ModifierMinLength = 0x11;
 constexpr UINT8 SpacingShift = 6;
+constexpr UINT8 AddressBit0Shift = 4;
+constexpr UINT8 Spacings[] = {1, 4, 16, 0};  // by bits 7:6; 11b is reserved
 constexpr const char *SpacingNames[] = {"successive bytes", "32-bit boundaries",
                                         "16-byte boundaries", "reserved"};
 }  // namespace type38
 
 enum TYPE38_VERDICT {
-  Type38Kcs,         // a KCS interface at an I/O port with byte spacing
-  Type38NotServed,        // another interface type (SMIC, SSIF, ...)
-  Type38NotIoPort,     // the address does not fit the 16-bit I/O space
-  Type38Spacing,       // registers not on successive bytes
-  Type38Bt,            // a BT interface at an I/O port with byte spacing
-  Type38Ssif,          // an SSIF interface at an SMBus address
+  Type38Kcs,        // a KCS interface the driver takes
+  Type38NotServed,  // another interface type (SMIC, SSIF, ...)
+  Type38NotIoPort,  // flagged I/O, but its registers do not fit the 16-bit I/O space
+  Type38Spacing,    // the reserved register spacing
+  Type38Bt,         // a BT interface the driver takes
+  Type38Ssif,       // an SSIF interface at an SMBus address
+  Type38InRam,      // memory-space registers where the memory map has RAM (start-up's check)
 };
 
 // Applies the rule to a type 38 structure's fields; Length is the formatted
 // area's length (the modifier is looked at only when it is there). Returns
-// the verdict; *Port is the base the record gives (Base Address with bit 0
-// cleared, low 16 bits), meaningful as the driver's base only when Taken or
-// Bt. A BT record is held to the same address rules as a KCS one.
+// the verdict; *Location is the interface the record describes (type, space,
+// spacing, address), the driver's only when the verdict is Type38Kcs or
+// Type38Bt. A BT record is held to the same address rules as a KCS one.
 constexpr TYPE38_VERDICT Type38Rule(UINT8 InterfaceType, UINT64 BaseAddress, UINT8 Length,
-                                       UINT8 Modifier, UINT16 *Port) {
-  UINT64 Address = BaseAddress & type38::PortMask;
-  *Port = (UINT16)Address;
-  // SSIF: the Base Address is the BMC's SMBus address; *Port the 7-bit one.
-  if (InterfaceType == type38::InterfaceSsif) {
-    *Port = ssif::SlaveAddressFromRecord(BaseAddress);
-    return *Port != 0 ? Type38Ssif : Type38NotServed;
+                                    UINT8 Modifier, IPMI_INTERFACE_LOCATION *Location) {
+  BOOLEAN HasModifier = Length >= type38::ModifierMinLength;
+  UINT8 Spacing = type38::Spacings[HasModifier ? Modifier >> type38::SpacingShift : 0];
+  UINT64 Bit0 = HasModifier ? (Modifier >> type38::AddressBit0Shift) & 1 : 0;
+  BOOLEAN Io = (BaseAddress & type38::IoSpaceFlag) != 0;
+  *Location = {InterfaceType, Io ? IpmiSpaceIo : IpmiSpaceMemory, Spacing,
+               (BaseAddress & ~type38::IoSpaceFlag) | Bit0};
+  // SSIF: the Base Address is the BMC's SMBus address; the location holds
+  // the 7-bit one.
+  if (InterfaceType == IpmiInterfaceSsif) {
+    *Location = {InterfaceType, IpmiSpaceSmbus, 0, ssif::SlaveAddressFromRecord(BaseAddress)};
+    return Location->Address != 0 ? Type38Ssif : Type38NotServed;
   }
-  if (InterfaceType != type38::InterfaceKcs && InterfaceType != type38::InterfaceBt) {
+  if (InterfaceType != IpmiInterfaceKcs && InterfaceType != IpmiInterfaceBt) {
     return Type38NotServed;
   }
-  if (Address >= type38::PortLimit) return Type38NotIoPort;
-  if (Length >= type38::ModifierMinLength && (Modifier >> type38::SpacingShift) != 0) {
-    return Type38Spacing;
-  }
-  return InterfaceType == type38::InterfaceBt ? Type38Bt : Type38Kcs;
+  if (Spacing == 0) return Type38Spacing;
+  if (Io && !IpmiIoBlockFits(InterfaceType, Location->Address, Spacing)) return Type38NotIoPort;
+  return InterfaceType == IpmiInterfaceBt ? Type38Bt : Type38Kcs;
 }
 
 namespace type38 {
-constexpr UINT16 Check(UINT8 Type, UINT64 Base, UINT8 Length, UINT8 Modifier,
-                       TYPE38_VERDICT Want) {
-  UINT16 Port = 0;
-  return Type38Rule(Type, Base, Length, Modifier, &Port) == Want ? Port : 0xFFFF;
+// The address taken, or ~0 when the verdict differs.
+constexpr UINT64 Check(UINT8 Type, UINT64 Base, UINT8 Length, UINT8 Modifier,
+                       TYPE38_VERDICT Want, UINT8 Space = IpmiSpaceIo, UINT8 Spacing = 1) {
+  IPMI_INTERFACE_LOCATION Location = {};
+  return Type38Rule(Type, Base, Length, Modifier, &Location) == Want &&
+                 Location.AddressSpace == Space && Location.Spacing == Spacing
+             ? Location.Address
+             : ~(UINT64)0;
 }
-static_assert(Check(InterfaceKcs, 0xCA3, 18, 0, Type38Kcs) == 0xCA2, "I/O flag cleared");
-static_assert(Check(InterfaceKcs, 0xCA8, 18, 0, Type38Kcs) == 0xCA8, "even port as is");
-static_assert(Check(InterfaceKcs, 0xCA3, 16, 0xC0, Type38Kcs) == 0xCA2, "no modifier");
-static_assert(Check(InterfaceKcs, 0x10001, 18, 0, Type38NotIoPort) == 0, "beyond I/O space");
-static_assert(Check(InterfaceKcs, 0xCA3, 18, 0x40, Type38Spacing) == 0xCA2, "32-bit spacing");
-static_assert(Check(InterfaceBt, 0xE5, 18, 0, Type38Bt) == 0xE4, "BT at an I/O port");
-static_assert(Check(InterfaceBt, 0xFED40000, 18, 0, Type38NotIoPort) == 0, "BT in memory");
-static_assert(Check(InterfaceSmic, 0xCA9, 18, 0, Type38NotServed) == 0xCA8, "SMIC: fixed ports");
-static_assert(Check(InterfaceSsif, 0x84, 18, 0, Type38Ssif) == 0x42, "QEMU's smbus-ipmi");
-static_assert(Check(InterfaceSsif, 0x10084, 18, 0, Type38NotServed) == 0, "no SMBus address");
+static_assert(Check(IpmiInterfaceKcs, 0xCA3, 18, 0, Type38Kcs) == 0xCA2, "I/O flag cleared");
+static_assert(Check(IpmiInterfaceKcs, 0xCA9, 18, 0x10, Type38Kcs) == 0xCA9, "bit 0 from bit 4");
+static_assert(Check(IpmiInterfaceKcs, 0xCA3, 16, 0xD0, Type38Kcs) == 0xCA2, "no modifier");
+static_assert(Check(IpmiInterfaceKcs, 0x10001, 18, 0, Type38NotIoPort) == 0x10000,
+              "beyond I/O space");
+static_assert(Check(IpmiInterfaceKcs, 0xCA3, 18, 0x40, Type38Kcs, IpmiSpaceIo, 4) == 0xCA2,
+              "32-bit spacing");
+static_assert(Check(IpmiInterfaceKcs, 0xCA3, 18, 0xC0, Type38Spacing, IpmiSpaceIo, 0) == 0xCA2,
+              "reserved spacing");
+static_assert(Check(IpmiInterfaceBt, 0xE5, 18, 0, Type38Bt) == 0xE4, "BT at an I/O port");
+static_assert(Check(IpmiInterfaceBt, 0xFED40000, 18, 0x80, Type38Bt, IpmiSpaceMemory, 16) ==
+                  0xFED40000,
+              "BT in memory");
+static_assert(Check(IpmiInterfaceSmic, 0xCA9, 18, 0, Type38NotServed) == 0xCA8,
+              "SMIC: fixed ports");
+static_assert(Check(IpmiInterfaceSsif, 0x84, 18, 0, Type38Ssif, IpmiSpaceSmbus, 0) == 0x42,
+              "QEMU's smbus-ipmi");
+static_assert(Check(IpmiInterfaceSsif, 0x10084, 18, 0, Type38NotServed, IpmiSpaceSmbus, 0) == 0,
+              "no SMBus address");
 }  // namespace type38
 
 // What start-up's lookup found: the verdict of the rule for the first type 38
@@ -90,7 +106,8 @@ struct TYPE38_LOOKUP {
   UINT32 Verdict;
   UINT8 InterfaceType;
   UINT8 Modifier;
-  UINT64 BaseAddress;
+  UINT64 BaseAddress;  // as the record holds it
+  UINT64 Address;      // as the rule reads it
 };
 
 /**

@@ -1,6 +1,6 @@
 #include "driver/IpmiProtocol.h"
 
-#include "driver/Runtime.h"
+#include "driver/Pool.h"
 #include "hw/Clock.h"
 #include "ipmi/Kcs.h"
 
@@ -150,7 +150,7 @@ constexpr UINT8 LunMax = 3;
 [[gnu::always_inline]] static inline EFI_STATUS SendFrame(UINT8 NetFn, UINT8 Lun, UINT8 Cmd,
                                                          UINT8 *Data, UINT32 DataSize) {
   UINT32 Length = DataSize + RequestHeaderBytes;
-  auto *Frame = static_cast<UINT8 *>(RuntimeAllocate(Length));  // filled whole below
+  auto *Frame = static_cast<UINT8 *>(PoolAllocate(Length));  // filled whole below
   if (Frame == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
@@ -161,7 +161,7 @@ constexpr UINT8 LunMax = 3;
   const IPMI_TRANSPORT *Transport = SystemInterfaceForTransfer(&Target);
   EFI_STATUS Status =
       Transport != nullptr ? Transport->Write(&Target, Frame, Length) : IPMI_ERROR_STATE;
-  RuntimeFree(Frame);
+  PoolFree(Frame);
   return Status;
 }
 
@@ -169,7 +169,7 @@ constexpr UINT8 LunMax = 3;
                                                             UINT8 *CompletionCode, UINT8 *Data,
                                                             UINT32 *DataSize) {
   UINT32 Capacity = *DataSize + ResponseHeaderBytes;
-  auto *Buffer = static_cast<UINT8 *>(RuntimeAllocate(Capacity));
+  auto *Buffer = static_cast<UINT8 *>(PoolAllocate(Capacity));
   if (Buffer == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
@@ -182,20 +182,20 @@ constexpr UINT8 LunMax = 3;
   EFI_STATUS Status = Transport != nullptr ? Transport->Read(&Target, Buffer, Capacity, &Received)
                                            : IPMI_ERROR_STATE;
   if (Status != EFI_SUCCESS) {
-    RuntimeFree(Buffer);
+    PoolFree(Buffer);
     return Status;
   }
   *Cmd = Buffer[1];
   *CompletionCode = Buffer[2];
   if (Received < ResponseHeaderBytes) {
-    RuntimeFree(Buffer);
+    PoolFree(Buffer);
     return IPMI_ERROR_STATE;
   }
   CopyBytes(Data, Buffer + ResponseHeaderBytes, Received - ResponseHeaderBytes);
   *DataSize = Received - ResponseHeaderBytes;
   *NetFn = Buffer[0] >> 2;
   *Lun = Buffer[0] & 3;
-  RuntimeFree(Buffer);
+  PoolFree(Buffer);
   return EFI_SUCCESS;
 }
 

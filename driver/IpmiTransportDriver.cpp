@@ -1,17 +1,36 @@
 // Image entry point and unload handler of the IPMI transport driver.
 #include "driver/IpmiProtocol.h"
 #include "driver/InterfaceFromSmbios.h"
-#include "driver/Runtime.h"
+#include "driver/Pool.h"
 #include "driver/SsifSmbus.h"
 #include "hw/RegisterIo.h"
 #include "ipmi/Kcs.h"
 
-// The library and the runtime work from this load-time copy of the table.
+// The library and the driver work from this load-time copy of the table.
 EFI_SYSTEM_TABLE SystemTableCopy IMAGE_STATE = {};
 
 static EFI_GUID PciRootBridgeIoGuid = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_GUID;
 static EFI_GUID CpuIo2Guid = EFI_CPU_IO2_PROTOCOL_GUID;
 static EFI_GUID LoadedImageGuid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
+
+// Firmware whose system table revision is at or below this (below 1.10) is
+// refused.
+constexpr UINT32 OldestRefusedRevision = 0x00010009;
+
+// Refuses firmware older than UEFI 1.10 (Exit does not return for a started
+// image; should it, EFI_UNSUPPORTED) and turns off the watchdog of the boot
+// option that is running: see docs/driver.md.
+static EFI_STATUS StartupChecks(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  if (SystemTable->Hdr.Revision <= OldestRefusedRevision) {
+    SystemTable->ConOut->OutputString(SystemTable->ConOut,
+                                      EFI_TEXT("Please start this image in EFI higher version \r\n"));
+    SystemTable->BootServices->Exit(ImageHandle, EFI_UNSUPPORTED, 0, nullptr);
+    return EFI_UNSUPPORTED;
+  }
+  SystemTable->BootServices->SetWatchdogTimer(0, 0, 0, nullptr);
+  PoolLiveBlocks = nullptr;
+  return EFI_SUCCESS;
+}
 
 // A failure keeps the image loaded (firmware unloads no image whose handler
 // fails) and everything in it working: nothing is released before the
@@ -30,7 +49,7 @@ static EFI_STATUS EFIAPI IpmiTransportUnload(EFI_HANDLE ImageHandle) {
     return Status;
   }
   SsifSmbusRelease();
-  RuntimeTeardown();
+  PoolFreeAll();
   return EFI_SUCCESS;
 }
 
@@ -63,7 +82,7 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
   LoadedImage->Unload = IpmiTransportUnload;
 
   // Only returns an error if the firmware's Exit came back.
-  if (EFI_ERROR(RuntimeStartup(ImageHandle, &SystemTableCopy))) {
+  if (EFI_ERROR(StartupChecks(ImageHandle, &SystemTableCopy))) {
     return EFI_UNSUPPORTED;
   }
 
@@ -79,7 +98,7 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
                                         EFI_NATIVE_INTERFACE, &IpmiTransportInstance);
   if (EFI_ERROR(Status)) {
     SsifSmbusRelease();
-    RuntimeTeardown();
+    PoolFreeAll();
     return Status;
   }
 

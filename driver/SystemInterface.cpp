@@ -1,6 +1,7 @@
 #include "driver/SystemInterface.h"
 
 #include "driver/IpmiProtocol.h"
+#include "hw/MemoryMap.h"
 #include "ipmi/Bt.h"
 #include "ipmi/Kcs.h"
 #include "ipmi/Smic.h"
@@ -42,6 +43,12 @@ VOID SystemInterfaceSetOrigin(IPMI_INTERFACE_DISCOVERY *Found, const char *Origi
     Found->Origin[Index] = (CHAR8)Origin[Index];
   }
   Found->Origin[Index] = '\0';
+}
+
+BOOLEAN SystemInterfaceRegistersSafe(const IPMI_INTERFACE_LOCATION *Location) {
+  if (Location->AddressSpace != IpmiSpaceMemory) return TRUE;
+  UINT64 Span = (UINT64)(IpmiInterfaceRegisters(Location->InterfaceType) - 1) * Location->Spacing + 1;
+  return MemoryRangeIsNotRam(Location->Address, Span);
 }
 
 IPMI_INTERFACE_DISCOVERY SystemInterfaceFixedDefault() {

@@ -43,6 +43,18 @@ VOID SystemInterfaceUse(const IPMI_INTERFACE_DISCOVERY *Found);
 **/
 VOID SystemInterfaceSetOrigin(IPMI_INTERFACE_DISCOVERY *Found, const char *Origin);
 
+/**
+  Tells whether the driver may use an interface's registers: any in I/O
+  space; in memory space only where the firmware's memory map has no RAM
+  (a command written into RAM would corrupt it).
+
+  @param[in] Location  The interface.
+
+  @retval TRUE   Its registers may be used.
+  @retval FALSE  They lie in RAM, or the memory map could not tell.
+**/
+BOOLEAN SystemInterfaceRegistersSafe(const IPMI_INTERFACE_LOCATION *Location);
+
 // The discovery result for a platform that describes no interface.
 IPMI_INTERFACE_DISCOVERY SystemInterfaceFixedDefault();
 

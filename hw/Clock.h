@@ -53,6 +53,24 @@ template <typename CONDITION>
   }
 }
 
+// The same, also giving up once AbsentMs have passed while Absent() (asked
+// after each poll of Holds) has been TRUE every time: for a register that
+// nothing decodes, where waiting the whole Timeout would only cost time.
+template <typename CONDITION, typename ABSENT>
+[[gnu::noinline]] BOOLEAN WaitUntilMissed(CONDITION Holds, UINT32 Timeout, ABSENT Absent,
+                                          UINT32 AbsentMs) {
+  MS_DEADLINE Deadline, Silence;
+  SetDeadline(&Deadline, Timeout);
+  SetDeadline(&Silence, AbsentMs);
+  BOOLEAN Answered = FALSE;
+  for (;;) {
+    if (DeadlinePassed(&Deadline)) return FALSE;
+    if (Holds()) return TRUE;
+    Answered = Answered || !Absent();
+    if (!Answered && DeadlinePassed(&Silence)) return FALSE;
+  }
+}
+
 // Polls Holds() until it returns TRUE or Timeout ms have passed. Returns
 // TRUE when the condition came, FALSE when the time ran out. Holds is called
 // at least once, also for a timeout of 0, and a pass of the loop is a call of

@@ -38,17 +38,16 @@ static BOOLEAN BtControlShows(UINT8 Control, UINT8 Mask, UINT8 Want) {
 }
 
 // Waits until the control register shows (control & Mask) == Want, for at
-// most TimeoutMs. Returns TRUE when it came; *Control is the last read, which
-// also shows the other bits the step needs. A condition that holds at the
-// first read costs that read only.
+// most TimeoutMs, or NotDecodedMs while it reads 0xFF (no BMC). Returns TRUE
+// when it came; *Control is the last read.
 static BOOLEAN BtWaitControl(const BT_PORTS &P, UINT8 Mask, UINT8 Want, UINT32 TimeoutMs,
                              UINT8 *Control) {
-  return WaitUntil(
+  return WaitUntilMissed(
       [&] {
         *Control = BtReadControl(P);
         return BtControlShows(*Control, Mask, Want);
       },
-      TimeoutMs);
+      TimeoutMs, [&] { return *Control == RegisterNotDecoded; }, NotDecodedMs);
 }
 
 EFI_STATUS BtWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UINT32 Length) {
@@ -82,13 +81,19 @@ EFI_STATUS BtWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UIN
 EFI_STATUS BtReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UINT32 Length,
                           UINT32 *ReceivedLength) {
   const BT_PORTS P = BtPorts(Target);
-  MS_DEADLINE Deadline;
+  MS_DEADLINE Deadline, Silence;
   SetDeadline(&Deadline, WaitTimeoutMs);
+  SetDeadline(&Silence, NotDecodedMs);
+  BOOLEAN Answered = FALSE;
   for (;;) {
-    // One bound for the whole read, responses of earlier requests included.
+    // One bound for the whole read, responses of earlier requests included;
+    // a control register that only ever reads 0xFF is no BMC.
     UINT8 Control;
     while (!BtControlShows(Control = BtReadControl(P), B2hAtn, B2hAtn)) {
-      if (DeadlinePassed(&Deadline)) return IPMI_ERROR_TIMEOUT;
+      Answered = Answered || Control != RegisterNotDecoded;
+      if (DeadlinePassed(&Deadline) || (!Answered && DeadlinePassed(&Silence))) {
+        return IPMI_ERROR_TIMEOUT;
+      }
     }
     // H_BUSY holds the buffer for the host while it reads; the read that
     // showed B2H_ATN shows it too.
@@ -123,8 +128,8 @@ EFI_STATUS BtReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UIN
 BOOLEAN BtWaitForSignal(const IPMI_TRANSFER_TARGET *Target, UINT8 Selector, UINT32 Timeout) {
   const BT_PORTS P = BtPorts(Target);
   UINT8 Signal = Selector == IPMI_SIGNAL_OBF ? B2hAtn : SmsAtn;
-  UINT8 Control;
-  return BtWaitControl(P, Signal, Signal, Timeout, &Control);
+  // The caller's whole time, 0xFF or not: it asked for it.
+  return WaitUntil([&] { return BtControlShows(BtReadControl(P), Signal, Signal); }, Timeout);
 }
 
 const IPMI_TRANSPORT BtTransport = {BtWriteTransfer, BtReadTransfer, BtWaitForSignal};

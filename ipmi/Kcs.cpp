@@ -51,7 +51,7 @@ struct KCS_WAIT {
         Status = RegisterRead(Registers, StatusPort);
         return (Status & Mask) == Want;
       },
-      Timeout);
+      Timeout, [&] { return Status == RegisterNotDecoded; }, NotDecodedMs);
   return {Came, Status};
 }
 

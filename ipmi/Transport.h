@@ -36,3 +36,8 @@ struct IPMI_TRANSPORT {
 
 // A register that nothing decodes floats at 0xFF.
 constexpr UINT8 RegisterNotDecoded = 0xFF;
+// A transfer's wait gives up once the register has read 0xFF at every poll
+// for this long: no BMC is there (a busy one shows its busy bit, not all
+// eight). A machine without a BMC then fails a request in a fraction of a
+// second instead of the 5 s a BMC may take.
+constexpr UINT32 NotDecodedMs = 100;

@@ -8,6 +8,12 @@
 #pragma once
 
 #include "base/EfiBase.h"
+
+// The library's own statuses: error bit set, module 03h in bits 16..23.
+#define SMBIOS_ERROR_STRING_TOO_LONG 0xC000000000030001ULL
+#define SMBIOS_ERROR_NOT_FOUND       0xC000000000030002ULL
+#define SMBIOS_ERROR_NOT_DECODED     0xC000000000030003ULL
+#define SMBIOS_ERROR_NO_TABLE        0xC000000000030004ULL
 #include "smbios/decoded_records/SmbiosDecodedRecord.h"
 
 constexpr UINT16 SmbiosAnyType = 0xFFFF;
@@ -103,7 +109,5 @@ UINT16 SmbiosDecodeStructure(UINT8 Type, VOID **Record, const VOID *Structure);
 VOID *SmbiosAllocatePool(UINT64 Size);
 VOID SmbiosCopyMem(VOID *Destination, const VOID *Source, UINT64 Length);
 EFI_STATUS SmbiosFreeRecord(VOID *Record);
-EFI_STATUS SmbiosGetStructureLength(const VOID *Structure, UINT16 *Length);
 EFI_STATUS SmbiosGetString(const VOID *Structure, UINT16 StringNumber, CHAR8 *Field);
 BOOLEAN SmbiosIsDecodableType(UINT8 Type);
-EFI_STATUS SmbiosPrintHex(const UINT8 *Buffer, INT32 Count);

@@ -64,15 +64,6 @@ UINT16 SmbiosReadableBytes(const UINT8 *Structure) {
   return 0xFFFF;
 }
 
-EFI_STATUS SmbiosGetStructureLength(const VOID *Structure, UINT16 *Length) {
-  const auto *Raw = static_cast<const UINT8 *>(Structure);
-  BOOLEAN Terminated = FALSE;
-  // Without its double NUL the structure is taken to end with the table, so
-  // that a walk stepping by this length ends there too.
-  *Length = SmbiosScanLength(Raw, SmbiosReadableBytes(Raw), &Terminated);
-  return EFI_SUCCESS;
-}
-
 EFI_STATUS SmbiosFetchString(const UINT8 *Structure, UINT16 End, UINT16 StringNumber,
                              CHAR8 *Field) {
   if (StringNumber == 0) {
@@ -113,17 +104,4 @@ EFI_STATUS SmbiosGetString(const VOID *Structure, UINT16 StringNumber, CHAR8 *Fi
 
 BOOLEAN SmbiosIsDecodableType(UINT8 Type) {
   return SmbiosTypeHasDecoding(Type) ? TRUE : FALSE;
-}
-
-constexpr INT32 SmbiosHexBytesPerLine = 20;
-
-EFI_STATUS SmbiosPrintHex(const UINT8 *Buffer, INT32 Count) {
-  for (INT32 Index = 0; Index < Count; Index++) {
-    Print(EFI_TEXT("%02x "), (UINT32)Buffer[Index]);
-    if ((Index + 1) % SmbiosHexBytesPerLine == 0) {
-      Print(EFI_TEXT("\n"));
-    }
-  }
-  Print(EFI_TEXT("\n"));
-  return EFI_SUCCESS;
 }

@@ -12,6 +12,7 @@
 
 #include "FuzzInput.h"
 #include "smbios/Smbios.h"
+#include "smbios/SmbiosInternal.h"
 
 namespace {
 
@@ -153,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   // a structure is then the caller's own, trusted to be well formed.
   if (TableKnown && TableLength != 0) {
     const uint8_t *Structure = Table + H.probe % TableLength;
-    UINT16 Length = 0;
-    SmbiosGetStructureLength(Structure, &Length);
+    BOOLEAN Terminated = FALSE;
+    UINT16 Length = SmbiosScanLength(Structure, SmbiosReadableBytes(Structure), &Terminated);
     if (Length > Table + TableLength - Structure) __builtin_trap();
     CHAR8 Field[64];
     for (UINT16 Number : {UINT16(1), UINT16(2), UINT16(H.handle & 0xFF), UINT16(0xFFFF)})

@@ -8,6 +8,7 @@
 
 #include "DriverImage.h"
 #include "driver/IpmiProtocol.h"
+#include "driver/Pool.h"
 #include "ipmi/Transport.h"
 
 namespace host {
@@ -23,6 +24,13 @@ inline EFI_GUID LoadedImageGuid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
 // none unless a test adds one); Print turns "\n" into the console's "\r\n".
 inline const std::string NoSmbiosWarning =
     "Warning: No SMBIOS entry for KCS address - using fixed value of 0xCA2\r\n";
+
+// A zero-filled block of the driver's pool, as a caller would hold one.
+inline void *AllocateZeroed(UINTN size) {
+  void *data = PoolAllocate(size);
+  if (data != nullptr) PoolZeroBlock(static_cast<POOL_BLOCK *>(data) - 1);
+  return data;
+}
 
 // What the driver gives a transport for byte registers at an I/O base.
 inline IPMI_TRANSFER_TARGET IoTarget(uint64_t base) {

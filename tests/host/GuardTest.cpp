@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "DriverFixture.h"
-#include "driver/Runtime.h"
+#include "driver/Pool.h"
 
 using namespace host;
 using model::Bytes;
@@ -240,7 +240,7 @@ TEST(GuardUnload, RefusedWhileACallRunsOrAnExchangeIsOpen) {
     model::DriverImage image;
     ASSERT_EQ(image.Load(), EFI_SUCCESS);
     auto *proto = model::InstalledProtocol(image.Handle());
-    void *held = RuntimeAllocateZeroed(16);  // what a teardown would release
+    void *held = AllocateZeroed(16);  // what a teardown would release
     size_t blocks = p.fw.LivePoolBlocks();
     p.fw.ClearConsole();
     EFI_STATUS unloaded = EFI_SUCCESS;

@@ -119,8 +119,9 @@ TEST_F(KcsTest, ReadFromIdleGivesEmptyResponseAfterDummyByte) {
   EXPECT_EQ(Trace(), "s d");
 }
 
-TEST_F(KcsTest, StatusStuckHighIsBusyAfterFiveSecondsWithoutWriting) {
-  bmc().SetStuckStatus(0xFF);
+// A BMC that never takes a byte shows IBF: it gets its whole 5 s.
+TEST_F(KcsTest, IbfStuckIsBusyAfterFiveSecondsWithoutWriting) {
+  bmc().SetStuckStatus(KcsBmc::kIbf);
   uint64_t start = fw().NowNs();
   UINT8 frame[] = {0x18, 0x01};
   EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), IPMI_ERROR_BUSY);
@@ -242,7 +243,7 @@ TEST_F(KcsTest, BufferWaitCostsNothingWhenReadyAndStallsOtherwise) {
   ASSERT_EQ(KcsWriteTransfer(&kKcs, frame, 2), EFI_SUCCESS);
   for (auto &c : fw().Calls()) EXPECT_TRUE(model::IsPortAccess(c.call)) << model::CallName(c.call);
   fw().ClearCalls();
-  bmc().SetStuckStatus(0xFF);
+  bmc().SetStuckStatus(KcsBmc::kIbf);
   uint64_t start = fw().NowNs();
   EXPECT_EQ(KcsWriteTransfer(&kKcs, frame, 2), IPMI_ERROR_BUSY);
   EXPECT_GE(ElapsedMs(start), 5000);

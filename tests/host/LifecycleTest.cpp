@@ -1,7 +1,7 @@
 // Entry point, runtime start-up and unload: step order, failure results,
 // console texts, and what is left installed or allocated.
 #include "DriverFixture.h"
-#include "driver/Runtime.h"
+#include "driver/Pool.h"
 
 using namespace host;
 using model::Call;
@@ -141,7 +141,7 @@ TEST(Unload, FailedUninstallKeepsTheImageAndSaysSo) {
   model::Platform p;
   model::DriverImage image;
   ASSERT_EQ(image.Load(), EFI_SUCCESS);
-  void *held = RuntimeAllocateZeroed(16);
+  void *held = AllocateZeroed(16);
   static_cast<uint8_t *>(held)[0] = 0x5A;
   size_t blocks = p.fw.LivePoolBlocks();
   p.fw.ClearConsole();
@@ -168,32 +168,32 @@ TEST(Unload, TeardownReleasesBlocksStillHeld) {
   model::DriverImage image;
   ASSERT_EQ(image.Load(), EFI_SUCCESS);
   size_t before = p.fw.LivePoolBlocks();
-  void *a = RuntimeAllocateZeroed(10);
-  void *b = RuntimeAllocateZeroed(0);
-  void *c = RuntimeAllocateZeroed(300);
+  void *a = AllocateZeroed(10);
+  void *b = AllocateZeroed(0);
+  void *c = AllocateZeroed(300);
   ASSERT_TRUE(a && b && c);
   EXPECT_EQ(Bytes(static_cast<uint8_t *>(c), static_cast<uint8_t *>(c) + 300), Bytes(300, 0));
-  RuntimeFree(b);  // unlinking from the middle keeps the others recorded
+  PoolFree(b);  // unlinking from the middle keeps the others recorded
   EXPECT_EQ(p.fw.LivePoolBlocks(), before + 2);
-  EXPECT_EQ(p.fw.PoolType(static_cast<uint8_t *>(a) - sizeof(RUNTIME_BLOCK)), EfiBootServicesData);
+  EXPECT_EQ(p.fw.PoolType(static_cast<uint8_t *>(a) - sizeof(POOL_BLOCK)), EfiBootServicesData);
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
   EXPECT_EQ(p.fw.LivePoolBlocks(), before);
   EXPECT_EQ(p.fw.BadFrees(), 0u);
 }
 
-TEST(Runtime, FreeOfAPointerNeverAllocatedTouchesNothing) {
+TEST(Pool, FreeOfAPointerNeverAllocatedTouchesNothing) {
   model::Platform p;
   model::DriverImage image;
   ASSERT_EQ(image.Load(), EFI_SUCCESS);
-  void *held = RuntimeAllocateZeroed(8);
+  void *held = AllocateZeroed(8);
   size_t before = p.fw.LivePoolBlocks();
   uint8_t foreign[48] = {0x5A};
-  RuntimeFree(foreign + sizeof(RUNTIME_BLOCK));
-  RuntimeFree(nullptr);
+  PoolFree(foreign + sizeof(POOL_BLOCK));
+  PoolFree(nullptr);
   EXPECT_EQ(foreign[0], 0x5A);
   EXPECT_EQ(p.fw.LivePoolBlocks(), before);
   EXPECT_EQ(p.fw.BadFrees(), 0u);
-  RuntimeFree(held);
+  PoolFree(held);
   EXPECT_EQ(p.fw.LivePoolBlocks(), before - 1);
 }
 

@@ -284,6 +284,39 @@ TEST(InterfaceChoice, SignalWaitNeitherChoosesNorLooksAtTheInterface) {
   EXPECT_EQ(SystemInterfaceType, IpmiInterfaceUnknown);
 }
 
+// A machine whose interface answers nothing (every register floats at 0xFF)
+// fails a request within 0.5 s on every interface, writing nothing to the
+// caller; a BMC that answers busy still gets its 5 s (the transports' tests).
+TEST(NoBmc, ARequestFailsWithinHalfASecond) {
+  struct Case {
+    const char *name;
+    IPMI_INTERFACE_LOCATION where;  // Unknown: the fixed default, probed
+    EFI_STATUS sent, received;
+  } cases[] = {
+      {"KCS the platform names", {IpmiInterfaceKcs, IpmiSpaceIo, 1, 0xCA2}, IPMI_ERROR_BUSY,
+       IPMI_ERROR_TIMEOUT},
+      {"KCS in memory space", {IpmiInterfaceKcs, IpmiSpaceMemory, 4, 0xFED40000}, IPMI_ERROR_BUSY,
+       IPMI_ERROR_TIMEOUT},
+      {"BT", {IpmiInterfaceBt, IpmiSpaceIo, 1, 0xE4}, IPMI_ERROR_BUSY, IPMI_ERROR_TIMEOUT},
+      {"fixed default (SMIC chosen)", {IpmiInterfaceUnknown, IpmiSpaceIo, 1, 0xCA2},
+       IPMI_ERROR_STATE, IPMI_ERROR_STATE},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(false);
+    IPMI_INTERFACE_DISCOVERY found = {c.where, "here"};
+    SystemInterfaceUse(&found);
+    uint64_t start = rig.fw().NowNs();
+    EXPECT_EQ(rig.Send(0x06, 0, 0x01), c.sent);
+    auto r = rig.Receive(32);
+    EXPECT_EQ(r.status, c.received);
+    EXPECT_EQ(r.size, 32u);
+    EXPECT_EQ(r.cmd, 0xEE);
+    EXPECT_LE(rig.ElapsedMs(start), 500);
+    rig.ExpectNothingLeaked();
+  }
+}
+
 // Whatever an earlier call left in the interface, the next request goes
 // through: the failed call keeps its own status, and the exchange after it
 // gets its own answer.

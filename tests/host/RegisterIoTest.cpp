@@ -1,4 +1,5 @@
 // Register accessors and the CPU I/O 2 search.
+#include "BtBmc.h"
 #include "DriverFixture.h"
 #include "hw/RegisterIo.h"
 
@@ -45,6 +46,51 @@ TEST(PortAccess, RootBridgeFirstThenCpuIo2) {
     EXPECT_EQ(RegisterWrite(port, 0x80, 0xA7), c.write);
     EXPECT_EQ(latch->writes, Bytes(c.bus_writes, 0xA7));
     EXPECT_EQ(rig.fw().CountCalls(Call::CpuIoWrite), c.cpu_calls);
+  }
+}
+
+// The transports reach their registers wherever the platform puts them: in
+// memory space through the root bridge's Mem access, in either space 4 or 16
+// bytes apart; KcsBaseAddress names an I/O base only.
+TEST(RegisterBlock, TransportsReachSpacedRegistersInEitherSpace) {
+  struct Case {
+    const char *name;
+    uint8_t type;
+    bool memory;
+    uint64_t base;
+    uint8_t spacing;
+  } cases[] = {
+      {"KCS in memory, 4 apart", IpmiInterfaceKcs, true, 0xFED40000, 4},
+      {"KCS in I/O, 16 apart", IpmiInterfaceKcs, false, 0xCA0, 16},
+      {"BT in memory, 16 apart", IpmiInterfaceBt, true, 0xFE000010, 16},
+      {"BT in I/O, 4 apart", IpmiInterfaceBt, false, 0xE4, 4},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(false);
+    bool bt = c.type == IpmiInterfaceBt;
+    std::shared_ptr<model::PortDevice> bmc;
+    if (bt) bmc = std::make_shared<model::BtBmc>(0xE4);
+    else bmc = std::make_shared<model::KcsBmc>(0xCA2);
+    unsigned registers = bt ? 3 : 2;
+    rig.bus().Attach(std::make_shared<model::Relocated>(bmc, bt ? 0xE4 : 0xCA2, c.memory, c.base,
+                                                        c.spacing, registers));
+    IPMI_INTERFACE_DISCOVERY found = {
+        {c.type, static_cast<UINT8>(c.memory ? IpmiSpaceMemory : IpmiSpaceIo), c.spacing, c.base},
+        "here"};
+    SystemInterfaceUse(&found);
+    EXPECT_EQ(rig.proto()->KcsBaseAddress, c.memory ? 0 : c.base);
+    ASSERT_EQ(rig.Send(0x06, 0, 0x01), EFI_SUCCESS);
+    auto r = rig.Receive(32);
+    ASSERT_EQ(r.status, EFI_SUCCESS);
+    EXPECT_EQ(r.size, 11u);
+    ASSERT_FALSE(rig.bus().Log().empty());
+    for (auto &a : rig.bus().Log()) {
+      EXPECT_EQ(a.memory, c.memory);
+      EXPECT_EQ((a.port - c.base) % c.spacing, 0u) << std::hex << a.port;
+      EXPECT_LT((a.port - c.base) / c.spacing, registers) << std::hex << a.port;
+    }
+    rig.ExpectNothingLeaked();
   }
 }
 

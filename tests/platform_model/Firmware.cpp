@@ -20,7 +20,7 @@ const char *CallName(Call c) {
       "SetWatchdogTimer", "Exit", "OpenProtocol", "CloseProtocol", "LocateProtocol", "Other",
       "GetTime", "GetVariable", "OutputString", "RegisterProtocolNotify",
       "PciIoRead", "PciIoWrite", "CpuIoRead", "CpuIoWrite", "RaiseTPL", "RestoreTPL",
-      "Stall", "PciConfigRead", "SetVariable", "PciConfigWrite"};
+      "Stall", "PciConfigRead", "SetVariable", "PciConfigWrite", "GetMemoryMap"};
   return names[static_cast<size_t>(c)];
 }
 
@@ -262,6 +262,23 @@ struct Services {
     return Done(Call::GetTime, 0, EFI_SUCCESS);
   }
 
+  static EFI_STATUS EFIAPI GetMemoryMap(UINTN *size, EFI_MEMORY_DESCRIPTOR *map, UINTN *key,
+                                        UINTN *descriptor_size, UINT32 *version) {
+    if (EFI_STATUS s = F().Fault(Call::GetMemoryMap)) return Done(Call::GetMemoryMap, 0, s);
+    const auto &m = F().MemoryMap();
+    UINTN need = m.size() * sizeof(EFI_MEMORY_DESCRIPTOR);
+    *descriptor_size = sizeof(EFI_MEMORY_DESCRIPTOR);
+    *version = EFI_MEMORY_DESCRIPTOR_VERSION;
+    if (*size < need || map == nullptr) {
+      *size = need;
+      return Done(Call::GetMemoryMap, 0, EFI_BUFFER_TOO_SMALL);
+    }
+    std::memcpy(map, m.data(), need);
+    *size = need;
+    *key = 1;
+    return Done(Call::GetMemoryMap, need, EFI_SUCCESS);
+  }
+
   static EFI_STATUS EFIAPI Stall(UINTN us) {
     F().now_ns_ += static_cast<uint64_t>(us) * 1000 + F().stall_overrun_ns_;
     return Done(Call::Stall, us, EFI_SUCCESS);
@@ -403,6 +420,8 @@ void Firmware::Reset() {
   bs_.RaiseTPL = Services::RaiseTPL;
   bs_.RestoreTPL = Services::RestoreTPL;
   bs_.Stall = Services::Stall;
+  bs_.GetMemoryMap = Services::GetMemoryMap;
+  memory_map_ = {{EfiConventionalMemory, 0, 0, 0, 0xA0, 0}, {EfiConventionalMemory, 0, 0x100000, 0, 0x7FF00, 0}};
 
   std::memset(&rt_, 0, sizeof rt_);
   FillSlots(&rt_.GetTime, &rt_ + 1, unsupported);

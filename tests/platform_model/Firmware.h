@@ -27,7 +27,7 @@ enum class Call : uint8_t {
   SetWatchdogTimer, Exit, OpenProtocol, CloseProtocol, LocateProtocol, Other,
   GetTime, GetVariable, OutputString, RegisterProtocolNotify,
   PciIoRead, PciIoWrite, CpuIoRead, CpuIoWrite, RaiseTPL, RestoreTPL,
-  Stall, PciConfigRead, SetVariable, PciConfigWrite,
+  Stall, PciConfigRead, SetVariable, PciConfigWrite, GetMemoryMap,
 };
 // The four port I/O services.
 bool IsPortAccess(Call c);
@@ -101,6 +101,10 @@ class Firmware {
   // Stall(us) advances it by us plus this much (ns): Stall waits at least
   // the time asked, and its own call costs more (OVMF under QEMU: 0.6 us).
   void SetStallOverrun(uint64_t ns) { stall_overrun_ns_ = ns; }
+  // What GetMemoryMap describes: RAM below 640 KiB and from 1 MiB to 2 GiB
+  // (conventional memory) unless set; addresses it leaves out are no RAM.
+  void SetMemoryMap(std::vector<EFI_MEMORY_DESCRIPTOR> map) { memory_map_ = std::move(map); }
+  const std::vector<EFI_MEMORY_DESCRIPTOR> &MemoryMap() const { return memory_map_; }
   // Microseconds asked of Stall since the last ClearCalls or Reset.
   uint64_t StalledUs() const;
   // The time stamp counter the driver reads: the virtual clock at this
@@ -210,6 +214,7 @@ class Firmware {
   uint64_t poll_cost_ns_ = 1000000;
   uint64_t io_cost_ns_ = kModelIoCostNs;
   uint64_t stall_overrun_ns_ = kOvmfStallOverrunNs;
+  std::vector<EFI_MEMORY_DESCRIPTOR> memory_map_;
   int64_t date_base_s_ = 0;  // seconds since 1970 at now_ns_ == 0
   uint32_t date_base_ns_ = 0;
   bool rtc_whole_seconds_ = false;

@@ -38,7 +38,8 @@ struct IoServices {
 
   // Only 8-bit single accesses are modelled; anything else is a driver fault.
   static EFI_STATUS Access(Call call, const IoPolicy &policy, int service, bool write,
-                           int width, uint64_t port, UINTN count, void *buffer) {
+                           int width, uint64_t port, UINTN count, void *buffer,
+                           bool memory = false) {
     EFI_STATUS s = EFI_INVALID_PARAMETER;
     Firmware::Get().Advance(Firmware::Get().IoCost());
     if (width == 0 && count == 1 && buffer != nullptr) {
@@ -47,11 +48,11 @@ struct IoServices {
       if (!EFI_ERROR(s)) {
         auto *byte = static_cast<uint8_t *>(buffer);
         if (write) {
-          B().BusWrite(port, *byte);
-          B().log_.push_back({PortAccess::W, port, *byte, service});
+          B().BusWrite(port, *byte, memory);
+          B().log_.push_back({PortAccess::W, port, *byte, service, memory});
         } else {
-          *byte = B().BusRead(port);
-          B().log_.push_back({PortAccess::R, port, *byte, service});
+          *byte = B().BusRead(port, memory);
+          B().log_.push_back({PortAccess::R, port, *byte, service, memory});
         }
       }
     }
@@ -66,6 +67,26 @@ struct IoServices {
   static EFI_STATUS EFIAPI RbWrite(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH w,
                                    UINT64 port, UINTN count, VOID *buf) {
     return Access(Call::PciIoWrite, B().root_.policy, -1, true, w, port, count, buf);
+  }
+  static EFI_STATUS EFIAPI RbMemRead(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *,
+                                     EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH w, UINT64 address,
+                                     UINTN count, VOID *buf) {
+    return Access(Call::PciIoRead, B().root_.policy, -1, false, w, address, count, buf, true);
+  }
+  static EFI_STATUS EFIAPI RbMemWrite(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *,
+                                      EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH w, UINT64 address,
+                                      UINTN count, VOID *buf) {
+    return Access(Call::PciIoWrite, B().root_.policy, -1, true, w, address, count, buf, true);
+  }
+  static EFI_STATUS EFIAPI CpuMemRead(EFI_CPU_IO2_PROTOCOL *self, EFI_CPU_IO_PROTOCOL_WIDTH w,
+                                      UINT64 address, UINTN count, VOID *buf) {
+    auto *inst = reinterpret_cast<PortBus::CpuIoInstance *>(self);
+    return Access(Call::CpuIoRead, inst->policy, inst->index, false, w, address, count, buf, true);
+  }
+  static EFI_STATUS EFIAPI CpuMemWrite(EFI_CPU_IO2_PROTOCOL *self, EFI_CPU_IO_PROTOCOL_WIDTH w,
+                                       UINT64 address, UINTN count, VOID *buf) {
+    auto *inst = reinterpret_cast<PortBus::CpuIoInstance *>(self);
+    return Access(Call::CpuIoWrite, inst->policy, inst->index, true, w, address, count, buf, true);
   }
   static EFI_STATUS EFIAPI CpuRead(EFI_CPU_IO2_PROTOCOL *self, EFI_CPU_IO_PROTOCOL_WIDTH w, UINT64 port,
                                    UINTN count, VOID *buf) {
@@ -95,6 +116,8 @@ void PortBus::Reset() {
             reinterpret_cast<void *>(&IoServices::Unsupported));
   root_.proto.Io.Read = IoServices::RbRead;
   root_.proto.Io.Write = IoServices::RbWrite;
+  root_.proto.Mem.Read = IoServices::RbMemRead;
+  root_.proto.Mem.Write = IoServices::RbMemWrite;
   root_.policy = nullptr;
   cpu_.clear();
   AddCpuIo2();
@@ -105,6 +128,8 @@ int PortBus::AddCpuIo2() {
   FillSlots(&inst->proto.Mem, &inst->proto.Io, reinterpret_cast<void *>(&IoServices::Unsupported));
   inst->proto.Io.Read = IoServices::CpuRead;
   inst->proto.Io.Write = IoServices::CpuWrite;
+  inst->proto.Mem.Read = IoServices::CpuMemRead;
+  inst->proto.Mem.Write = IoServices::CpuMemWrite;
   inst->index = static_cast<int>(cpu_.size());
   cpu_.push_back(std::move(inst));
   return cpu_.back()->index;
@@ -120,15 +145,15 @@ void PortBus::InstallServices() {
   }
 }
 
-uint8_t PortBus::BusRead(uint64_t port) {
+uint8_t PortBus::BusRead(uint64_t port, bool memory) {
   for (auto &d : devices_)
-    if (d->Claims(port)) return d->Read(port);
+    if (d->InMemory() == memory && d->Claims(port)) return d->Read(port);
   return 0xFF;  // nothing decodes the port: the bus floats high
 }
 
-void PortBus::BusWrite(uint64_t port, uint8_t value) {
+void PortBus::BusWrite(uint64_t port, uint8_t value, bool memory) {
   for (auto &d : devices_)
-    if (d->Claims(port)) return d->Write(port, value);
+    if (d->InMemory() == memory && d->Claims(port)) return d->Write(port, value);
 }
 
 std::vector<PortAccess> PortBus::LogFor(std::initializer_list<uint64_t> ports) const {

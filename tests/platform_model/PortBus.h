@@ -1,6 +1,8 @@
-// Host stand-in for the platform's port I/O: a PCI root bridge I/O instance
-// and any number of CPU I/O 2 instances, each with injectable results, routed
-// to a port bus with devices on it. Every access is recorded.
+// Host stand-in for the platform's register access: a PCI root bridge I/O
+// instance and any number of CPU I/O 2 instances, each with injectable
+// results, their Io and Mem accesses routed to a bus with devices on it (a
+// device answers in I/O or in memory space). Every access is recorded; a Mem
+// access counts as the service's read or write call as an Io one does.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +16,11 @@
 
 namespace model {
 
-// A device answering a range of ports.
+// A device answering a range of ports (or of memory addresses).
 class PortDevice {
  public:
   virtual ~PortDevice() = default;
+  virtual bool InMemory() const { return false; }
   virtual bool Claims(uint64_t port) const = 0;
   virtual uint8_t Read(uint64_t port) = 0;
   virtual void Write(uint64_t port, uint8_t value) = 0;
@@ -29,9 +32,35 @@ struct PortAccess {
   uint64_t port;
   uint8_t value;
   int service;  // -1: PCI root bridge, k >= 0: CPU I/O 2 instance k
+  bool memory = false;  // a Mem access; port is then the address
   bool operator==(const PortAccess &o) const {
-    return kind == o.kind && port == o.port && value == o.value;  // service not compared
+    return kind == o.kind && port == o.port && value == o.value && memory == o.memory;
   }
+};
+
+// Puts a device's registers elsewhere: register N of the inner device (its
+// port inner_base + N) answers at base + N * spacing, in I/O or memory space.
+class Relocated : public PortDevice {
+ public:
+  Relocated(std::shared_ptr<PortDevice> inner, uint64_t inner_base, bool memory, uint64_t base,
+            unsigned spacing, unsigned registers)
+      : inner_(std::move(inner)), inner_base_(inner_base), memory_(memory), base_(base),
+        spacing_(spacing), registers_(registers) {}
+  bool InMemory() const override { return memory_; }
+  bool Claims(uint64_t a) const override {
+    return a >= base_ && (a - base_) % spacing_ == 0 && (a - base_) / spacing_ < registers_;
+  }
+  uint8_t Read(uint64_t a) override { return inner_->Read(inner_base_ + (a - base_) / spacing_); }
+  void Write(uint64_t a, uint8_t v) override {
+    inner_->Write(inner_base_ + (a - base_) / spacing_, v);
+  }
+
+ private:
+  std::shared_ptr<PortDevice> inner_;
+  uint64_t inner_base_;
+  bool memory_;
+  uint64_t base_;
+  unsigned spacing_, registers_;
 };
 std::string ToString(const PortAccess &a);
 std::string ToString(const std::vector<PortAccess> &v);
@@ -68,8 +97,8 @@ class PortBus {
   std::vector<PortAccess> LogFor(std::initializer_list<uint64_t> ports) const;
 
   // Bus-level access (no service), for tests driving devices directly.
-  uint8_t BusRead(uint64_t port);
-  void BusWrite(uint64_t port, uint8_t value);
+  uint8_t BusRead(uint64_t port, bool memory = false);
+  void BusWrite(uint64_t port, uint8_t value, bool memory = false);
 
  private:
   PortBus();

@@ -72,22 +72,23 @@ TEST_P(InterfaceFromSmbiosTest, SetsTheBaseOrWarns) {
 const StartupCase kStartupCases[] = {
     {"IoSpaceFlagCleared", Published::WithIpmi, 0xCA3, 18, 0xCA2, nullptr},
     {"OtherPort", Published::WithIpmi, 0xCA9, 18, 0xCA8, nullptr},
-    {"EvenPortAsIs", Published::WithIpmi, 0xCA8, 18, 0xCA8, nullptr},
+    // Bit 0 clear: memory space (SMBIOS), here where the memory map has RAM,
+    // which the driver never writes.
+    {"EvenBaseIsMemoryInRam", Published::WithIpmi, 0xCA8, 18, 0xCA2,
+     "Warning: SMBIOS KCS registers at 0xCA8 are in system memory - using fixed value of 0xCA2"},
     {"ShortStructure", Published::WithIpmi, 0xCA3, 16, 0xCA2, nullptr},
     // Without the modifier byte the spacing cannot be told: byte spacing.
     {"ShortStructureNoSpacing", Published::WithIpmi, 0xCA9, 16, 0xCA8, nullptr, 0x01, 0x80},
-    {"InterruptInfoIgnored", Published::WithIpmi, 0xCA9, 18, 0xCA8, nullptr, 0x01, 0x1B},
+    {"InterruptInfoIgnored", Published::WithIpmi, 0xCA9, 18, 0xCA8, nullptr, 0x01, 0x0B},
+    // The modifier's bit 4 is the address's bit 0.
+    {"AddressBit0FromModifier", Published::WithIpmi, 0xCA9, 18, 0xCA9, nullptr, 0x01, 0x10},
     // Records for interfaces the KCS transport cannot drive, as real servers
     // carry them: the default stays, and the line says why.
     // BT is taken under the same address rules as KCS.
     {"BtInterface", Published::WithIpmi, 0xE5, 18, 0xE4, nullptr, 0x03},
-    {"BtInMemory", Published::WithIpmi, 0xFED40000, 18, 0xCA2,
-     "Warning: SMBIOS BT address 0xFED40000 is not an I/O port - using fixed value of 0xCA2",
-     0x03},
-    {"BtOnWordSpacing", Published::WithIpmi, 0xE5, 18, 0xCA2,
-     "Warning: SMBIOS BT registers are on 32-bit boundaries, not successive bytes - using fixed "
-     "value of 0xCA2",
-     0x03, 0x40},
+    // In memory space KcsBaseAddress names no port: 0.
+    {"BtInMemory", Published::WithIpmi, 0xFED40000, 18, 0, nullptr, 0x03},
+    {"BtOnWordSpacing", Published::WithIpmi, 0xE5, 18, 0xE4, nullptr, 0x03, 0x40},
     // SSIF: no port to name; the platform model has no SMBus protocol.
     {"SsifInterface", Published::WithIpmi, 0x84, 18, 0,
      "Warning: SSIF BMC at SMBus address 0x42 waits for an SMBus host controller protocol (load "
@@ -106,14 +107,14 @@ const StartupCase kStartupCases[] = {
     {"JustBeyondIoSpace", Published::WithIpmi, 0x10001, 18, 0xCA2,
      "Warning: SMBIOS KCS address 0x10001 is not an I/O port - using fixed value of 0xCA2"},
     {"HighestPort", Published::WithIpmi, 0xFFFF, 18, 0xFFFE, nullptr},
-    {"WordSpacing", Published::WithIpmi, 0xCA3, 18, 0xCA2,
-     "Warning: SMBIOS KCS registers are on 32-bit boundaries, not successive bytes - using fixed "
-     "value of 0xCA2",
-     0x01, 0x40},
-    {"ParagraphSpacing", Published::WithIpmi, 0xCA3, 18, 0xCA2,
-     "Warning: SMBIOS KCS registers are on 16-byte boundaries, not successive bytes - using fixed "
-     "value of 0xCA2",
-     0x01, 0x80},
+    {"WordSpacing", Published::WithIpmi, 0xCA3, 18, 0xCA2, nullptr, 0x01, 0x40},
+    {"ParagraphSpacing", Published::WithIpmi, 0xCA3, 18, 0xCA2, nullptr, 0x01, 0x80},
+    {"ReservedSpacing", Published::WithIpmi, 0xCA3, 18, 0xCA2,
+     "Warning: SMBIOS KCS register spacing is reserved - using fixed value of 0xCA2", 0x01, 0xC0},
+    {"KcsInMemoryBeyondRam", Published::WithIpmi, 0xFED40000, 18, 0, nullptr, 0x01, 0x40},
+    {"KcsInMemoryInRam", Published::WithIpmi, 0x100000, 18, 0xCA2,
+     "Warning: SMBIOS KCS registers at 0x100000 are in system memory - using fixed value of "
+     "0xCA2"},
     {"NoIpmiStructure", Published::WithoutIpmi, 0, 0, 0xCA2, kNoEntry},
     {"NoTable", Published::Nothing, 0, 0, 0xCA2, kNoEntry},
     {"NotAnSmbios2EntryPoint", Published::ForeignAnchor, 0xCA9, 18, 0xCA2, kNoEntry},

@@ -1,6 +1,7 @@
 // Structure services: string fetch, structure length, the decodable types,
 // the hex dump and the record pool.
 #include "SmbiosFixture.h"
+#include "smbios/SmbiosInternal.h"
 
 namespace smbios_test {
 namespace {
@@ -77,9 +78,11 @@ TEST_P(StructureLength, CountsTheStringSetAndItsDoubleNul) {
   TableBuilder t;
   t.Add(c.structure);
   Publish(t);
-  UINT16 length = 0;
-  EXPECT_EQ(SmbiosGetStructureLength(At(0), &length), EFI_SUCCESS);
-  EXPECT_EQ(length, c.length);
+  // The length every walk steps by: the formatted area, the strings and the
+  // double NUL, within the table.
+  const auto *raw = static_cast<const UINT8 *>(At(0));
+  BOOLEAN terminated = FALSE;
+  EXPECT_EQ(SmbiosScanLength(raw, SmbiosReadableBytes(raw), &terminated), c.length);
 }
 
 const LengthCase kLengthCases[] = {
@@ -101,48 +104,6 @@ TEST(SmbiosIsDecodableType, TypesWithADecoding) {
     EXPECT_EQ(SmbiosIsDecodableType(static_cast<UINT8>(type)), expected ? TRUE : FALSE) << type;
   }
 }
-
-struct HexCase {
-  int count;
-  std::string printed;
-};
-
-class PrintHex : public SmbiosTest, public ::testing::WithParamInterface<HexCase> {};
-
-TEST_P(PrintHex, TwentyBytesALineAndAClosingNewline) {
-  const HexCase &c = GetParam();
-  SmbiosInitialize(nullptr, fw().SystemTable());  // the table's absence is no matter here
-  fw().ClearConsole();
-  uint8_t bytes[25];
-  for (int i = 0; i < 25; i++) bytes[i] = static_cast<uint8_t>(0xF0 + i);
-  EXPECT_EQ(SmbiosPrintHex(bytes, c.count), EFI_SUCCESS);
-  EXPECT_EQ(fw().ConsoleText(), c.printed);
-}
-
-// As the console shows it: gnu-efi's Print writes hex digits in upper case and
-// each "\n" as "\r\n".
-const std::string kNewline = "\r\n";
-
-std::string HexRun(int from, int count) {
-  std::string s;
-  char buf[8];
-  for (int i = 0; i < count; i++) {
-    snprintf(buf, sizeof buf, "%02X ", (from + i) & 0xFF);
-    s += buf;
-  }
-  return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Smbios, PrintHex,
-    ::testing::Values(HexCase{0, kNewline}, HexCase{-3, kNewline},
-                      HexCase{3, HexRun(0xF0, 3) + kNewline},
-                      HexCase{20, HexRun(0xF0, 20) + kNewline + kNewline},
-                      HexCase{25, HexRun(0xF0, 20) + kNewline + HexRun(0x104, 5) + kNewline}),
-    [](const auto &info) {
-      return "Count" + std::to_string(info.param.count < 0 ? 0 : info.param.count) +
-             (info.param.count < 0 ? "Negative" : "");
-    });
 
 TEST_F(SmbiosTest, RecordPoolIsLoaderDataAndFreePoolStatusPassesThrough) {
   SmbiosInitialize(nullptr, fw().SystemTable());

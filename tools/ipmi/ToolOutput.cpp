@@ -2,6 +2,8 @@
 // shared by the commands.
 #include "tools/ipmi/IpmiTool.h"
 
+#include "smbios/Smbios.h"
+
 namespace {
 
 // One formatted piece of output; longer text is cut. The longest pieces are

@@ -23,8 +23,11 @@ TYPE38_VERDICT DriverInterface(IPMI_TOOL *Tool, UINT16 *Port) {
                                         &Size, &Cursor);
   if (EFI_ERROR(Found) || Record == nullptr) return Type38Kcs;
   auto *Ipmi = static_cast<SMBIOS_IPMI_DEVICE_INFORMATION_RECORD *>(Record);
+  IPMI_INTERFACE_LOCATION Location = {};
   TYPE38_VERDICT Verdict = Type38Rule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
-                                      Ipmi->BaseAddressModifier, Port);
+                                      Ipmi->BaseAddressModifier, &Location);
+  *Port = (UINT16)Location.Address;
+  if (Verdict == Type38Bt && Location.AddressSpace != IpmiSpaceIo) Verdict = Type38Kcs;
   SmbiosFreeRecord(Record);
   if (Verdict == Type38Bt && *Port == Tool->Ipmi->KcsBaseAddress) return Type38Bt;
   if (Verdict == Type38Ssif && Tool->Ipmi->KcsBaseAddress == 0) return Type38Ssif;

@@ -715,15 +715,21 @@ VOID PrintDriverPort(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
   UINT8 Interface = (UINT8)SmbiosRead(View, 0x04, 1);
   UINT64 Base = SmbiosRead(View, 0x08, 8);
   UINT8 Modifier = (UINT8)SmbiosRead(View, 0x10, 1);
-  UINT16 Port = 0;
-  TYPE38_VERDICT Verdict = Type38Rule(Interface, Base, View->Length, Modifier, &Port);
+  IPMI_INTERFACE_LOCATION Location = {};
+  TYPE38_VERDICT Verdict = Type38Rule(Interface, Base, View->Length, Modifier, &Location);
   // A BT record the driver takes makes it speak BT there instead of KCS; an
   // SSIF one, SSIF at the 7-bit SMBus address it gives.
   BOOLEAN Ssif = Verdict == Type38Ssif;
-  SmbiosLabel(View, Verdict == Type38Bt ? "BT Base Port" : Ssif ? "SSIF SMBus Address" : Field->Label);
-  SmbiosText(View, "0x");
   BOOLEAN Taken = Verdict == Type38Kcs || Verdict == Type38Bt || Ssif;
-  SmbiosHexDigits(View, Taken ? Port : kcs::DefaultBase, Ssif ? 2 : 4);
+  BOOLEAN Memory = Taken && Location.AddressSpace == IpmiSpaceMemory;
+  const char *Labels[2][2] = {{Field->Label, "KCS Base Address"}, {"BT Base Port", "BT Base Address"}};
+  SmbiosLabel(View, Ssif ? "SSIF SMBus Address" : Labels[Verdict == Type38Bt][Memory]);
+  SmbiosText(View, "0x");
+  SmbiosHexDigits(View, Taken ? Location.Address : kcs::DefaultBase, Ssif ? 2 : Memory ? 8 : 4);
+  if (Memory) SmbiosText(View, " (memory)");
+  if (Taken && !Ssif && Location.Spacing != 1) {
+    SmbiosText(View, Location.Spacing == 4 ? " (registers 4 bytes apart)" : " (registers 16 bytes apart)");
+  }
   if (!Taken) {
     SmbiosText(View, " (driver default)\n");
     SmbiosLabel(View, "Driver Refuses Record");
@@ -735,13 +741,11 @@ VOID PrintDriverPort(SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
         break;
       case Type38NotIoPort:
         SmbiosText(View, "address 0x");
-        SmbiosHexDigits(View, Base & type38::PortMask, 1);
+        SmbiosHexDigits(View, Location.Address, 1);
         SmbiosText(View, " is not an I/O port");
         break;
       default:
-        SmbiosText(View, "registers on ");
-        SmbiosText(View, type38::SpacingNames[Modifier >> type38::SpacingShift]);
-        SmbiosText(View, ", not successive bytes");
+        SmbiosText(View, "register spacing reserved");
         break;
     }
   }

@@ -14,6 +14,7 @@
 
 #include "SmbiosTables.h"
 #include "ToolRig.h"
+#include "smbios/Smbios.h"
 
 namespace {
 
@@ -517,7 +518,7 @@ std::unique_ptr<TableBuilder> PlatformTable() {
   t->Add(Structure(1, 0x0100, {1,    2,    3,    0,    0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77,
                                0x66, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x06},
                    {"Acme", "Rack 9", "1.0"}));
-  t->Add(Structure(38, 0x0026, {0x01, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x10, 0x00}));
+  t->Add(Structure(38, 0x0026, {0x01, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x00, 0x00}));
   t->Add(Structure(38, 0x0027, {0x02, 0x15, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0}));
   t->Add(Structure(200, 0xC800, {0xAB, 0xCD}, {"oem"}));
   t->Add(Structure(127, 0xFEFF, {}));
@@ -618,7 +619,7 @@ std::string DriverLines(const std::string &text) {
   std::string kept;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("\tKCS Base Port: ", 0) == 0 || line.rfind("\tBT Base Port: ", 0) == 0 ||
+    if (line.rfind("\tKCS Base ", 0) == 0 || line.rfind("\tBT Base ", 0) == 0 ||
         line.rfind("\tSSIF SMBus Address: ", 0) == 0 || line.rfind("\tDriver ", 0) == 0) {
       kept += line + "\n";
     }
@@ -638,12 +639,14 @@ const DriverRecordCase kDriverRecordCases[] = {
     {"SsifBeyondAByte", {4, 0x20, 0x20, 0xFF, 0x84, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}, 0xCA2,
      "\tKCS Base Port: 0x0CA2 (driver default)\n"
      "\tDriver Refuses Record: interface type SSIF, not KCS or BT\n"},
-    {"MemoryMapped", {1, 0x20, 0x20, 0xFF, 0x00, 0x00, 0xD4, 0xFE, 0, 0, 0, 0, 0, 0}, 0xCA2,
+    // Memory space names no port: KcsBaseAddress 0.
+    {"MemoryMapped", {1, 0x20, 0x20, 0xFF, 0x00, 0x00, 0xD4, 0xFE, 0, 0, 0, 0, 0, 0}, 0,
+     "\tKCS Base Address: 0xFED40000 (memory)\n"},
+    {"SixteenByteSpacing", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x80, 0}, 0xCA8,
+     "\tKCS Base Port: 0x0CA8 (registers 16 bytes apart)\n"},
+    {"BeyondIoSpace", {1, 0x20, 0x20, 0xFF, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0}, 0xCA2,
      "\tKCS Base Port: 0x0CA2 (driver default)\n"
-     "\tDriver Refuses Record: address 0xFED40000 is not an I/O port\n"},
-    {"SixteenByteSpacing", {1, 0x20, 0x20, 0xFF, 0xA9, 0x0C, 0, 0, 0, 0, 0, 0, 0x80, 0}, 0xCA2,
-     "\tKCS Base Port: 0x0CA2 (driver default)\n"
-     "\tDriver Refuses Record: registers on 16-byte boundaries, not successive bytes\n"},
+     "\tDriver Refuses Record: address 0x10000 is not an I/O port\n"},
 };
 
 class SmbiosDriverRecord : public ::testing::TestWithParam<DriverRecordCase> {};

@@ -39,6 +39,8 @@ const std::vector<Deliberate> kViewOwnLines = {
     {38, ViewOnly, "\tKCS Base Port: ", "the view's own: the port the driver takes"},
     {38, ViewOnly, "\tBT Base Port: ", "the view's own: the BT port the driver takes"},
     {38, ViewOnly, "\tSSIF SMBus Address: ", "the view's own: the SMBus address the driver takes"},
+    {38, ViewOnly, "\tKCS Base Address: ", "the view's own: the memory-space base the driver takes"},
+    {38, ViewOnly, "\tBT Base Address: ", "the view's own: the memory-space BT base the driver takes"},
     {38, ViewOnly, "\tDriver Refuses Record: ", "the view's own: why the driver keeps 0xCA2"},
     {38, ViewOnly, "\tDriver Ignores Record: ",
      "the view's own: the driver reads one type 38 structure"},

@@ -1,33 +1,30 @@
-// The image's runtime support: firmware revision check, watchdog, and a
-// zero-filling allocator whose live blocks are released at teardown.
+// The driver's pool: boot-services blocks recorded until freed, scrubbed on
+// the way back, and all released at unload.
 #pragma once
 
 #include "base/EfiBase.h"
 
-// Firmware whose system table revision is at or below this (below 1.10) is refused.
-constexpr UINT32 RuntimeOldestRefusedRevision = 0x00010009;
-
-EFI_STATUS RuntimeStartup(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
-VOID RuntimeTeardown();
+// Releases every block still recorded (at unload, and when start-up fails).
+VOID PoolFreeAll();
 
 // Each block carries its list link and size in front of the caller's bytes.
 // Singly linked: blocks are freed in the reverse order of their allocation
 // (a protocol call holds one frame at a time), so the block freed is found at
 // the head. Kept small, as the firmware's pool time grows with the size asked.
-struct RUNTIME_BLOCK {
-  RUNTIME_BLOCK *Next;
+struct POOL_BLOCK {
+  POOL_BLOCK *Next;
   UINTN Size;  // of the caller's bytes
 };
-static_assert(sizeof(RUNTIME_BLOCK) == 16, "caller data keeps the pool's alignment");
+static_assert(sizeof(POOL_BLOCK) == 16, "caller data keeps the pool's alignment");
 
 // The blocks allocated and not yet freed, newest first.
-extern RUNTIME_BLOCK *RuntimeLiveBlocks;
+extern POOL_BLOCK *PoolLiveBlocks;
 
 // Zeroes a block's caller bytes, which start 8-byte aligned (as the pool's
 // own blocks), eight at a time (the library's ZeroMem goes byte by byte). The
 // empty asm keeps the compiler from turning the loop back into a call of that
 // byte loop.
-inline VOID RuntimeZeroBlock(RUNTIME_BLOCK *Block) {
+inline VOID PoolZeroBlock(POOL_BLOCK *Block) {
   const UINTN Size = Block->Size;
   auto *Word = reinterpret_cast<UINT64 *>(Block + 1);
   const UINTN Words = Size / sizeof(UINT64);
@@ -44,36 +41,33 @@ inline VOID RuntimeZeroBlock(RUNTIME_BLOCK *Block) {
 
 // Block from boot-services pool, recorded until freed, its bytes as the pool
 // left them: for a buffer its user fills before reading. NULL on failure.
-inline VOID *RuntimeAllocate(UINTN Size) {
-  if (Size > ~(UINTN)0 - sizeof(RUNTIME_BLOCK)) {
+inline VOID *PoolAllocate(UINTN Size) {
+  if (Size > ~(UINTN)0 - sizeof(POOL_BLOCK)) {
     return nullptr;
   }
   VOID *Raw = nullptr;
-  if (EFI_ERROR(BS->AllocatePool(EfiBootServicesData, Size + sizeof(RUNTIME_BLOCK), &Raw)) ||
+  if (EFI_ERROR(BS->AllocatePool(EfiBootServicesData, Size + sizeof(POOL_BLOCK), &Raw)) ||
       Raw == nullptr) {
     return nullptr;
   }
-  auto *Block = static_cast<RUNTIME_BLOCK *>(Raw);
+  auto *Block = static_cast<POOL_BLOCK *>(Raw);
   Block->Size = Size;
-  Block->Next = RuntimeLiveBlocks;
-  RuntimeLiveBlocks = Block;
+  Block->Next = PoolLiveBlocks;
+  PoolLiveBlocks = Block;
   return Block + 1;
 }
-
-// The same, zero-filled.
-VOID *RuntimeAllocateZeroed(UINTN Size);
 
 // Zeroes the block (it may have held a password) and returns it to the pool.
 // A pointer this allocator never gave out (or NULL) is neither cleared nor
 // handed to the pool.
-inline VOID RuntimeFree(VOID *Buffer) {
+inline VOID PoolFree(VOID *Buffer) {
   if (Buffer == nullptr) return;
-  RUNTIME_BLOCK *Block = static_cast<RUNTIME_BLOCK *>(Buffer) - 1;
-  RUNTIME_BLOCK **Link = &RuntimeLiveBlocks;
+  POOL_BLOCK *Block = static_cast<POOL_BLOCK *>(Buffer) - 1;
+  POOL_BLOCK **Link = &PoolLiveBlocks;
   while (*Link != nullptr && *Link != Block) Link = &(*Link)->Next;
   if (*Link == nullptr) return;
   *Link = Block->Next;
-  RuntimeZeroBlock(Block);
+  PoolZeroBlock(Block);
   BS->FreePool(Block);
 }
 
