@@ -1,7 +1,7 @@
 /** @file
   IPMI_TRANSPORT_PROTOCOL: request/response transport to the platform's BMC
-  over an IPMI system interface (KCS, SMIC or BT; IPMI v2.0, sections 9 to
-  11).
+  over an IPMI system interface (KCS, SMIC, BT or SSIF; IPMI v2.0, sections 9
+  to 12).
 
   C-compatible public header. Include after <efi.h>.
 
@@ -30,7 +30,8 @@
   rate measured against Stall, never ends early, and on OVMF under QEMU ends
   within 20 ms after its time, at any TPL up to TPL_NOTIFY and inside timer
   callbacks: KCS and BT 5 s for each step (the BMC's response time), SMIC
-  100 ms, WaitForSignal the caller's milliseconds. A register that reads 0xFF
+  100 ms, SSIF 200 ms of retries for a part the BMC does not acknowledge and
+  5 s for the response, WaitForSignal the caller's milliseconds. A register that reads 0xFF
   at every poll for 100 ms is taken for no BMC (nothing decodes it), and the
   transfer waiting on it fails then: a request to a machine without a BMC
   fails within 0.5 s on every interface. A BMC that answers, busy or not,
@@ -82,6 +83,8 @@ typedef struct _IPMI_TRANSPORT_PROTOCOL IPMI_TRANSPORT_PROTOCOL;
                                  bits. Nothing was sent.
   @retval EFI_OUT_OF_RESOURCES   No pool for the request frame. Nothing was
                                  sent.
+  @retval EFI_NOT_READY          SSIF: no SMBus host controller protocol is
+                                 installed yet. Nothing was sent.
   @retval IPMI_ERROR_BUSY        Another caller's call or exchange is in
                                  progress, or the driver unloads; nothing was
                                  touched.
@@ -93,6 +96,8 @@ typedef struct _IPMI_TRANSPORT_PROTOCOL IPMI_TRANSPORT_PROTOCOL;
                                  (0.1 s for 0xFF); nothing was written.
   @retval IPMI_ERROR_TIMEOUT     KCS: a 5 s wait ran out during the transfer;
                                  it was aborted (GET_STATUS/ABORT).
+                                 SSIF: the BMC did not acknowledge a part
+                                 within 200 ms of retries.
   @retval IPMI_ERROR_STATE       KCS: the BMC left the write state (the error
                                  recovery has run) or could not be brought
                                  back to idle before the request.
@@ -100,6 +105,11 @@ typedef struct _IPMI_TRANSPORT_PROTOCOL IPMI_TRANSPORT_PROTOCOL;
                                  out, a status other than the step's).
                                  BT: more than 252 data bytes, which the
                                  length byte cannot carry; nothing was sent.
+                                 SSIF: more than the BMC takes (nothing was
+                                 sent), or the controller refused the
+                                 transaction.
+                                 Any interface: an interface type the driver
+                                 has no transport for.
 **/
 typedef EFI_STATUS (EFIAPI *IPMI_SEND_COMMAND)(
     IN IPMI_TRANSPORT_PROTOCOL *This,
@@ -138,7 +148,8 @@ typedef EFI_STATUS (EFIAPI *IPMI_SEND_COMMAND)(
                                  *DataSize. It is taken from the interface
                                  whole and dropped, so the interface is ready
                                  for the next request (KCS: by the error
-                                 recovery; SMIC and BT: read out to its end).
+                                 recovery; SMIC, BT and SSIF: read out to its
+                                 end).
   @retval IPMI_ERROR_TIMEOUT     KCS: a 5 s wait ran out (nothing outstanding,
                                  or a BMC that stopped answering; 0.1 s for a
                                  status register reading 0xFF); the read was
@@ -147,9 +158,13 @@ typedef EFI_STATUS (EFIAPI *IPMI_SEND_COMMAND)(
                                  number within 5 s (responses to earlier
                                  requests are dropped; 0.1 s for a control
                                  register reading 0xFF).
+                                 SSIF: no response within 5 s.
   @retval IPMI_ERROR_STATE       KCS: an unexpected state (the error recovery
                                  has run). SMIC: any failure. BT: a response
-                                 shorter than its header. Any interface: a
+                                 shorter than its header. SSIF: no request
+                                 outstanding, or a multi-part response that
+                                 broke off, came out of order or had a part
+                                 of the wrong size. Any interface: a
                                  frame shorter than 3 bytes, after which *Cmd
                                  and *CompletionCode hold its bytes 1 and 2 (0
                                  where it had none).
@@ -171,7 +186,9 @@ typedef EFI_STATUS (EFIAPI *IPMI_RECEIVE_RESPONSE)(
 
   KCS, SMIC and an interface not yet chosen: the KCS status register at
   KcsBaseAddress + 1. BT: the control register (B2H_ATN for OBF, SMS_ATN
-  otherwise).
+  otherwise). SSIF has no register to watch: OBF counts as there once a
+  request has been taken, and SMS_ATN is never seen (the wait lasts its
+  time).
 
   @param[in] This      The protocol instance.
   @param[in] Selector  IPMI_SIGNAL_OBF (0x20) for OBF, any other value for
@@ -205,7 +222,8 @@ struct _IPMI_TRANSPORT_PROTOCOL {
    *        spacing (KcsBaseAddress + 1 and + 2 for successive bytes).
    *   SMIC: the KCS base probed at the first request (0xCA2), whose status
    *        register WaitForSignal polls; SMIC itself is at 0xCA9 to 0xCAB.
-   *   An interface in memory space: 0, and a value stored is not used.
+   *   An interface in memory space, and SSIF: 0, and a value stored is not
+   *        used.
    */
   UINT16 KcsBaseAddress;
 };
