@@ -3,6 +3,12 @@
 # the provisioning runs left it: DIR/<serial>/<run>/result.txt and the rest.
 # Each machine counts by its latest run (run folders sort by their stamp).
 #
+#   scripts/fleet-summary.sh DIR
+#       one CSV line per machine, so that the machines that failed and why
+#       are seen at once: serial,outcome,reason,bmc_ip,bmc_mac,seconds,run,runs
+#       (RFC 4180 quoting; "runs" counts the machine's run folders; a latest
+#       run without result.txt is INCOMPLETE). DIR may also be the folder
+#       holding reports/.
 #   scripts/fleet-summary.sh --ironic DIR > nodes.json
 #       one {"nodes": [...]} file of every OK machine's node.json, for
 #       `openstack baremetal create nodes.json`; machines whose latest run
@@ -13,13 +19,48 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 --ironic DIR" >&2
+  echo "usage: $0 [--ironic] DIR" >&2
   exit 2
 }
 
 # The latest run folder of a machine's folder, or nothing.
 latest_run() {
   find "$1" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort -V | tail -n 1
+}
+
+# A field as CSV: quoted where it holds a comma, a quote or a blank at an end.
+csv() {
+  local v=$1
+  if [[ $v == *[,\"]* || $v == " "* || $v == *" " ]]; then
+    v=${v//\"/\"\"}
+    v="\"$v\""
+  fi
+  printf '%s' "$v"
+}
+
+# The value of "Key: value" in a result.txt (CR LF or LF).
+field() { tr -d '\r' <"$2" | sed -n "s/^$1:[ ]\{0,1\}//p" | head -n1; }
+
+csv_lines() {
+  local dir=$1 machine run result value line runs
+  echo "serial,outcome,reason,bmc_ip,bmc_mac,seconds,run,runs"
+  for machine in "$dir"/*/; do
+    [[ -d $machine ]] || continue
+    machine=${machine%/}
+    run=$(latest_run "$machine")
+    [[ -n $run ]] || continue
+    runs=$(find "$machine" -mindepth 1 -maxdepth 1 -type d | wc -l)
+    result=$machine/$run/result.txt
+    if [[ -f $result ]]; then
+      line=("$(tr -d '\r' <"$result" | head -n1)" "$(field Reason "$result")"
+        "$(field 'BMC IP' "$result")" "$(field 'BMC MAC' "$result")" "$(field Seconds "$result")")
+    else
+      line=(INCOMPLETE "no result.txt (the run was cut short)" "" "" "")
+    fi
+    printf '%s' "$(csv "${machine##*/}")"
+    for value in "${line[@]}" "$run" "$runs"; do printf ',%s' "$(csv "$value")"; done
+    printf '\n'
+  done
 }
 
 ironic_nodes() {
@@ -74,9 +115,10 @@ case $1 in
     [[ $# -eq 2 && -d $2 ]] || usage
     ironic_nodes "$2"
     ;;
-  # The one CSV line per machine (serial, outcome, reason, BMC IP, BMC MAC,
-  # seconds) is the plain mode: `scripts/fleet-summary.sh DIR`.
   *)
-    usage
+    [[ $# -eq 1 && -d $1 ]] || usage
+    dir=$1
+    [[ ! -d $dir/reports ]] || dir=$dir/reports
+    csv_lines "$dir"
     ;;
 esac

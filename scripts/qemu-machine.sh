@@ -35,6 +35,13 @@
 #   --interactive             the console on this terminal, unfiltered, no time
 #                             limit (Ctrl-A X quits QEMU)
 #   --timeout SECONDS         bound of a boot that is not interactive (default 180)
+#   --until TEXT              end QEMU once TEXT has appeared on the console (a
+#                             machine that stays on), exit status 0
+#   --pxe DIR                 a virtio NIC on QEMU's user network (restrict=on:
+#                             nothing leaves the host) whose DHCP offers DIR's
+#                             ipmi.efi from its TFTP; VOLUME_DIR is then optional
+#   --web PORT                with --pxe: the guest's 10.0.2.100:80 reaches
+#                             127.0.0.1:PORT (guestfwd)
 #   --raw FILE                also write the unfiltered console to FILE, as it comes
 #   --sim-config DIR          with --bmc openipmi: ipmi_sim's lan.conf and bmc.emu
 #                             from DIR (see scripts/ipmi-sim.sh), not the bare BMC
@@ -43,7 +50,9 @@
 #   --after COMMAND           with --bmc openipmi: bash COMMAND once QEMU has exited,
 #                             ipmi_sim still running; both find the LAN side in
 #                             IPMI_LAN_PORT, IPMI_LAN_USER and IPMI_PASSWORD
-#                             (for ipmitool -I lanplus -C 3 -p ... -U ... -E)
+#                             (for ipmitool -I lanplus -C 3 -p ... -U ... -E),
+#                             and IPMI_SIM_STATE, the file of the chassis state
+#                             the simulator's control program keeps (identify)
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
 #   IPMI_SIM_USER, IPMI_SIM_PASSWORD: with --bmc openipmi, the LAN login (default
 #   user demo; the password is made up for each run unless given)
@@ -68,6 +77,7 @@ usage() {
 value() { [[ $# -ge 2 && -n $2 ]] || usage; }
 bmc=qemu interface=kcs port="" interactive=0 boot_timeout=180 raw="" before="" after="" sim_config=""
 machine_opts="" usb="" vars="" code="" vars_template="" secure=0 reboot=0 countdown=1
+until="" pxe="" web=""
 extra=() typed=()
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -91,6 +101,9 @@ while [[ $# -gt 0 ]]; do
     --interactive) interactive=1 && shift ;;
     --timeout) value "$@" && boot_timeout=$2 && shift 2 ;;
     --raw) value "$@" && raw=$2 && shift 2 ;;
+    --until) value "$@" && until=$2 && shift 2 ;;
+    --pxe) value "$@" && pxe=$(cd "$2" && pwd) && shift 2 ;;
+    --web) value "$@" && web=$2 && shift 2 ;;
     --before) value "$@" && before=$2 && shift 2 ;;
     --after) value "$@" && after=$2 && shift 2 ;;
     --sim-config) value "$@" && sim_config=$2 && shift 2 ;;
@@ -102,7 +115,7 @@ done
 volume=""
 if [[ $# -eq 1 && -d $1 ]]; then
   volume=$(cd "$1" && pwd)
-elif [[ $# -ne 0 || -z $usb ]]; then
+elif [[ $# -ne 0 || (-z $usb && -z $pxe) ]]; then
   usage
 fi
 if [[ -n $usb && ! -f $usb ]]; then
@@ -116,6 +129,7 @@ if [[ -n $port && ! $port =~ ^(0[xX][0-9a-fA-F]{1,4}|[0-9]{1,5})$ ]]; then
   exit 2
 fi
 [[ $boot_timeout =~ ^[0-9]+$ ]] || usage
+[[ -z $web || ($web =~ ^[0-9]+$ && -n $pxe) ]] || usage
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/ipmi-sim.sh"
 
@@ -149,9 +163,10 @@ done
 umask 077
 work=$(mktemp -d "${TMPDIR:-/tmp}/qemu-machine.XXXXXX")
 # shellcheck disable=SC2317 # run by the trap
-key_sender="" qemu_pid="" fake_pid=""
+key_sender="" watcher="" qemu_pid="" fake_pid=""
 cleanup() {
   [[ -z $key_sender ]] || kill "$key_sender" 2>/dev/null || true
+  [[ -z $watcher ]] || kill "$watcher" 2>/dev/null || true
   if [[ -n $fake_pid ]]; then
     kill "$fake_pid" 2>/dev/null || true
     wait "$fake_pid" 2>/dev/null || true
@@ -171,7 +186,7 @@ trap 'exit 143' TERM
 # lan_side COMMAND: bash COMMAND with the simulator's LAN login.
 lan_side() {
   IPMI_LAN_PORT=$ipmi_sim_lan_port IPMI_LAN_USER=$ipmi_sim_user IPMI_PASSWORD=$ipmi_sim_password \
-    bash -c "$1"
+    IPMI_SIM_STATE=$ipmi_sim_dir/control/bmc-state bash -c "$1"
 }
 
 if [[ $interface == ssif ]]; then
@@ -223,9 +238,18 @@ fi
 if [[ ! -f $vars ]]; then
   cp "$vars_template" "$vars"
 fi
-machine=(-machine "q35$machine_opts" -m 256M -nographic -net none
+machine=(-machine "q35$machine_opts" -m 256M -nographic
   -drive "if=pflash,format=raw,readonly=on,file=$code"
   -drive "if=pflash,format=raw,file=$vars")
+if [[ -n $pxe ]]; then
+  # romfile= keeps iPXE out: OVMF's own PXE client boots. Only QEMU's DHCP,
+  # TFTP and the one forward are reachable.
+  netdev="user,id=n0,restrict=on,tftp=$pxe,bootfile=ipmi.efi"
+  [[ -z $web ]] || netdev+=",guestfwd=tcp:10.0.2.100:80-tcp:127.0.0.1:$web"
+  machine+=(-netdev "$netdev" -device virtio-net-pci,netdev=n0,romfile=)
+else
+  machine+=(-net none)
+fi
 [[ $reboot -eq 1 ]] || machine+=(-no-reboot)
 [[ -z $volume ]] || machine+=(-drive "format=raw,file=fat:rw:$volume")
 if [[ -n $usb ]]; then
@@ -285,9 +309,22 @@ exec {console}> >(tee "$work/console.raw" ${raw:+"$raw"} | clean)
 console_pid=$!
 timeout --kill-after=10 "$boot_timeout" "$qemu" "${machine[@]}" <"$input" >&"$console" 2>&1 &
 qemu_pid=$!
+if [[ -n $until ]]; then
+  # A machine that stays on is ended here once it has said so.
+  (
+    until grep -aqF -- "$until" "$work/console.raw" 2>/dev/null; do
+      kill -0 "$qemu_pid" 2>/dev/null || exit 0
+      sleep 0.2
+    done
+    touch "$work/until.seen"
+    kill "$qemu_pid" 2>/dev/null || true
+  ) &
+  watcher=$!
+fi
 rc=0
 wait "$qemu_pid" || rc=$?
 qemu_pid=""
+[[ ! -f $work/until.seen ]] || rc=0
 exec {console}>&-
 wait "$console_pid" 2>/dev/null || true
 if [[ $rc -eq 124 || $rc -eq 137 ]]; then

@@ -3,18 +3,20 @@
 # given files in its root. Made with mtools, so it needs no root and no loop
 # device; the same inputs always give the same bytes.
 #
-# usage: make-image.sh OUTPUT.img FILE...
+# usage: make-image.sh OUTPUT.img FILE[=PATH]...
+#   FILE=PATH puts FILE at PATH in the image (EFI/BOOT/BOOTX64.EFI), making its
+#   folders; a plain FILE goes to the root under its own name.
 # environment: SOURCE_DATE_EPOCH, the time stamped on every directory entry
 #   (default: the commit time of the sources, else 2026-01-01)
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
-  sed -n '6,8p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,10p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 output=$1
 shift
-for tool in mformat mcopy; do
+for tool in mformat mcopy mmd; do
   if ! command -v "$tool" >/dev/null; then
     echo "make-image: $tool not found (Debian package mtools)" >&2
     exit 2
@@ -60,7 +62,20 @@ printf '\x55\xaa' | dd of="$tmp" bs=1 seek=510 conv=notrunc status=none
 fs="$tmp@@$((start * sector))"
 mformat -i "$fs" -T "$count" -h "$heads" -s "$per_track" -H "$start" -c 4 \
   -v IPMI -N "$serial" ::
-mcopy -i "$fs" "$@" ::
+for file in "$@"; do
+  if [[ $file == *=* ]]; then
+    path=${file#*=}
+    folder=""
+    IFS=/ read -ra parts <<<"${path%/*}"
+    for part in "${parts[@]}"; do
+      folder+=/$part
+      mmd -D s -i "$fs" "::$folder" 2>/dev/null || true
+    done
+    mcopy -i "$fs" "${file%%=*}" "::$path"
+  else
+    mcopy -i "$fs" "$file" ::
+  fi
+done
 # An unchanged image keeps its file time, so nothing downstream reruns.
 if cmp -s "$tmp" "$output"; then
   rm -f "$tmp"

@@ -14,6 +14,7 @@ const TOOL_COMMAND_GROUP *const ToolGroups[] = {
     &ToolGroupSensor,
     &ToolGroupSol,
     &ToolGroupConfig,
+    &ToolGroupProvision,
 };
 const UINTN ToolGroupCount = sizeof(ToolGroups) / sizeof(ToolGroups[0]);
 

@@ -115,6 +115,7 @@ extern const TOOL_COMMAND_GROUP ToolGroupSdr;
 extern const TOOL_COMMAND_GROUP ToolGroupSol;
 extern const TOOL_COMMAND_GROUP ToolGroupConfig;
 extern const TOOL_COMMAND_GROUP ToolGroupSensor;
+extern const TOOL_COMMAND_GROUP ToolGroupProvision;
 
 // Every group, in the order `ipmi help` lists them (IpmiTool.cpp).
 extern const TOOL_COMMAND_GROUP *const ToolGroups[];

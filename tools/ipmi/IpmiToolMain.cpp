@@ -1,7 +1,9 @@
-// UEFI Shell entry of ipmi.efi: arguments from the Shell, the installed
-// protocol, the console as the two sinks; the command logic does the rest.
+// Entry of ipmi.efi: in the UEFI Shell, arguments from the Shell, the
+// installed protocol, the console as the two sinks, and the command logic
+// does the rest; started by the boot manager, the provisioning boot program.
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/ShellFiles.h"
+#include "tools/ipmi/provision/ProvisionBoot.h"
 
 namespace {
 EFI_GUID TransportGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
@@ -24,9 +26,8 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
 
   CHAR16 **Argv = nullptr;
   INTN Argc = GetShellArgcArgv(ImageHandle, &Argv);
-  if (Argc <= 0 || Argv == nullptr) {
-    ToolError(&Tool, EFI_TEXT("ipmi: no Shell arguments; run it from the UEFI Shell\n"));
-    return EFI_INVALID_PARAMETER;
-  }
+  // No Shell parameters: the firmware's boot manager started it, from a
+  // stick or over the network.
+  if (Argc <= 0 || Argv == nullptr) return ProvisionBoot(&Tool);
   return IpmiToolRun(&Tool, (UINTN)Argc, Argv);
 }

@@ -11,12 +11,32 @@ namespace {
 EFI_GUID ShellGuid = EFI_SHELL_PROTOCOL_GUID;
 EFI_SHELL_PROTOCOL *Shell = nullptr;
 
+// The folders of Path that are missing, made from the top down (a report
+// folder of a new run).
+VOID MakeFolders(const CHAR16 *Path) {
+  CHAR16 Copy[320];
+  UINTN Length = StrLen(Path);
+  if (Length >= sizeof(Copy) / sizeof(Copy[0])) return;
+  StrCpy(Copy, Path);
+  for (UINTN I = 1; I < Length; I++) {
+    if (Copy[I] != '\\' || Copy[I - 1] == ':' || Copy[I - 1] == '\\') continue;
+    Copy[I] = 0;
+    SHELL_FILE_HANDLE Folder = nullptr;
+    if (!EFI_ERROR(Shell->CreateFile(Copy, EFI_FILE_DIRECTORY, &Folder))) Shell->CloseFile(Folder);
+    Copy[I] = '\\';
+  }
+}
+
 EFI_STATUS ShellWrite(TOOL_FILES *, const CHAR16 *Path, const VOID *Data, UINTN Size) {
   // CreateFile opens an existing file as it is: remove it first so that a
   // shorter file leaves nothing of the old one behind.
   Shell->DeleteFileByName(Path);
   SHELL_FILE_HANDLE Handle = nullptr;
   EFI_STATUS Status = Shell->CreateFile(Path, 0, &Handle);
+  if (Status == EFI_NOT_FOUND) {
+    MakeFolders(Path);
+    Status = Shell->CreateFile(Path, 0, &Handle);
+  }
   if (EFI_ERROR(Status)) return Status;
   UINTN Written = Size;
   Status = Size == 0 ? EFI_SUCCESS : Shell->WriteFile(Handle, &Written, const_cast<VOID *>(Data));

@@ -98,7 +98,9 @@ VOID Emit(IPMI_TOOL *Tool, SIMPLE_TEXT_OUTPUT_INTERFACE *Sink, const CHAR16 *For
   if (Sink == nullptr) return;
   CHAR16 Text[LineChars];
   UnicodeVSPrint(Text, sizeof(Text), Format, Args);
-  Show(Tool, Sink, Text);
+  // Never an empty write: the Shell's >a leaves bytes that are not text at
+  // the end of a file whose output ends with one.
+  if (Text[0] != 0) Show(Tool, Sink, Text);
 }
 
 struct STATUS_NAME {

@@ -86,8 +86,16 @@ else
   build "$work/signed" -DIPMI_SIGNING_KEY="$work/test.key" -DIPMI_SIGNING_CERT="$cert"
   fs=$(partition "$work/signed/ipmi-usb.img")
   listed=$(mdir -b -i "$fs" :: | sed 's|^::/||' | LC_ALL=C sort | tr '\n' ' ')
-  [[ $listed == "IpmiTransport.efi README.TXT SmbusHc.efi ipmi.efi startup.nsh " ]] ||
+  [[ $listed == "EFI/ IpmiTransport.efi README.TXT SmbusHc.efi ipmi.efi startup.nsh " ]] ||
     problems+=("the stick holds: $listed")
+  mcopy -i "$fs" ::EFI/BOOT/BOOTX64.EFI "$work/bootx64.efi"
+  cmp -s "$work/bootx64.efi" "$work/signed/efi/signed/ipmi.efi" ||
+    problems+=("the stick's EFI/BOOT/BOOTX64.EFI is not the signed ipmi.efi")
+  # The driver it starts from its own bytes must pass Secure Boot too.
+  if ! python3 -c 'import sys; a=open(sys.argv[1],"rb").read(); b=open(sys.argv[2],"rb").read(); sys.exit(0 if a in b else 1)' \
+    "$work/signed/efi/signed/IpmiTransport.efi" "$work/signed/efi/ipmi.efi"; then
+    problems+=("ipmi.efi does not carry the signed driver")
+  fi
   mkdir "$work/stick"
   for name in IpmiTransport.efi SmbusHc.efi ipmi.efi; do
     mcopy -i "$fs" "::$name" "$work/stick/$name"

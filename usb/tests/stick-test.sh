@@ -25,7 +25,7 @@ mode=$1 image=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 launcher=$here/../../scripts/qemu-machine.sh
 [[ -f $image ]] || { echo "stick-test: missing $image" >&2 && exit 2; }
-for tool in mtype mcopy; do
+for tool in mtype mcopy mdeltree; do
   command -v "$tool" >/dev/null || { echo "stick-test: $tool not found (Debian package mtools)" >&2 && exit 2; }
 done
 
@@ -39,6 +39,9 @@ partition() {
   echo "$1@@$((start * 512))"
 }
 stick=$(partition "$work/stick.img")
+# The boot manager would start the stick's boot program (its own test) before
+# the Shell these boots are about.
+mdeltree -i "$stick" ::EFI
 # The Shell's scripts, with CR LF as on the stick.
 script() { sed 's/\r*$/\r/' >"$work/startup.nsh"; }
 

@@ -18,7 +18,7 @@ set -euo pipefail
 image=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 launcher=$here/../../../scripts/qemu-machine.sh
-for tool in mtype mcopy ipmitool ipmi-config; do
+for tool in mtype mcopy mdeltree ipmitool ipmi-config; do
   command -v "$tool" >/dev/null || { echo "interchange-test: $tool not found" >&2 && exit 2; }
 done
 # shellcheck source-path=SCRIPTDIR
@@ -32,6 +32,8 @@ trap 'ipmi_sim_stop; [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
 cp "$image" "$work/stick.img"
 start=$(od -An -t u4 -j 454 -N 4 "$work/stick.img" | tr -d ' ')
 stick="$work/stick.img@@$((start * 512))"
+# The Shell runs these boots' startup.nsh: the stick's boot program goes.
+mdeltree -i "$stick" ::EFI
 mkdir "$work/disk" "$work/sim" "$work/lan"
 cp -r "$here/openipmi" "$work/sim/openipmi"
 # Both boots and the LAN side in between, well within the bound.

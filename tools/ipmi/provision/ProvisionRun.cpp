@@ -1,0 +1,518 @@
+// One provisioning run: the steps, the report and the outcome.
+#include "tools/ipmi/provision/Provision.h"
+
+#include "tools/ipmi/TextBuffer.h"
+
+namespace {
+
+const CHAR16 *const OutcomeWords[] = {EFI_TEXT("OK"), EFI_TEXT("FAILED"), EFI_TEXT("NO FILE")};
+
+// ---- capture ----
+
+EFI_STATUS EFIAPI CaptureOutput(SIMPLE_TEXT_OUTPUT_INTERFACE *This, CHAR16 *String) {
+  PROVISION_CAPTURE *Capture = (PROVISION_CAPTURE *)This;
+  for (CHAR16 *At = String; *At != 0; At++) {
+    if (*At == '\r') continue;
+    BOOLEAN Text = *At == '\n' || *At == '\t' || (*At >= ' ' && *At <= '~');
+    ConfigTextChar(&Capture->Text, Text ? (char)*At : '?');
+  }
+  // Never an empty write: consoles redirected to a file have been seen to
+  // mishandle one.
+  if (Capture->Echo != nullptr && String[0] != 0) Capture->Echo->OutputString(Capture->Echo, String);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI CaptureQuery(SIMPLE_TEXT_OUTPUT_INTERFACE *, UINTN, UINTN *, UINTN *) {
+  return EFI_UNSUPPORTED;  // no screen: output is never paged
+}
+
+// ---- the files a command writes (smbios --dump-bin), kept ----
+
+struct COLLECTOR {
+  TOOL_FILES Files;  // first
+  TOOL_FILES *Through;  // reads go here
+  UINT8 *Data;
+  UINTN Size;
+};
+
+EFI_STATUS CollectWrite(TOOL_FILES *This, const CHAR16 *, const VOID *Data, UINTN Size) {
+  COLLECTOR *C = (COLLECTOR *)This;
+  if (C->Data != nullptr) BS->FreePool(C->Data);
+  C->Data = nullptr;
+  C->Size = 0;
+  if (Size == 0) return EFI_SUCCESS;
+  VOID *Copy = nullptr;
+  if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, Size, &Copy)) || Copy == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  CopyMem(Copy, Data, Size);
+  C->Data = (UINT8 *)Copy;
+  C->Size = Size;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS CollectRead(TOOL_FILES *This, const CHAR16 *Path, VOID *Buffer, UINTN *Size) {
+  COLLECTOR *C = (COLLECTOR *)This;
+  if (C->Through == nullptr) return EFI_UNSUPPORTED;
+  return C->Through->Read(C->Through, Path, Buffer, Size);
+}
+
+// ---- the run ----
+
+constexpr UINTN MaxReports = 8;
+
+struct REPORT {
+  const CHAR16 *Name;
+  PROVISION_CAPTURE Out;
+  UINT8 *Binary;  // .bin: the collected file instead
+  UINTN BinarySize;
+};
+
+struct RUN {
+  IPMI_TOOL *Tool;
+  const PROVISION_PLACE *Place;
+  PROVISION_RESULT *Result;
+  REPORT Reports[MaxReports];
+  UINTN Count;
+};
+
+// One command line, split at blanks as the Shell would (the paths given
+// never hold any).
+EFI_STATUS RunLine(IPMI_TOOL *Tool, const CHAR16 *Line) {
+  CHAR16 Words[ProvisionPathMax + 64];
+  StrnCpy(Words, Line, sizeof(Words) / sizeof(Words[0]) - 1);
+  Words[sizeof(Words) / sizeof(Words[0]) - 1] = 0;
+  CHAR16 *Argv[12] = {EFI_TEXT("ipmi")};
+  UINTN Argc = 1;
+  for (CHAR16 *At = Words; *At != 0 && Argc < 12;) {
+    while (*At == ' ') *At++ = 0;
+    if (*At == 0) break;
+    Argv[Argc++] = At;
+    while (*At != 0 && *At != ' ') At++;
+  }
+  return IpmiToolRun(Tool, Argc, Argv);
+}
+
+// A command line run with its standard output kept as a report (Name
+// nullptr: not kept) and its errors kept in Err (nullptr: shown only); both
+// also shown on the console when Show is set.
+EFI_STATUS RunCommand(RUN *Run, const CHAR16 *Name, PROVISION_CAPTURE *Err, BOOLEAN Show,
+                      const CHAR16 *Line) {
+  IPMI_TOOL *Tool = Run->Tool;
+  SIMPLE_TEXT_OUTPUT_INTERFACE *Out = Tool->Out, *ErrSink = Tool->Err;
+  TOOL_FILES *Files = Tool->Files;
+  REPORT *Report = Name != nullptr && Run->Count < MaxReports ? &Run->Reports[Run->Count++] : nullptr;
+  PROVISION_CAPTURE Discard;
+  ProvisionCaptureStart(&Discard, Show ? Out : nullptr);
+  COLLECTOR Collector = {{CollectWrite, CollectRead}, Files, nullptr, 0};
+  if (Report != nullptr) {
+    Report->Name = Name;
+    ProvisionCaptureStart(&Report->Out, Show ? Out : nullptr);
+    Tool->Out = &Report->Out.Sink;
+  } else {
+    Tool->Out = &Discard.Sink;
+  }
+  if (Err != nullptr) {
+    ProvisionCaptureStart(Err, ErrSink);
+    Tool->Err = &Err->Sink;
+  }
+  Tool->Files = &Collector.Files;
+  EFI_STATUS Status = RunLine(Tool, Line);
+  Tool->Out = Out;
+  Tool->Err = ErrSink;
+  Tool->Files = Files;
+  ConfigTextFree(&Discard.Text);
+  if (Report != nullptr && Collector.Data != nullptr) {
+    Report->Binary = Collector.Data;
+    Report->BinarySize = Collector.Size;
+  } else if (Collector.Data != nullptr) {
+    BS->FreePool(Collector.Data);
+  }
+  return Status;
+}
+
+BOOLEAN Exists(const PROVISION_PLACE *Place, const CHAR16 *Path) {
+  UINTN Size = 0;
+  EFI_STATUS Status = Place->Files->Read(Place->Files, Path, nullptr, &Size);
+  return Status == EFI_SUCCESS || Status == EFI_BUFFER_TOO_SMALL;
+}
+
+VOID Join(const PROVISION_PLACE *Place, CHAR16 *Path, const CHAR16 *Folder, const CHAR16 *Name,
+          const CHAR16 *Suffix) {
+  UnicodeSPrint(Path, ProvisionPathMax * sizeof(CHAR16), EFI_TEXT("%s%s%c%s%s"), Place->Root,
+                Folder, Place->Separator, Name, Suffix);
+}
+
+// Names one might give a machine's file by mistake. On a FAT volume another
+// case is the same name; on a web server it is not.
+struct NEAR_MISS {
+  UINT8 Case;  // 0: as it is, 1: lower, 2: upper
+  const CHAR16 *Suffix;
+};
+const NEAR_MISS NearMisses[] = {
+    {0, EFI_TEXT(".conf.txt")}, {0, EFI_TEXT(".txt")}, {0, EFI_TEXT(".cfg")},
+    {0, EFI_TEXT(".CONF")},     {1, EFI_TEXT(".conf")}, {2, EFI_TEXT(".conf")},
+};
+
+BOOLEAN FindNearMiss(const PROVISION_PLACE *Place, const CHAR16 *Name, CHAR16 *Path) {
+  for (const NEAR_MISS &Miss : NearMisses) {
+    CHAR16 Cased[ProvisionNameMax + 1];
+    BOOLEAN Changed = Miss.Case == 0;
+    UINTN I = 0;
+    for (; Name[I] != 0; I++) {
+      CHAR16 C = Name[I];
+      if (Miss.Case == 1 && C >= 'A' && C <= 'Z') C = (CHAR16)(C + 32), Changed = TRUE;
+      if (Miss.Case == 2 && C >= 'a' && C <= 'z') C = (CHAR16)(C - 32), Changed = TRUE;
+      Cased[I] = C;
+    }
+    Cased[I] = 0;
+    if (!Changed) continue;
+    Join(Place, Path, EFI_TEXT("provision"), Cased, Miss.Suffix);
+    if (Exists(Place, Path)) return TRUE;
+  }
+  return FALSE;
+}
+
+VOID SetReason(PROVISION_RESULT *Result, const char *Text, UINTN Length) {
+  UINTN I = 0;
+  for (; I < Length && I + 1 < ProvisionReasonMax && Text[I] != 0; I++) Result->Reason[I] = Text[I];
+  Result->Reason[I] = 0;
+}
+
+VOID SetReasonWide(PROVISION_RESULT *Result, const CHAR16 *Format, ...) {
+  CHAR16 Text[ProvisionReasonMax];
+  va_list Args;
+  va_start(Args, Format);
+  UnicodeVSPrint(Text, sizeof(Text), Format, Args);
+  va_end(Args);
+  UINTN I = 0;
+  for (; Text[I] != 0 && I + 1 < ProvisionReasonMax; I++) {
+    Result->Reason[I] = Text[I] >= ' ' && Text[I] <= '~' ? (char)Text[I] : '?';
+  }
+  Result->Reason[I] = 0;
+}
+
+// The first error the command printed that is not a note, without "ipmi: ".
+VOID ReasonFromErrors(PROVISION_RESULT *Result, const CONFIG_TEXT *Errors) {
+  const char *Text = Errors->Text;
+  for (UINTN At = 0; Text != nullptr && At < Errors->Length;) {
+    UINTN End = At;
+    while (End < Errors->Length && Text[End] != '\n') End++;
+    const char *Line = Text + At;
+    UINTN Length = End - At;
+    BOOLEAN Note = Length > 18 && CompareMem(Line + Length - 18, ": left as it is", 15) == 0;
+    Note |= Length > 15 && CompareMem(Line + Length - 15, ": left as it is", 15) == 0;
+    if (!Note && Length > 0) {
+      if (Length > 6 && CompareMem(Line, "ipmi: ", 6) == 0) Line += 6, Length -= 6;
+      SetReason(Result, Line, Length);
+      return;
+    }
+    At = End + 1;
+  }
+}
+
+// "IP Address              : 10.0.1.11" of lan print into Value.
+VOID FieldOf(const CONFIG_TEXT *Text, const char *Name, char *Value, UINTN Size) {
+  TEXT_BUFFER Unknown = TextStart(Value, Size);
+  TextAdd(&Unknown, "unknown");
+  UINTN NameLength = 0;
+  while (Name[NameLength] != 0) NameLength++;
+  const char *T = Text->Text;
+  for (UINTN At = 0; T != nullptr && At < Text->Length;) {
+    UINTN End = At;
+    while (End < Text->Length && T[End] != '\n') End++;
+    if (End - At > NameLength && CompareMem(T + At, Name, NameLength) == 0) {
+      UINTN I = At + NameLength;
+      while (I < End && T[I] == ' ') I++;
+      if (I < End && T[I] == ':') {
+        I++;
+        while (I < End && T[I] == ' ') I++;
+        UINTN Length = 0;
+        for (; I < End && Length + 1 < Size; I++) Value[Length++] = T[I];
+        Value[Length] = 0;
+        return;
+      }
+    }
+    At = End + 1;
+  }
+}
+
+// Whole seconds of the firmware's clock, for the time a run takes.
+UINT64 Seconds(EFI_TIME *Stamp) {
+  EFI_TIME Time = {};
+  if (EFI_ERROR(RT->GetTime(&Time, nullptr))) return 0;
+  if (Stamp != nullptr) *Stamp = Time;
+  // Days from a fixed origin; only differences count.
+  UINT64 Year = Time.Year, Month = Time.Month;
+  if (Month <= 2) Year--, Month += 12;
+  UINT64 Days = 365 * Year + Year / 4 - Year / 100 + Year / 400 + (153 * (Month - 3) + 2) / 5 + Time.Day;
+  return ((Days * 24 + Time.Hour) * 60 + Time.Minute) * 60 + Time.Second;
+}
+
+// reports\<name>\<stamp>\, the stamp the firmware's time; a run that finds
+// the folder taken (the same second, or a clock that is not set) takes the
+// next number after it.
+VOID ChooseFolder(RUN *Run, const EFI_TIME &Time) {
+  const PROVISION_PLACE *Place = Run->Place;
+  PROVISION_RESULT *Result = Run->Result;
+  CHAR16 Stamp[40];
+  UnicodeSPrint(Stamp, sizeof(Stamp), EFI_TEXT("%04d%02d%02d-%02d%02d%02d"), Time.Year, Time.Month,
+                Time.Day, Time.Hour, Time.Minute, Time.Second);
+  for (UINTN Number = 1; Number < 1000; Number++) {
+    CHAR16 Run[48];
+    if (Number == 1) StrCpy(Run, Stamp);
+    else UnicodeSPrint(Run, sizeof(Run), EFI_TEXT("%s-%d"), Stamp, Number);
+    UnicodeSPrint(Result->Folder, sizeof(Result->Folder), EFI_TEXT("%sreports%c%s%c%s%c"),
+                  Place->Root, Place->Separator, Result->Name, Place->Separator, Run,
+                  Place->Separator);
+    CHAR16 Marker[ProvisionPathMax];
+    UnicodeSPrint(Marker, sizeof(Marker), EFI_TEXT("%sresult.txt"), Result->Folder);
+    if (!Exists(Place, Marker)) return;
+  }
+}
+
+VOID FreeRun(RUN *Run) {
+  for (UINTN I = 0; I < Run->Count; I++) {
+    ConfigTextFree(&Run->Reports[I].Out.Text);
+    if (Run->Reports[I].Binary != nullptr) BS->FreePool(Run->Reports[I].Binary);
+  }
+  Run->Count = 0;
+}
+
+}  // namespace
+
+VOID ProvisionCaptureStart(PROVISION_CAPTURE *Capture, SIMPLE_TEXT_OUTPUT_INTERFACE *Echo) {
+  *Capture = {};
+  Capture->Sink.OutputString = CaptureOutput;
+  Capture->Sink.QueryMode = CaptureQuery;
+  Capture->Mode.MaxMode = 1;
+  Capture->Sink.Mode = &Capture->Mode;
+  Capture->Echo = Echo;
+}
+
+EFI_STATUS ProvisionWriteReport(const PROVISION_PLACE *Place, const CHAR16 *Folder,
+                                const CHAR16 *Name, const UINT8 *Data, UINTN Size) {
+  CHAR16 Path[ProvisionPathMax];
+  UnicodeSPrint(Path, sizeof(Path), EFI_TEXT("%s%s"), Folder, Name);
+  UINTN Length = StrLen(Name);
+  BOOLEAN Binary = Length > 4 && StrCmp(Name + Length - 4, EFI_TEXT(".bin")) == 0;
+  if (Binary || Size == 0) return Place->Files->Write(Place->Files, Path, Data, Size);
+  VOID *Pool = nullptr;
+  if (EFI_ERROR(BS->AllocatePool(EfiLoaderData, Size + 1, &Pool)) || Pool == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  UINT8 *Text = (UINT8 *)Pool;
+  UINTN Out = 0;
+  for (UINTN I = 0; I < Size; I++) {
+    UINT8 C = Data[I];
+    if (C == '\r') continue;
+    Text[Out++] = C == '\n' || C == '\t' || (C >= ' ' && C <= '~') ? C : '?';
+  }
+  if (Out > 0 && Text[Out - 1] != '\n') Text[Out++] = '\n';
+  EFI_STATUS Status = Place->Files->Write(Place->Files, Path, Text, Out);
+  BS->FreePool(Pool);
+  return Status;
+}
+
+VOID ProvisionResultText(const PROVISION_RESULT *R, CONFIG_TEXT *T) {
+  char Line[ProvisionPathMax + 40];
+  struct FIELD {
+    const char *Key;
+    const CHAR16 *Wide;
+    const char *Narrow;
+  };
+  const FIELD Fields[] = {
+      {"Serial", R->Name, nullptr},     {"SMBIOS serial", R->Serial, nullptr},
+      {"File", R->File, nullptr},       {"Reason", nullptr, R->Reason},
+      {"BMC IP", nullptr, R->BmcIp},    {"BMC MAC", nullptr, R->BmcMac},
+  };
+  const CHAR16 *Word = OutcomeWords[R->Outcome];
+  for (UINTN I = 0; Word[I] != 0; I++) ConfigTextChar(T, (char)Word[I]);
+  ConfigTextChar(T, '\n');
+  for (const FIELD &F : Fields) {
+    ConfigTextAdd(T, F.Key);
+    ConfigTextChar(T, ':');
+    if ((F.Narrow != nullptr ? F.Narrow[0] : F.Wide[0]) != 0) ConfigTextChar(T, ' ');
+    if (F.Narrow != nullptr) {
+      ConfigTextAdd(T, F.Narrow);
+    } else {
+      UINTN I = 0;
+      for (; F.Wide[I] != 0 && I + 1 < sizeof(Line); I++) {
+        Line[I] = F.Wide[I] >= ' ' && F.Wide[I] <= '~' ? (char)F.Wide[I] : '?';
+      }
+      Line[I] = 0;
+      ConfigTextAdd(T, Line);
+    }
+    ConfigTextChar(T, '\n');
+  }
+  ConfigTextAdd(T, "Seconds: ");
+  ConfigTextDecimal(T, R->Seconds);
+  ConfigTextChar(T, '\n');
+}
+
+VOID ProvisionOutcomeLine(IPMI_TOOL *Tool, const PROVISION_RESULT *R) {
+  const CHAR16 *Word = OutcomeWords[R->Outcome];
+  if (R->Outcome == ProvisionOk) {
+    ToolPrint(Tool, EFI_TEXT("ipmi provision: %s %s: %s committed; the report is in %s\n"), Word,
+              R->Name, R->File, R->Folder);
+  } else {
+    ToolPrint(Tool, EFI_TEXT("ipmi provision: %s %s: %a; the report is in %s\n"), Word, R->Name,
+              R->Reason, R->Folder);
+  }
+}
+
+EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
+                        const PROVISION_SETTINGS *Settings, PROVISION_RESULT *Result) {
+  (void)Settings;  // BmcWait goes to the commit once it takes a bound
+  *Result = {};
+  EFI_TIME Started = {};
+  UINT64 Start = Seconds(&Started);
+  RUN Run = {Tool, Place, Result, {}, 0};
+  ProvisionMachineName(Tool, Result->Name, Result->Serial);
+  ToolPrint(Tool, EFI_TEXT("ipmi provision: machine %s (SMBIOS serial '%s')\n"), Result->Name,
+            Result->Serial);
+
+  // The machine's own file, else the fleet's default. A near miss of its
+  // own file is a fault of the folder: the default would give this machine
+  // settings that were not meant for it.
+  CHAR16 Path[ProvisionPathMax], Near[ProvisionPathMax];
+  Join(Place, Path, EFI_TEXT("provision"), Result->Name, EFI_TEXT(".conf"));
+  BOOLEAN Found = Exists(Place, Path);
+  if (!Found && FindNearMiss(Place, Result->Name, Near)) {
+    Result->Outcome = ProvisionFailed;
+    SetReasonWide(Result, EFI_TEXT("found %s, not %s: rename it"), Near, Path);
+    ToolError(Tool, EFI_TEXT("ipmi provision: %a\n"), Result->Reason);
+  } else {
+    if (!Found) {
+      Join(Place, Path, EFI_TEXT("provision"), EFI_TEXT("default"), EFI_TEXT(".conf"));
+      Found = Exists(Place, Path);
+    }
+    if (Found) {
+      StrCpy(Result->File, Path);
+    } else {
+      Result->Outcome = ProvisionNoFile;
+      Join(Place, Near, EFI_TEXT("provision"), Result->Name, EFI_TEXT(".conf"));
+      SetReasonWide(Result, EFI_TEXT("neither %s nor %s"), Near, Path);
+    }
+  }
+
+  CHAR16 Line[ProvisionPathMax + 40];
+  if (Result->File[0] != 0) {
+    ToolPrint(Tool, EFI_TEXT("ipmi provision: committing %s\n"), Result->File);
+    PROVISION_CAPTURE Errors;
+    UnicodeSPrint(Line, sizeof(Line), EFI_TEXT("config commit -f %s"), Result->File);
+    EFI_STATUS Status = RunCommand(&Run, EFI_TEXT("applied.txt"), &Errors, TRUE, Line);
+    if (EFI_ERROR(Status)) {
+      Result->Outcome = ProvisionFailed;
+      ReasonFromErrors(Result, &Errors.Text);
+      if (Result->Reason[0] == 0) {
+        CHAR16 Name[ToolStatusTextSize];
+        SetReasonWide(Result, EFI_TEXT("config commit: %s"), ToolStatusName(Status, Name));
+      }
+    }
+    ConfigTextFree(&Errors.Text);
+    UnicodeSPrint(Line, sizeof(Line), EFI_TEXT("config diff -f %s"), Result->File);
+    RunCommand(&Run, EFI_TEXT("differs.txt"), nullptr, FALSE, Line);
+    // A commit that took is one the BMC now agrees with.
+    const CONFIG_TEXT &Differs = Run.Reports[Run.Count - 1].Out.Text;
+    if (Result->Outcome == ProvisionOk && Differs.Length > 0) {
+      Result->Outcome = ProvisionFailed;
+      UINTN End = 0;
+      while (End < Differs.Length && Differs.Text[End] != '\n') End++;
+      TEXT_BUFFER Reason = TextStart(Result->Reason, sizeof(Result->Reason));
+      TextAdd(&Reason, "the BMC still differs from the file after the commit: ");
+      for (UINTN I = 0; I < End; I++) TextChar(&Reason, Differs.Text[I]);
+    }
+  }
+  static const struct {
+    const CHAR16 *Name, *Line;
+  } Inventory[] = {
+      {EFI_TEXT("mc-info.txt"), EFI_TEXT("mc info")},
+      {EFI_TEXT("lan-print.txt"), EFI_TEXT("lan print")},
+      {EFI_TEXT("fru-print.txt"), EFI_TEXT("fru print")},
+      {EFI_TEXT("sel-elist.txt"), EFI_TEXT("sel elist")},
+      {EFI_TEXT("smbios.bin"), EFI_TEXT("smbios --dump-bin smbios.bin")},
+  };
+  for (const auto &Item : Inventory) {
+    RunCommand(&Run, Item.Name, nullptr, FALSE, Item.Line);
+    if (StrCmp(Item.Name, EFI_TEXT("lan-print.txt")) == 0) {
+      const CONFIG_TEXT &Lan = Run.Reports[Run.Count - 1].Out.Text;
+      FieldOf(&Lan, "IP Address", Result->BmcIp, sizeof(Result->BmcIp));
+      FieldOf(&Lan, "MAC Address", Result->BmcMac, sizeof(Result->BmcMac));
+    }
+  }
+
+  ChooseFolder(&Run, Started);
+  Result->Seconds = (UINT32)(Seconds(nullptr) - Start);
+  // result.txt last: a folder without one is a run cut short.
+  EFI_STATUS Written = EFI_SUCCESS;
+  for (UINTN I = 0; I < Run.Count; I++) {
+    const REPORT &Report = Run.Reports[I];
+    EFI_STATUS Status =
+        Report.Binary != nullptr || StrCmp(Report.Name, EFI_TEXT("smbios.bin")) == 0
+            ? ProvisionWriteReport(Place, Result->Folder, Report.Name, Report.Binary,
+                                   Report.BinarySize)
+            : ProvisionWriteReport(Place, Result->Folder, Report.Name,
+                                   (const UINT8 *)Report.Out.Text.Text, Report.Out.Text.Length);
+    if (EFI_ERROR(Status) && !EFI_ERROR(Written)) Written = Status;
+  }
+  FreeRun(&Run);
+  if (EFI_ERROR(Written)) {
+    CHAR16 Name[ToolStatusTextSize];
+    ToolError(Tool, EFI_TEXT("ipmi provision: writing the report in %s: %s\n"), Result->Folder,
+              ToolStatusName(Written, Name));
+    if (Result->Outcome == ProvisionOk) {
+      Result->Outcome = ProvisionFailed;
+      SetReasonWide(Result, EFI_TEXT("the report could not be written: %s"),
+                    ToolStatusName(Written, Name));
+    }
+  }
+  CONFIG_TEXT Text = {};
+  ProvisionResultText(Result, &Text);
+  EFI_STATUS Status = ProvisionWriteReport(Place, Result->Folder, EFI_TEXT("result.txt"),
+                                           (const UINT8 *)Text.Text, Text.Length);
+  ConfigTextFree(&Text);
+  if (EFI_ERROR(Status)) {
+    CHAR16 Name[ToolStatusTextSize];
+    ToolError(Tool, EFI_TEXT("ipmi provision: writing %sresult.txt: %s\n"), Result->Folder,
+              ToolStatusName(Status, Name));
+  }
+  static const EFI_STATUS Statuses[] = {EFI_SUCCESS, EFI_ABORTED, EFI_NOT_FOUND};
+  Result->Status = Statuses[Result->Outcome];
+  ProvisionOutcomeLine(Tool, Result);
+  return Result->Status;
+}
+
+VOID ProvisionSignal(IPMI_TOOL *Tool, const PROVISION_SETTINGS *Settings,
+                     const PROVISION_RESULT *Result) {
+  EFI_RUNTIME_SERVICES *Rt = Tool->SystemTable->RuntimeServices;
+  if (Result->Outcome == ProvisionOk) {
+    if (Settings->After == ProvisionContinue) return;
+    Rt->ResetSystem(Settings->After == ProvisionReboot ? EfiResetCold : EfiResetShutdown,
+                    EFI_SUCCESS, 0, nullptr);
+    return;
+  }
+  if (Settings->OnFailure == ProvisionFailurePowerOff) {
+    Rt->ResetSystem(EfiResetShutdown, Result->Status, 0, nullptr);
+    return;
+  }
+  // The light finds the machine at the rack; the outcome stays the last line.
+  SIMPLE_TEXT_OUTPUT_INTERFACE *Out = Tool->Out, *Err = Tool->Err;
+  PROVISION_CAPTURE Quiet;
+  ProvisionCaptureStart(&Quiet, nullptr);
+  Tool->Out = Tool->Err = &Quiet.Sink;
+  EFI_STATUS Status = RunLine(Tool, EFI_TEXT("chassis identify force"));
+  Tool->Out = Out;
+  Tool->Err = Err;
+  ConfigTextFree(&Quiet.Text);
+  if (EFI_ERROR(Status)) {
+    CHAR16 Name[ToolStatusTextSize];
+    ToolError(Tool, EFI_TEXT("ipmi provision: the identify light did not go on: %s\n"),
+              ToolStatusName(Status, Name));
+  }
+  ToolPrint(Tool, EFI_TEXT("ipmi provision: left on with the identify light on; a key goes on "
+                           "to the next boot option\n"));
+  ProvisionOutcomeLine(Tool, Result);
+  EFI_INPUT_KEY Key;
+  ToolReadKey(Tool, &Key);
+}
