@@ -169,6 +169,10 @@ BOOLEAN ToolParseNumber(const CHAR16 *Text, UINT64 Max, UINT64 *Value);
 // group's usage; returns EFI_INVALID_PARAMETER.
 EFI_STATUS ToolBadNumber(IPMI_TOOL *Tool, const CHAR16 *Name, const CHAR16 *Argument, UINT64 Max);
 
+// The arguments "-d FOLDER" or none (*Folder left as it is); FOLDER empty or
+// longer than Max is a usage error, as is anything else.
+EFI_STATUS ToolFolderOption(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, UINTN Max,
+                            const CHAR16 **Folder);
 // Comparison with an ASCII word, ignoring case or exact (options).
 BOOLEAN ToolSame(const CHAR16 *Text, const char *Word);
 BOOLEAN ToolExactly(const CHAR16 *Text, const char *Word);

@@ -35,6 +35,18 @@ BOOLEAN ToolParseNumber(const CHAR16 *Text, UINT64 Max, UINT64 *Value) {
   return ParseDigits(Text, 10, Max, Value);
 }
 
+EFI_STATUS ToolFolderOption(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv, UINTN Max,
+                            const CHAR16 **Folder) {
+  if (Argc == 0) return EFI_SUCCESS;
+  if (Argc != 2 || !ToolExactly(Argv[0], "-d")) {
+    return ToolUsageError(Tool, EFI_TEXT("unexpected argument"), Argv[0]);
+  }
+  UINTN Length = StrLen(Argv[1]);
+  if (Length == 0 || Length > Max) return ToolUsageError(Tool, EFI_TEXT("bad folder name:"), Argv[1]);
+  *Folder = Argv[1];
+  return EFI_SUCCESS;
+}
+
 BOOLEAN ToolExactly(const CHAR16 *Text, const char *Word) {
   for (; *Word != 0; Text++, Word++) {
     if (*Text != (CHAR16)*Word) return FALSE;

@@ -2,6 +2,7 @@
 // ipmi-config files (ipmi-config.conf(5)), and config machine for the stick.
 #include "tools/ipmi/ToolFile.h"
 #include "tools/ipmi/config/ConfigCommit.h"
+#include "tools/ipmi/provision/Provision.h"
 #include "tools/ipmi/tables/IpmiTables.h"
 
 #include "smbios/Smbios.h"
@@ -236,47 +237,8 @@ EFI_STATUS Diff(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
 
 // ---- machine: the stick's choice of file ----
 
-constexpr UINTN SerialMax = 64;
-
-// A character a FAT name cannot hold, or one the Shell's script would
-// split at or expand (blanks, %, ^): '_' instead.
-BOOLEAN FileNameChar(char C) {
-  if (C <= ' ' || C > '~') return FALSE;
-  for (const char *Bad = "\"*/:<>?\\|%^"; *Bad != 0; Bad++) {
-    if (C == *Bad) return FALSE;
-  }
-  return TRUE;
-}
-
-// The system serial number (SMBIOS type 1, string at offset 7) as a file
-// name, "unknown" when there is none; Raw as the table holds it.
-VOID MachineSerial(IPMI_TOOL *Tool, CHAR16 Name[SerialMax + 1], CHAR16 Raw[SerialMax + 1]) {
-  StrCpy(Name, EFI_TEXT("unknown"));
-  Raw[0] = 0;
-  if (EFI_ERROR(SmbiosInitialize(Tool->ImageHandle, Tool->SystemTable))) return;
-  VOID *Record = nullptr;
-  UINT16 Size = 0, Cursor = SmbiosCursorStart;
-  if (EFI_ERROR(SmbiosGetRawStructure(1, SmbiosAnyHandle, &Record, &Size, &Cursor)) ||
-      Record == nullptr) {
-    return;
-  }
-  const UINT8 *Bytes = (const UINT8 *)Record;
-  UINT8 Number = Size > 7 && Bytes[1] > 7 ? Bytes[7] : 0;
-  // A serial too long for the field is taken as far as it holds.
-  CHAR8 Field[SmbiosTextFieldSize];
-  EFI_STATUS Status = SmbiosGetString(Record, Number, Field);
-  UINTN Length = 0;
-  for (; (Status == EFI_SUCCESS || Status == SMBIOS_ERROR_STRING_TOO_LONG) &&
-         Length < SmbiosTextFieldSize && Field[Length] != 0 && Length < SerialMax;
-       Length++) {
-    char C = (char)Field[Length];
-    Raw[Length] = (CHAR16)(C >= ' ' && C <= '~' ? C : '?');
-    Name[Length] = (CHAR16)(FileNameChar(C) ? C : '_');
-  }
-  Raw[Length] = 0;
-  if (Length > 0) Name[Length] = 0;
-  SmbiosFreeRecord(Record);
-}
+// The serial as a file name, as the boot program makes it (Provision.h).
+constexpr UINTN SerialMax = ProvisionNameMax;
 
 BOOLEAN Exists(IPMI_TOOL *Tool, const CHAR16 *Path) {
   VOID *Data = nullptr;
@@ -294,14 +256,10 @@ BOOLEAN Exists(IPMI_TOOL *Tool, const CHAR16 *Path) {
 // cannot take a command's output into a variable itself.
 EFI_STATUS Machine(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const CHAR16 *Folder = EFI_TEXT("\\provision");
-  if (Argc == 2 && ToolExactly(Argv[0], "-d")) {
-    Folder = Argv[1];
-  } else if (Argc != 0) {
-    return ToolUsageError(Tool, EFI_TEXT("unexpected argument"), Argv[0]);
-  }
-  if (StrLen(Folder) > 200) return ToolUsageError(Tool, EFI_TEXT("folder name too long:"), Folder);
+  EFI_STATUS Given = ToolFolderOption(Tool, Argc, Argv, 200, &Folder);
+  if (EFI_ERROR(Given)) return Given;
   CHAR16 Serial[SerialMax + 1], Raw[SerialMax + 1];
-  MachineSerial(Tool, Serial, Raw);
+  ProvisionMachineName(Tool, Serial, Raw);
   CHAR16 Path[300];
   UnicodeSPrint(Path, sizeof(Path), EFI_TEXT("%s\\%s.conf"), Folder, Serial);
   if (!Exists(Tool, Path)) {

@@ -6,13 +6,9 @@ namespace {
 
 EFI_STATUS Provision(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   const CHAR16 *Folder = EFI_TEXT("\\");
-  if (Argc == 2 && ToolExactly(Argv[0], "-d")) {
-    Folder = Argv[1];
-  } else if (Argc != 0) {
-    return ToolUsageError(Tool, EFI_TEXT("unexpected argument"), Argv[0]);
-  }
+  EFI_STATUS Given = ToolFolderOption(Tool, Argc, Argv, 120, &Folder);
+  if (EFI_ERROR(Given)) return Given;
   UINTN Length = StrLen(Folder);
-  if (Length == 0 || Length > 120) return ToolUsageError(Tool, EFI_TEXT("bad folder"), Folder);
   CHAR16 Root[124];
   UnicodeSPrint(Root, sizeof(Root), EFI_TEXT("%s%s"), Folder,
                 Folder[Length - 1] == '\\' ? EFI_TEXT("") : EFI_TEXT("\\"));

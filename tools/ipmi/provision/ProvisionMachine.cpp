@@ -76,20 +76,19 @@ VOID ProvisionMachineName(IPMI_TOOL *Tool, CHAR16 Name[ProvisionNameMax + 1],
   const UINT8 *Bytes = (const UINT8 *)Record;
   UINT8 Formatted = Size > 1 ? Bytes[1] : 0;
   UINT8 Number = Size > 7 && Formatted > 7 ? Bytes[7] : 0;
-  UINTN At = Formatted;
-  for (UINT8 String = 1; Number != 0 && String < Number && At < Size; String++) {
-    while (At < Size && Bytes[At] != 0) At++;
-    At++;
-  }
+  // A serial too long for the field is taken as far as it holds.
+  CHAR8 Field[SmbiosTextFieldSize] = {0};
+  EFI_STATUS Status = Number != 0 ? SmbiosGetString(Record, Number, Field) : EFI_NOT_FOUND;
   UINTN Length = 0;
-  for (; Number != 0 && At + Length < Size && Bytes[At + Length] != 0 && Length < ProvisionNameMax;
+  for (; (Status == EFI_SUCCESS || Status == SMBIOS_ERROR_STRING_TOO_LONG) &&
+         Length < SmbiosTextFieldSize && Field[Length] != 0 && Length < ProvisionNameMax;
        Length++) {
-    char C = (char)Bytes[At + Length];
+    char C = (char)Field[Length];
     Raw[Length] = (CHAR16)(C >= ' ' && C <= '~' ? C : '?');
   }
   Raw[Length] = 0;
-  if (Length > 0 && Usable((const char *)Bytes + At, Length)) {
-    ProvisionSafeName((const char *)Bytes + At, Length, Name);
+  if (Length > 0 && Usable((const char *)Field, Length)) {
+    ProvisionSafeName((const char *)Field, Length, Name);
   } else if (Formatted >= 25 && Size >= 25) {
     // All zeros: not present; all FFh: present but not set.
     BOOLEAN Zero = TRUE, Ones = TRUE;
