@@ -45,6 +45,9 @@
 #   --raw FILE                also write the unfiltered console to FILE, as it comes
 #   --sim-config DIR          with --bmc openipmi: ipmi_sim's lan.conf and bmc.emu
 #                             from DIR (see scripts/ipmi-sim.sh), not the bare BMC
+#   --bmc-late SECONDS        with --bmc openipmi: ipmi_sim is away for the first
+#                             SECONDS after power-on (QEMU's link answers D2h,
+#                             as a BMC still starting), then comes up
 #   --before COMMAND          with --bmc openipmi: bash COMMAND once ipmi_sim answers,
 #                             before QEMU starts (QEMU does not start if it fails)
 #   --after COMMAND           with --bmc openipmi: bash COMMAND once QEMU has exited,
@@ -77,7 +80,7 @@ usage() {
 value() { [[ $# -ge 2 && -n $2 ]] || usage; }
 bmc=qemu interface=kcs port="" interactive=0 boot_timeout=180 raw="" before="" after="" sim_config=""
 machine_opts="" usb="" vars="" code="" vars_template="" secure=0 reboot=0 countdown=1
-until="" pxe="" web=""
+until="" pxe="" web="" bmc_late=""
 extra=() typed=()
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -102,6 +105,7 @@ while [[ $# -gt 0 ]]; do
     --timeout) value "$@" && boot_timeout=$2 && shift 2 ;;
     --raw) value "$@" && raw=$2 && shift 2 ;;
     --until) value "$@" && until=$2 && shift 2 ;;
+    --bmc-late) value "$@" && bmc_late=$2 && shift 2 ;;
     --pxe) value "$@" && pxe=$(cd "$2" && pwd) && shift 2 ;;
     --web) value "$@" && web=$2 && shift 2 ;;
     --before) value "$@" && before=$2 && shift 2 ;;
@@ -130,6 +134,7 @@ if [[ -n $port && ! $port =~ ^(0[xX][0-9a-fA-F]{1,4}|[0-9]{1,5})$ ]]; then
 fi
 [[ $boot_timeout =~ ^[0-9]+$ ]] || usage
 [[ -z $web || ($web =~ ^[0-9]+$ && -n $pxe) ]] || usage
+[[ -z $bmc_late || ($bmc_late =~ ^[0-9]+$ && $bmc == openipmi) ]] || usage
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/ipmi-sim.sh"
 
@@ -229,6 +234,11 @@ case $bmc in
     if [[ -n $before ]]; then
       lan_side "$before" || exit
     fi
+    if [[ -n $bmc_late ]]; then
+      # Gone until after power-on; the link looks for it again every second.
+      ipmi_sim_kill
+      ipmi=("${ipmi[@]/reconnect=10/reconnect=1}")
+    fi
     ;;
 esac
 
@@ -309,6 +319,11 @@ exec {console}> >(tee "$work/console.raw" ${raw:+"$raw"} | clean)
 console_pid=$!
 timeout --kill-after=10 "$boot_timeout" "$qemu" "${machine[@]}" <"$input" >&"$console" 2>&1 &
 qemu_pid=$!
+if [[ -n $bmc_late ]]; then
+  sleep "$bmc_late"
+  # Without the console's pipe, which would stay open as long as it runs.
+  ipmi_sim_restart "$((boot_timeout + 60))" {console}>&- || echo "qemu-machine: $ipmi_sim_error" >&2
+fi
 if [[ -n $until ]]; then
   # A machine that stays on is ended here once it has said so.
   (

@@ -5,7 +5,7 @@
 
 IPMI_PACKAGES=(cmake g++ make ninja-build gnu-efi ovmf qemu-system-x86 libgtest-dev
   clang-14 libclang-rt-14-dev dmidecode openipmi ipmitool freeipmi-tools iproute2 mtools dosfstools sbsigntool openssl
-  python3 python3-ironic python3-ironicclient)
+  python3 python3-ironic python3-ironicclient nginx-light)
 
 ipmi_setup_packages() {
   local pkg missing=()
@@ -28,9 +28,20 @@ ipmi_setup_packages() {
   fi
   echo "setup: installing ${missing[*]}" >&2
   "${as_root[@]}" apt-get update -q || return 1
+  # Packages such as nginx start a service on all addresses when installed;
+  # the tests start their own on loopback. Debian's policy-rc.d (exit 101)
+  # keeps them stopped, and goes again if this made it.
+  local policy=/usr/sbin/policy-rc.d made=0
+  if [[ ! -e $policy ]]; then
+    printf '#!/bin/sh\nexit 101\n' | "${as_root[@]}" tee "$policy" >/dev/null &&
+      "${as_root[@]}" chmod 755 "$policy" && made=1
+  fi
+  local rc=0
   # Through env: sudo would drop a plain environment assignment.
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q --no-install-recommends "${missing[@]}" || return 1
+    apt-get install -y -q --no-install-recommends "${missing[@]}" || rc=1
+  [[ $made -eq 0 ]] || "${as_root[@]}" rm -f "$policy"
+  return $rc
 }
 
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then

@@ -2,6 +2,7 @@
 #include "tools/ipmi/provision/Provision.h"
 
 #include "tools/ipmi/TextBuffer.h"
+#include "tools/ipmi/config/ConfigCommit.h"
 
 namespace {
 
@@ -93,13 +94,28 @@ EFI_STATUS RunLine(IPMI_TOOL *Tool, const CHAR16 *Line) {
   return IpmiToolRun(Tool, Argc, Argv);
 }
 
-// A command line run with its standard output kept as a report (Name
-// nullptr: not kept) and its errors kept in Err (nullptr: shown only); both
-// also shown on the console when Show is set.
-EFI_STATUS RunCommand(RUN *Run, const CHAR16 *Name, PROVISION_CAPTURE *Err, BOOLEAN Show,
-                      const CHAR16 *Line) {
+// One step of the run: a command line, or a config function.
+typedef EFI_STATUS (*STEP)(IPMI_TOOL *Tool, const VOID *Context);
+
+EFI_STATUS LineStep(IPMI_TOOL *Tool, const VOID *Line) { return RunLine(Tool, (const CHAR16 *)Line); }
+
+struct CONFIG_STEP {
+  EFI_STATUS (*Run)(IPMI_TOOL *Tool, const CONFIG_FILE_OPTIONS *Options, CONFIG_OUTCOME *Outcome);
+  const CONFIG_FILE_OPTIONS *Options;
+  CONFIG_OUTCOME *Outcome;
+};
+
+EFI_STATUS ConfigStep(IPMI_TOOL *Tool, const VOID *Context) {
+  const CONFIG_STEP *Step = (const CONFIG_STEP *)Context;
+  return Step->Run(Tool, Step->Options, Step->Outcome);
+}
+
+// A step with its standard output kept as the report Name (nullptr: not
+// kept), also shown on the console when Show is set; its errors go to the
+// console. A file it writes (smbios --dump-bin) is kept as the report.
+EFI_STATUS RunStep(RUN *Run, const CHAR16 *Name, BOOLEAN Show, STEP Step, const VOID *Context) {
   IPMI_TOOL *Tool = Run->Tool;
-  SIMPLE_TEXT_OUTPUT_INTERFACE *Out = Tool->Out, *ErrSink = Tool->Err;
+  SIMPLE_TEXT_OUTPUT_INTERFACE *Out = Tool->Out;
   TOOL_FILES *Files = Tool->Files;
   REPORT *Report = Name != nullptr && Run->Count < MaxReports ? &Run->Reports[Run->Count++] : nullptr;
   PROVISION_CAPTURE Discard;
@@ -112,14 +128,9 @@ EFI_STATUS RunCommand(RUN *Run, const CHAR16 *Name, PROVISION_CAPTURE *Err, BOOL
   } else {
     Tool->Out = &Discard.Sink;
   }
-  if (Err != nullptr) {
-    ProvisionCaptureStart(Err, ErrSink);
-    Tool->Err = &Err->Sink;
-  }
   Tool->Files = &Collector.Files;
-  EFI_STATUS Status = RunLine(Tool, Line);
+  EFI_STATUS Status = Step(Tool, Context);
   Tool->Out = Out;
-  Tool->Err = ErrSink;
   Tool->Files = Files;
   ConfigTextFree(&Discard.Text);
   if (Report != nullptr && Collector.Data != nullptr) {
@@ -190,25 +201,6 @@ VOID SetReasonWide(PROVISION_RESULT *Result, const CHAR16 *Format, ...) {
     Result->Reason[I] = Text[I] >= ' ' && Text[I] <= '~' ? (char)Text[I] : '?';
   }
   Result->Reason[I] = 0;
-}
-
-// The first error the command printed that is not a note, without "ipmi: ".
-VOID ReasonFromErrors(PROVISION_RESULT *Result, const CONFIG_TEXT *Errors) {
-  const char *Text = Errors->Text;
-  for (UINTN At = 0; Text != nullptr && At < Errors->Length;) {
-    UINTN End = At;
-    while (End < Errors->Length && Text[End] != '\n') End++;
-    const char *Line = Text + At;
-    UINTN Length = End - At;
-    BOOLEAN Note = Length > 18 && CompareMem(Line + Length - 18, ": left as it is", 15) == 0;
-    Note |= Length > 15 && CompareMem(Line + Length - 15, ": left as it is", 15) == 0;
-    if (!Note && Length > 0) {
-      if (Length > 6 && CompareMem(Line, "ipmi: ", 6) == 0) Line += 6, Length -= 6;
-      SetReason(Result, Line, Length);
-      return;
-    }
-    At = End + 1;
-  }
 }
 
 // "IP Address              : 10.0.1.11" of lan print into Value.
@@ -363,7 +355,6 @@ VOID ProvisionOutcomeLine(IPMI_TOOL *Tool, const PROVISION_RESULT *R) {
 
 EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
                         const PROVISION_SETTINGS *Settings, PROVISION_RESULT *Result) {
-  (void)Settings;  // BmcWait goes to the commit once it takes a bound
   *Result = {};
   EFI_TIME Started = {};
   UINT64 Start = Seconds(&Started);
@@ -396,23 +387,26 @@ EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
     }
   }
 
-  CHAR16 Line[ProvisionPathMax + 40];
   if (Result->File[0] != 0) {
     ToolPrint(Tool, EFI_TEXT("ipmi provision: committing %s\n"), Result->File);
-    PROVISION_CAPTURE Errors;
-    UnicodeSPrint(Line, sizeof(Line), EFI_TEXT("config commit -f %s"), Result->File);
-    EFI_STATUS Status = RunCommand(&Run, EFI_TEXT("applied.txt"), &Errors, TRUE, Line);
+    CONFIG_FILE_OPTIONS Options = {};
+    Options.File = Result->File;
+    Options.BmcWaitSeconds = Settings->BmcWaitSeconds;
+    CONFIG_OUTCOME Outcome = {};
+    CONFIG_STEP Commit = {ConfigCommit, &Options, &Outcome};
+    EFI_STATUS Status = RunStep(&Run, EFI_TEXT("applied.txt"), TRUE, ConfigStep, &Commit);
     if (EFI_ERROR(Status)) {
       Result->Outcome = ProvisionFailed;
-      ReasonFromErrors(Result, &Errors.Text);
+      SetReason(Result, Outcome.Reason, ConfigReasonMax);
       if (Result->Reason[0] == 0) {
         CHAR16 Name[ToolStatusTextSize];
-        SetReasonWide(Result, EFI_TEXT("config commit: %s"), ToolStatusName(Status, Name));
+        SetReasonWide(Result, EFI_TEXT("%s: %s"), Result->File, ToolStatusName(Status, Name));
       }
     }
-    ConfigTextFree(&Errors.Text);
-    UnicodeSPrint(Line, sizeof(Line), EFI_TEXT("config diff -f %s"), Result->File);
-    RunCommand(&Run, EFI_TEXT("differs.txt"), nullptr, FALSE, Line);
+    // The BMC is ready by now, or the commit has said it is not.
+    Options.BmcWaitSeconds = 0;
+    CONFIG_STEP Diff = {ConfigDiff, &Options, &Outcome};
+    RunStep(&Run, EFI_TEXT("differs.txt"), FALSE, ConfigStep, &Diff);
     // A commit that took is one the BMC now agrees with.
     const CONFIG_TEXT &Differs = Run.Reports[Run.Count - 1].Out.Text;
     if (Result->Outcome == ProvisionOk && Differs.Length > 0) {
@@ -434,7 +428,7 @@ EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
       {EFI_TEXT("smbios.bin"), EFI_TEXT("smbios --dump-bin smbios.bin")},
   };
   for (const auto &Item : Inventory) {
-    RunCommand(&Run, Item.Name, nullptr, FALSE, Item.Line);
+    RunStep(&Run, Item.Name, FALSE, LineStep, Item.Line);
     if (StrCmp(Item.Name, EFI_TEXT("lan-print.txt")) == 0) {
       const CONFIG_TEXT &Lan = Run.Reports[Run.Count - 1].Out.Text;
       FieldOf(&Lan, "IP Address", Result->BmcIp, sizeof(Result->BmcIp));

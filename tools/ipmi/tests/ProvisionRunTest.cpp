@@ -231,10 +231,10 @@ struct FailureCase {
 const FailureCase kFailureCases[] = {
     {"refused", u"SN-A.conf",
      "Section Lan_Conf\r\n\tIP_Address_Source\tDHCP\r\nEndSection\r\n", -1, "FAILED",
-     R"(config commit: fs1:\\provision\\SN-A\.conf line 2: Lan_Conf:IP_Address_Source: takes.*)",
+     R"(fs1:\\provision\\SN-A\.conf line 2: Lan_Conf:IP_Address_Source: takes: .*, not `DHCP')",
      EFI_ABORTED},
     {"partial", u"SN-A.conf", kGoodFile, 0x47, "FAILED",
-     R"(config commit: fs1:\\provision\\SN-A\.conf: the BMC refused a setting: completion code .*)",
+     R"(fs1:\\provision\\SN-A\.conf line 3: User3:Password: the BMC refused a setting: completion code cch .*)",
      EFI_ABORTED},
     // Its own file under a near-miss name: not the fleet's default instead.
     {"near-miss", u"SN-A.conf.txt", kGoodFile, -1, "FAILED",

@@ -5,6 +5,10 @@
 #   provision_files DIR         writes the provision files: SN-A, SN-B, SN-E and
 #                               SN-F their own (user, password, address, VLAN),
 #                               default.conf (for SN-C), SN-D's with a fault
+#   provision_after SERIAL USER PASSWORD WORK
+#                               the launcher's --after command for a machine:
+#                               its chassis state and lan print 1 over LAN as
+#                               USER (the harness's admin where empty) into WORK
 #   check_machines REPORTS WORK  checks each machine's latest report in REPORTS
 #                               and what WORK holds of its boot: lan-SERIAL.txt
 #                               (lan print 1 over LAN as its user), console-SERIAL.txt,
@@ -12,9 +16,10 @@
 #                               the machines are those of PROVISION_GOOD and
 #                               PROVISION_FAILED
 
-# serial:user:password:address:vlan of the machines whose file commits.
+# serial:user:password:address:vlan of the machines whose file commits;
+# default.conf (SN-C's) gives no address: every machine would get it.
 provision_machines=(SN-A:alpha:alphapw8:10.0.1.11:11 SN-B:bravo:bravopw8:10.0.2.12:22
-  SN-C:fleet:fleetpw8:10.0.9.99:99 SN-E:echo:echopw88:10.0.5.15:55
+  SN-C:fleet:fleetpw8:192.168.50.20:99 SN-E:echo:echopw88:10.0.5.15:55
   SN-F:foxtrot:foxtrotp:10.0.6.16:66)
 PROVISION_GOOD=${PROVISION_GOOD:-"SN-A SN-B SN-C"}
 PROVISION_FAILED=${PROVISION_FAILED:-"SN-D"}
@@ -30,8 +35,8 @@ Section User8
 	Lan_Privilege_Limit                           Administrator
 EndSection
 Section Lan_Conf
-	IP_Address                                    $3
-	Vlan_id                                       $4
+${3:+	IP_Address                                    $3
+}	Vlan_id                                       $4
 	Vlan_Id_Enable                                Yes
 ${5:-}EndSection
 CONF
@@ -42,12 +47,24 @@ provision_files() {
   mkdir -p "$dir"
   for m in "${provision_machines[@]}"; do
     IFS=: read -r serial user password ip vlan <<<"$m"
-    [[ $serial == SN-C ]] && serial=default
+    [[ $serial != SN-C ]] || { serial=default && ip=""; }
     _provision_conf "$user" "$password" "$ip" "$vlan" | sed 's/$/\r/' >"$dir/$serial.conf"
   done
   # ipmi-config's name is Use_DHCP: the whole file is refused.
   _provision_conf broken brokenpw 10.0.4.14 44 $'\tIP_Address_Source                             DHCP\n' |
     sed 's/$/\r/' >"$dir/SN-D.conf"
+}
+
+provision_after() {
+  local serial=$1 user=$2 password=$3 work=$4
+  local after="cp \$IPMI_SIM_STATE $work/state-$serial.txt 2>/dev/null || true;"
+  after+=" ipmitool -I lanplus -C 3 -H 127.0.0.1 -p \$IPMI_LAN_PORT -N 5 -R 3"
+  if [[ -n $user ]]; then
+    after+=" -U $user -P $password lan print 1 >$work/lan-$serial.txt"
+  else
+    after+=" -U \$IPMI_LAN_USER -E lan print 1 >$work/lan-$serial.txt"
+  fi
+  printf '%s' "$after"
 }
 
 _expect() {  # file, regex, what
@@ -93,7 +110,10 @@ check_machines() {
     _check_common "$run" "$work" "$serial" OK
     _expect "$work/lan-$serial.txt" "^IP Address +: $ip\$" "$serial read back over LAN as $user"
     _expect "$work/lan-$serial.txt" "^802.1q VLAN ID +: $vlan\$" "$serial VLAN"
-    _expect "$run/applied.txt" "^Lan_Conf:IP_Address - applied=\`$ip':was=\`192.168.50.20'\$" "$serial applied"
+    if [[ $ip != 192.168.50.20 ]]; then
+      _expect "$run/applied.txt" "^Lan_Conf:IP_Address - applied=\`$ip':was=\`192.168.50.20'\$" "$serial applied"
+    fi
+    _expect "$run/applied.txt" "^Lan_Conf:Vlan_id - applied=\`$vlan':was=\`0'\$" "$serial VLAN applied"
     _expect "$run/result.txt" "^BMC IP: $ip\$" "$serial's result.txt BMC IP"
     _expect "$run/result.txt" '^BMC MAC: ([0-9a-f]{2}:){5}[0-9a-f]{2}$' "$serial's result.txt BMC MAC"
     _expect "$run/lan-print.txt" "^IP Address +: $ip\$" "$serial lan print report"

@@ -5,7 +5,8 @@
 # own ipmi_sim (the project's configuration) and its own SMBIOS serial. SN-A
 # and SN-B have their own files in \provision, SN-C gets default.conf, SN-D's
 # file has a fault the commit refuses (IP_Address_Source DHCP); SN-A is
-# booted twice. Each BMC is read back over LAN with ipmitool, logging in as
+# booted twice; SN-E's BMC is away for its first 15 s (QEMU's link answers
+# D2h, as a BMC still starting), and the run waits for it. Each BMC is read back over LAN with ipmitool, logging in as
 # the user its file created; SN-D's BMC is unchanged, its identify light on
 # (the simulator's chassis state), its result.txt FAILED naming the key;
 # both of SN-A's runs keep their reports; every report file is plain ASCII,
@@ -24,6 +25,7 @@ for tool in mtype mcopy mmd mdir ipmitool dmidecode; do
 done
 # shellcheck source-path=SCRIPTDIR
 source "$here/provision-checks.sh"
+PROVISION_GOOD="SN-A SN-B SN-C SN-E"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-provision.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -37,22 +39,19 @@ for f in "$work/files/"*.conf; do mcopy -i "$stick" "$f" "::provision/$(basename
 mkdir "$work/disk" "$work/sim"
 cp -r "$here/openipmi" "$work/sim/openipmi"
 fail=0
-# boot SERIAL USER PASSWORD: one machine from the stick, read back over LAN
-# as USER (the harness's admin where empty) with its chassis state kept.
+# boot SERIAL USER PASSWORD [LAUNCHER OPTION...]: one machine from the stick,
+# read back over LAN as USER (the harness's admin where empty) with its
+# chassis state kept.
 boot() {
   local serial=$1 user=$2 password=$3 rc=0 began ended
-  local after="cp \$IPMI_SIM_STATE $work/state-$serial.txt 2>/dev/null || true;"
-  after+=" ipmitool -I lanplus -C 3 -H 127.0.0.1 -p \$IPMI_LAN_PORT -N 5 -R 3"
-  if [[ -n $user ]]; then
-    after+=" -U $user -P $password lan print 1 >$work/lan-$serial.txt"
-  else
-    after+=" -U \$IPMI_LAN_USER -E lan print 1 >$work/lan-$serial.txt"
-  fi
+  shift 3
+  local after
+  after=$(provision_after "$serial" "$user" "$password" "$work")
   began=$(date +%s.%N)
   "$scripts/qemu-machine.sh" --bmc openipmi --sim-config "$work/sim/openipmi" \
     --smbios "type=1,serial=$serial" --timeout 120 --until 'ipmi provision: left on' \
     --qemu-arg -drive --qemu-arg "format=raw,file=$work/stick.img" \
-    --after "$after" "$work/disk" >"$work/console-$serial.txt" 2>"$work/launcher-$serial.err" || rc=$?
+    --after "$after" "$@" "$work/disk" >"$work/console-$serial.txt" 2>"$work/launcher-$serial.err" || rc=$?
   ended=$(date +%s.%N)
   awk -v s="$serial" -v a="$began" -v b="$ended" \
     'BEGIN { printf "provision-test: %s: %.1f s from power-on to power-off\n", s, b - a }'
@@ -72,6 +71,7 @@ boot SN-B bravo bravopw8
 boot SN-C fleet fleetpw8
 boot SN-D "" ""
 boot SN-A alpha alphapw8
+boot SN-E echo echopw88 --bmc-late 15
 awk -v a="$rack_began" -v b="$(date +%s.%N)" 'BEGIN { printf "provision-test: all boots: %.1f s\n", b - a }'
 
 mkdir "$work/out"
@@ -87,5 +87,8 @@ fi
 if grep -q '^diff' <<<"$changes"; then
   echo "provision-test: SN-A's first report was changed by the second boot" && fail=1
 fi
-[[ $fail -eq 0 ]] && echo "provision-test: five boots of four machines from one stick"
+if ! grep -aq 'the BMC is not ready (.*): waiting up to 60 s' "$work/console-SN-E.txt"; then
+  echo "provision-test: SN-E's run did not wait for its BMC" && fail=1
+fi
+[[ $fail -eq 0 ]] && echo "provision-test: six boots of five machines from one stick"
 exit "$fail"
