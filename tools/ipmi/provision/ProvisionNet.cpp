@@ -135,6 +135,17 @@ EFI_STATUS Wait(volatile BOOLEAN *Done) {
   return EFI_SUCCESS;
 }
 
+// One of HTTP's token calls (Request, Response) for Message, waited for.
+EFI_STATUS Call(EFI_STATUS(EFIAPI *Function)(HTTP *, HTTP_TOKEN *), HTTP_TOKEN *Token,
+                HTTP_MESSAGE *Message, volatile BOOLEAN *Done) {
+  Token->Message = Message;
+  Token->Status = EFI_SUCCESS;
+  *Done = FALSE;
+  EFI_STATUS Status = Function(Net.Http, Token);
+  if (!EFI_ERROR(Status)) Status = Wait(Done);
+  return EFI_ERROR(Status) ? Status : Token->Status;
+}
+
 VOID FreeHeaders(HTTP_MESSAGE *Message) {
   for (UINTN I = 0; Message->Headers != nullptr && I < Message->HeaderCount; I++) {
     if (Message->Headers[I].FieldName != nullptr) FreePool(Message->Headers[I].FieldName);
@@ -193,9 +204,7 @@ EFI_STATUS ExchangeOnce(HTTP_METHOD Method, const CHAR16 *Url, const VOID *Sent,
   HTTP_TOKEN Token = {nullptr, EFI_SUCCESS, &Message};
   Status = BS->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Signal, (VOID *)&Done, &Token.Event);
   if (EFI_ERROR(Status)) return Status;
-  Status = Net.Http->Request(Net.Http, &Token);
-  if (!EFI_ERROR(Status)) Status = Wait(&Done);
-  if (!EFI_ERROR(Status)) Status = Token.Status;
+  Status = Call(Net.Http->Request, &Token, &Message, &Done);
   if (EFI_ERROR(Status)) {
     Net.Http->Cancel(Net.Http, &Token);
     BS->CloseEvent(Token.Event);
@@ -207,12 +216,7 @@ EFI_STATUS ExchangeOnce(HTTP_METHOD Method, const CHAR16 *Url, const VOID *Sent,
   UINT8 Scratch[2048];
   HTTP_RESPONSE_DATA Response = {0};
   HTTP_MESSAGE Answer = {&Response, 0, nullptr, 0, nullptr};
-  Token.Message = &Answer;
-  Token.Status = EFI_SUCCESS;
-  Done = FALSE;
-  Status = Net.Http->Response(Net.Http, &Token);
-  if (!EFI_ERROR(Status)) Status = Wait(&Done);
-  if (!EFI_ERROR(Status)) Status = Token.Status;
+  Status = Call(Net.Http->Response, &Token, &Answer, &Done);
   UINTN Expected = 0, Got = 0;
   for (UINTN I = 0; !EFI_ERROR(Status) && I < Answer.HeaderCount; I++) {
     if (!SameName(Answer.Headers[I].FieldName, "Content-Length")) continue;
@@ -235,12 +239,7 @@ EFI_STATUS ExchangeOnce(HTTP_METHOD Method, const CHAR16 *Url, const VOID *Sent,
       More.BodyLength = sizeof(Scratch);
     }
     if (More.BodyLength > Expected - Got) More.BodyLength = Expected - Got;
-    Token.Message = &More;
-    Token.Status = EFI_SUCCESS;
-    Done = FALSE;
-    Status = Net.Http->Response(Net.Http, &Token);
-    if (!EFI_ERROR(Status)) Status = Wait(&Done);
-    if (!EFI_ERROR(Status)) Status = Token.Status;
+    Status = Call(Net.Http->Response, &Token, &More, &Done);
     if (!EFI_ERROR(Status) && More.BodyLength == 0) Status = EFI_END_OF_FILE;
     Got += EFI_ERROR(Status) ? 0 : More.BodyLength;
   }
