@@ -29,9 +29,14 @@ EFI_STATUS EFIAPI CaptureQuery(SIMPLE_TEXT_OUTPUT_INTERFACE *, UINTN, UINTN *, U
 
 // ---- the files a command writes (smbios --dump-bin), kept ----
 
+struct RUN;
+// A file an earlier step of the run wrote (sdr.bin), as reads find it.
+EFI_STATUS ReadCollected(const RUN *Run, const CHAR16 *Path, VOID *Buffer, UINTN *Size);
+
 struct COLLECTOR {
   TOOL_FILES Files;  // first
-  TOOL_FILES *Through;  // reads go here
+  TOOL_FILES *Through;  // reads of other files go here
+  const RUN *Run;
   UINT8 *Data;
   UINTN Size;
 };
@@ -54,6 +59,8 @@ EFI_STATUS CollectWrite(TOOL_FILES *This, const CHAR16 *, const VOID *Data, UINT
 
 EFI_STATUS CollectRead(TOOL_FILES *This, const CHAR16 *Path, VOID *Buffer, UINTN *Size) {
   COLLECTOR *C = (COLLECTOR *)This;
+  EFI_STATUS Status = ReadCollected(C->Run, Path, Buffer, Size);
+  if (Status != EFI_NOT_FOUND) return Status;
   if (C->Through == nullptr) return EFI_UNSUPPORTED;
   return C->Through->Read(C->Through, Path, Buffer, Size);
 }
@@ -120,7 +127,7 @@ EFI_STATUS RunStep(RUN *Run, const CHAR16 *Name, BOOLEAN Show, STEP Step, const 
   REPORT *Report = Name != nullptr && Run->Count < MaxReports ? &Run->Reports[Run->Count++] : nullptr;
   PROVISION_CAPTURE Discard;
   ProvisionCaptureStart(&Discard, Show ? Out : nullptr);
-  COLLECTOR Collector = {{CollectWrite, CollectRead}, Files, nullptr, 0};
+  COLLECTOR Collector = {{CollectWrite, CollectRead}, Files, Run, nullptr, 0};
   if (Report != nullptr) {
     Report->Name = Name;
     ProvisionCaptureStart(&Report->Out, Show ? Out : nullptr);
@@ -140,6 +147,21 @@ EFI_STATUS RunStep(RUN *Run, const CHAR16 *Name, BOOLEAN Show, STEP Step, const 
     BS->FreePool(Collector.Data);
   }
   return Status;
+}
+
+EFI_STATUS ReadCollected(const RUN *Run, const CHAR16 *Path, VOID *Buffer, UINTN *Size) {
+  for (UINTN I = 0; I < Run->Count; I++) {
+    const REPORT &Report = Run->Reports[I];
+    if (Report.Binary == nullptr || StrCmp(Report.Name, Path) != 0) continue;
+    if (Buffer == nullptr || *Size < Report.BinarySize) {
+      *Size = Report.BinarySize;
+      return EFI_BUFFER_TOO_SMALL;
+    }
+    CopyMem(Buffer, Report.Binary, Report.BinarySize);
+    *Size = Report.BinarySize;
+    return EFI_SUCCESS;
+  }
+  return EFI_NOT_FOUND;
 }
 
 BOOLEAN Exists(const PROVISION_PLACE *Place, const CHAR16 *Path) {
@@ -423,12 +445,22 @@ EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
   } Inventory[] = {
       {EFI_TEXT("mc-info.txt"), EFI_TEXT("mc info")},
       {EFI_TEXT("lan-print.txt"), EFI_TEXT("lan print")},
-      {EFI_TEXT("fru-print.txt"), EFI_TEXT("fru print")},
-      {EFI_TEXT("sel-elist.txt"), EFI_TEXT("sel elist")},
+      // The SDR repository read once, for both listings, and kept with the
+      // report (ipmitool -S sdr.bin reads it too).
+      {EFI_TEXT("sdr.bin"), EFI_TEXT("sdr dump sdr.bin")},
+      {EFI_TEXT("fru-print.txt"), EFI_TEXT("-S sdr.bin fru print")},
+      {EFI_TEXT("sel-elist.txt"), EFI_TEXT("-S sdr.bin sel elist")},
       {EFI_TEXT("smbios.bin"), EFI_TEXT("smbios --dump-bin smbios.bin")},
   };
   for (const auto &Item : Inventory) {
-    RunStep(&Run, Item.Name, FALSE, LineStep, Item.Line);
+    const CHAR16 *Line = Item.Line;
+    UINTN Size = 0;
+    // No repository (sdr dump failed): each listing asks the BMC.
+    if (StrnCmp(Line, EFI_TEXT("-S sdr.bin "), 11) == 0 &&
+        ReadCollected(&Run, EFI_TEXT("sdr.bin"), nullptr, &Size) == EFI_NOT_FOUND) {
+      Line += 11;
+    }
+    RunStep(&Run, Item.Name, FALSE, LineStep, Line);
     if (StrCmp(Item.Name, EFI_TEXT("lan-print.txt")) == 0) {
       const CONFIG_TEXT &Lan = Run.Reports[Run.Count - 1].Out.Text;
       FieldOf(&Lan, "IP Address", Result->BmcIp, sizeof(Result->BmcIp));
@@ -442,12 +474,15 @@ EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
   EFI_STATUS Written = EFI_SUCCESS;
   for (UINTN I = 0; I < Run.Count; I++) {
     const REPORT &Report = Run.Reports[I];
+    UINTN Length = StrLen(Report.Name);
+    BOOLEAN Binary = Length > 4 && StrCmp(Report.Name + Length - 4, EFI_TEXT(".bin")) == 0;
+    // A file the step could not make is left out, not written empty.
+    if (Binary && Report.Binary == nullptr) continue;
     EFI_STATUS Status =
-        Report.Binary != nullptr || StrCmp(Report.Name, EFI_TEXT("smbios.bin")) == 0
-            ? ProvisionWriteReport(Place, Result->Folder, Report.Name, Report.Binary,
-                                   Report.BinarySize)
-            : ProvisionWriteReport(Place, Result->Folder, Report.Name,
-                                   (const UINT8 *)Report.Out.Text.Text, Report.Out.Text.Length);
+        Binary ? ProvisionWriteReport(Place, Result->Folder, Report.Name, Report.Binary,
+                                      Report.BinarySize)
+               : ProvisionWriteReport(Place, Result->Folder, Report.Name,
+                                      (const UINT8 *)Report.Out.Text.Text, Report.Out.Text.Length);
     if (EFI_ERROR(Status) && !EFI_ERROR(Written)) Written = Status;
   }
   FreeRun(&Run);

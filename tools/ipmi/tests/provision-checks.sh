@@ -117,6 +117,10 @@ check_machines() {
     _expect "$run/result.txt" "^BMC IP: $ip\$" "$serial's result.txt BMC IP"
     _expect "$run/result.txt" '^BMC MAC: ([0-9a-f]{2}:){5}[0-9a-f]{2}$' "$serial's result.txt BMC MAC"
     _expect "$run/lan-print.txt" "^IP Address +: $ip\$" "$serial lan print report"
+    # Both listings from the report's own sdr.bin: the sensors by name.
+    [[ -s $run/sdr.bin ]] || { echo "provision-test: $serial's report holds no sdr.bin" && fail=1; }
+    _expect "$run/fru-print.txt" '^ Board Mfg +: ' "$serial fru print report"
+    _expect "$run/sel-elist.txt" ' \| Temperature CPU Temp \| ' "$serial sel elist report"
     if [[ -s $run/differs.txt ]]; then
       echo "provision-test: $serial still differs:" && sed 's/^/    /' "$run/differs.txt" && fail=1
     fi
