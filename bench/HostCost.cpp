@@ -10,6 +10,11 @@
 //        written only when the transaction carries a byte and read only when
 //        it returns one, the status read once; one flags read per
 //        transaction, which shows BUSY clear and the ready bits for the next.
+//   BT   one control read before the request (buffer free, nothing left
+//        over) and one before the response (B2H_ATN, H_BUSY clear); the
+//        buffer written and read byte by byte between the control writes the
+//        handshake needs (CLR_WR_PTR, H2B_ATN; H_BUSY, B2H_ATN, CLR_RD_PTR,
+//        H_BUSY).
 // The models answer at once, so every wait is one poll: the counts are the
 // sequence's own cost, not the BMC's latency. Each access through a firmware
 // I/O service is one call; the minimal side needs no other firmware call (a
@@ -22,16 +27,21 @@
 #include <string>
 #include <vector>
 
+#include "BtBmc.h"
 #include "DriverImage.h"
 #include "SmicBmc.h"
+#include "driver/SystemInterface.h"
 
 namespace {
 
 using model::Bytes;
 using model::Call;
 
-enum class Transport { Kcs, Smic };
-const char *Name(Transport t) { return t == Transport::Kcs ? "KCS" : "SMIC"; }
+enum class Transport { Kcs, Smic, Bt };
+const char *Name(Transport t) {
+  return t == Transport::Kcs ? "KCS" : t == Transport::Smic ? "SMIC" : "BT";
+}
+constexpr uint16_t kBtBase = 0xE4;
 
 struct Counts {
   int reads = 0, writes = 0;
@@ -159,6 +169,35 @@ bool MinimalSmic(const Bytes &frame, Bytes *response, Counts &c) {
   return txn(S::kCtlRdEnd, nullptr, nullptr, &status) && status == S::kStsReady;
 }
 
+bool MinimalBt(const Bytes &frame, Bytes *response, Counts &c) {
+  using B = model::BtBmc;
+  constexpr uint64_t kControl = kBtBase, kBuffer = kBtBase + 1;
+  Bus bus(c);
+  uint8_t control = bus.R(kControl);
+  for (int i = 0; control & (B::kBBusy | B::kH2bAtn); i++) {
+    if (i == kPollLimit) return false;
+    control = bus.R(kControl);
+  }
+  bus.W(kControl, B::kClrWrPtr);
+  bus.W(kBuffer, static_cast<uint8_t>(frame.size() + 1));
+  bus.W(kBuffer, frame[0]);
+  bus.W(kBuffer, 1);  // the sequence number
+  for (size_t i = 1; i < frame.size(); i++) bus.W(kBuffer, frame[i]);
+  bus.W(kControl, B::kH2bAtn);
+  for (int i = 0; !((control = bus.R(kControl)) & B::kB2hAtn); i++)
+    if (i == kPollLimit) return false;
+  bus.W(kControl, B::kHBusy);
+  bus.W(kControl, B::kB2hAtn);
+  bus.W(kControl, B::kClrRdPtr);
+  uint8_t length = bus.R(kBuffer);
+  for (uint8_t i = 0; i < length; i++) {
+    uint8_t byte = bus.R(kBuffer);
+    if (i != 1) response->push_back(byte);  // the sequence number stays out
+  }
+  bus.W(kControl, B::kHBusy);
+  return length >= 4;
+}
+
 // ---- the driver, through the protocol ----
 
 Counts FromLogs() {
@@ -203,7 +242,16 @@ class Bench {
       smic_ = std::make_shared<model::SmicBmc>();
       platform_.bus.Attach(smic_);
     }
+    if (t == Transport::Bt) {
+      bt_ = std::make_shared<model::BtBmc>(kBtBase);
+      platform_.bus.Attach(bt_);
+    }
     ok_ = image_.Load() == EFI_SUCCESS;
+    if (t == Transport::Bt) {
+      // As a type 38 record naming BT at 0xE4 makes start-up choose it.
+      IPMI_INTERFACE_DISCOVERY found = {{IpmiInterfaceBt, IpmiSpaceIo, 1, kBtBase}, "bench"};
+      SystemInterfaceUse(&found);
+    }
     proto_ = model::InstalledProtocol(image_.Handle());
     ok_ = ok_ && proto_ != nullptr && Driver({"warm-up", 0x06, 0x01, 0, 11}).ok;
   }
@@ -238,6 +286,10 @@ class Bench {
     Result r;
     if (t_ == Transport::Smic) {
       r.ok = MinimalSmic(frame, &r.response, r.counts);
+    } else if (t_ == Transport::Bt) {
+      bt_->SetHandler(AnswerWith(k.response_data));
+      // The minimal side sends sequence number 1: the model answers with it.
+      r.ok = MinimalBt(frame, &r.response, r.counts);
     } else {
       r.ok = MinimalKcs(frame, &r.response, r.counts);
     }
@@ -248,12 +300,14 @@ class Bench {
  private:
   void SetHandler(model::BmcHandler h) {
     if (smic_) return smic_->SetHandler(std::move(h));
+    if (bt_) return bt_->SetHandler(std::move(h));
     platform_.bmc->SetHandler(std::move(h));
   }
 
   Transport t_;
   model::Platform platform_;
   std::shared_ptr<model::SmicBmc> smic_;
+  std::shared_ptr<model::BtBmc> bt_;
   model::DriverImage image_;
   IPMI_TRANSPORT_PROTOCOL *proto_ = nullptr;
   bool ok_ = false;
@@ -344,7 +398,7 @@ void PrintGrowth(const std::vector<Transport> &transports) {
 }  // namespace
 
 int main() {
-  const std::vector<Transport> transports = {Transport::Kcs, Transport::Smic};
+  const std::vector<Transport> transports = {Transport::Kcs, Transport::Smic, Transport::Bt};
   std::printf("Per exchange (SendCommand + ReceiveResponse) on the host platform model; the BMC\n"
               "models answer at once. Frames: NetFn/LUN, Cmd[, completion code], data.\n"
               "Firmware calls: I/O = root bridge or CPU I/O 2 Io.Read/Io.Write, timer =\n"
