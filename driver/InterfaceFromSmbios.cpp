@@ -72,19 +72,20 @@ VOID InterfaceWarning(const TYPE38_LOOKUP *Lookup) {
       }
       return;
     case Type38NotIoPort:
-      Print(EFI_TEXT("Warning: SMBIOS %a address 0x%lx is not an I/O port - using fixed value "
-                     "of 0x%x\n"),
-            type38::InterfaceName(Lookup->InterfaceType), Lookup->BaseAddress, Used);
+    case Type38InRam: {
+      BOOLEAN InRam = Lookup->Verdict == Type38InRam;
+      Print(InRam ? EFI_TEXT("Warning: SMBIOS %a registers at 0x%lx are in system memory - using "
+                             "fixed value of 0x%x\n")
+                  : EFI_TEXT("Warning: SMBIOS %a address 0x%lx is not an I/O port - using fixed "
+                             "value of 0x%x\n"),
+            type38::InterfaceName(Lookup->InterfaceType),
+            InRam ? Lookup->Address : Lookup->BaseAddress, Used);
       return;
+    }
     case Type38Spacing:
       Print(EFI_TEXT("Warning: SMBIOS %a register spacing is reserved - using fixed value of "
                      "0x%x\n"),
             type38::InterfaceName(Lookup->InterfaceType), Used);
-      return;
-    case Type38InRam:
-      Print(EFI_TEXT("Warning: SMBIOS %a registers at 0x%lx are in system memory - using fixed "
-                     "value of 0x%x\n"),
-            type38::InterfaceName(Lookup->InterfaceType), Lookup->Address, Used);
       return;
     default:
       Print(EFI_TEXT("Warning: No SMBIOS entry for KCS address - using fixed value of 0x%x\n"),

@@ -68,34 +68,44 @@ constexpr TYPE38_VERDICT Type38Rule(UINT8 InterfaceType, UINT64 BaseAddress, UIN
 }
 
 namespace type38 {
-// The address taken, or ~0 when the verdict differs.
-constexpr UINT64 Check(UINT8 Type, UINT64 Base, UINT8 Length, UINT8 Modifier,
-                       TYPE38_VERDICT Want, UINT8 Space = IpmiSpaceIo, UINT8 Spacing = 1) {
-  IPMI_INTERFACE_LOCATION Location = {};
-  return Type38Rule(Type, Base, Length, Modifier, &Location) == Want &&
-                 Location.AddressSpace == Space && Location.Spacing == Spacing
-             ? Location.Address
-             : ~(UINT64)0;
+struct RULE_CASE {
+  UINT8 Type;
+  UINT64 Base;
+  UINT8 Length, Modifier;
+  TYPE38_VERDICT Verdict;
+  IPMI_INTERFACE_LOCATION Read;  // what the rule reads the record as
+};
+constexpr RULE_CASE RuleCases[] = {
+    // the I/O flag cleared; the address's bit 0 from the modifier; a short
+    // structure has no modifier
+    {IpmiInterfaceKcs, 0xCA3, 18, 0, Type38Kcs, {1, IpmiSpaceIo, 1, 0xCA2}},
+    {IpmiInterfaceKcs, 0xCA9, 18, 0x10, Type38Kcs, {1, IpmiSpaceIo, 1, 0xCA9}},
+    {IpmiInterfaceKcs, 0xCA3, 16, 0xD0, Type38Kcs, {1, IpmiSpaceIo, 1, 0xCA2}},
+    // beyond I/O space; 32-bit spacing; the reserved spacing
+    {IpmiInterfaceKcs, 0x10001, 18, 0, Type38NotIoPort, {1, IpmiSpaceIo, 1, 0x10000}},
+    {IpmiInterfaceKcs, 0xCA3, 18, 0x40, Type38Kcs, {1, IpmiSpaceIo, 4, 0xCA2}},
+    {IpmiInterfaceKcs, 0xCA3, 18, 0xC0, Type38Spacing, {1, IpmiSpaceIo, 0, 0xCA2}},
+    // BT at an I/O port and in memory; SMIC only at its fixed ports
+    {IpmiInterfaceBt, 0xE5, 18, 0, Type38Bt, {3, IpmiSpaceIo, 1, 0xE4}},
+    {IpmiInterfaceBt, 0xFED40000, 18, 0x80, Type38Bt, {3, IpmiSpaceMemory, 16, 0xFED40000}},
+    {IpmiInterfaceSmic, 0xCA9, 18, 0, Type38NotServed, {2, IpmiSpaceIo, 1, 0xCA8}},
+    // QEMU's smbus-ipmi; no SMBus address
+    {IpmiInterfaceSsif, 0x84, 18, 0, Type38Ssif, {4, IpmiSpaceSmbus, 0, 0x42}},
+    {IpmiInterfaceSsif, 0x10084, 18, 0, Type38NotServed, {4, IpmiSpaceSmbus, 0, 0}},
+};
+constexpr BOOLEAN RuleReadsTheCases() {
+  for (const RULE_CASE &Case : RuleCases) {
+    IPMI_INTERFACE_LOCATION Read = {};
+    if (Type38Rule(Case.Type, Case.Base, Case.Length, Case.Modifier, &Read) != Case.Verdict ||
+        Read.InterfaceType != Case.Read.InterfaceType ||
+        Read.AddressSpace != Case.Read.AddressSpace || Read.Spacing != Case.Read.Spacing ||
+        Read.Address != Case.Read.Address) {
+      return FALSE;
+    }
+  }
+  return TRUE;
 }
-static_assert(Check(IpmiInterfaceKcs, 0xCA3, 18, 0, Type38Kcs) == 0xCA2, "I/O flag cleared");
-static_assert(Check(IpmiInterfaceKcs, 0xCA9, 18, 0x10, Type38Kcs) == 0xCA9, "bit 0 from bit 4");
-static_assert(Check(IpmiInterfaceKcs, 0xCA3, 16, 0xD0, Type38Kcs) == 0xCA2, "no modifier");
-static_assert(Check(IpmiInterfaceKcs, 0x10001, 18, 0, Type38NotIoPort) == 0x10000,
-              "beyond I/O space");
-static_assert(Check(IpmiInterfaceKcs, 0xCA3, 18, 0x40, Type38Kcs, IpmiSpaceIo, 4) == 0xCA2,
-              "32-bit spacing");
-static_assert(Check(IpmiInterfaceKcs, 0xCA3, 18, 0xC0, Type38Spacing, IpmiSpaceIo, 0) == 0xCA2,
-              "reserved spacing");
-static_assert(Check(IpmiInterfaceBt, 0xE5, 18, 0, Type38Bt) == 0xE4, "BT at an I/O port");
-static_assert(Check(IpmiInterfaceBt, 0xFED40000, 18, 0x80, Type38Bt, IpmiSpaceMemory, 16) ==
-                  0xFED40000,
-              "BT in memory");
-static_assert(Check(IpmiInterfaceSmic, 0xCA9, 18, 0, Type38NotServed) == 0xCA8,
-              "SMIC: fixed ports");
-static_assert(Check(IpmiInterfaceSsif, 0x84, 18, 0, Type38Ssif, IpmiSpaceSmbus, 0) == 0x42,
-              "QEMU's smbus-ipmi");
-static_assert(Check(IpmiInterfaceSsif, 0x10084, 18, 0, Type38NotServed, IpmiSpaceSmbus, 0) == 0,
-              "no SMBus address");
+static_assert(RuleReadsTheCases(), "type 38 as SMBIOS defines it");
 }  // namespace type38
 
 // What start-up's lookup found: the verdict of the rule for the first type 38

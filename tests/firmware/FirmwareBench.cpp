@@ -123,10 +123,10 @@ class DirectKcs {
 
 // The same exchange making exactly the firmware calls the KCS handshake as
 // the driver is built to run it needs: every access through the root bridge,
-// a status read per IBF or OBF wait while its condition holds at once (none
-// but reads against the TSC while it does not), the state and OBF reads
-// after each step, and one zero-filled pool buffer for the request and one
-// for the response.
+// one status read per step while its condition holds at once (it shows IBF,
+// OBF and the state together; reads against the TSC while it does not), the
+// data port read only for a byte, and one zero-filled pool buffer for the
+// request and one for the response.
 // The driver's cost is judged against this floor, not against in/out. With
 // GuardTpl, each of the two calls also makes the one RaiseTPL/RestoreTPL pair
 // that taking the interface for a call needs where timer callbacks may call
@@ -172,26 +172,26 @@ class FloorKcs {
     Bridge_->Io.Write(Bridge_, EfiPciIoWidthUint8, Port, 1, &Wide);
   }
   // A wait makes no firmware call while its condition holds at the first
-  // read; one that must wait polls the status against the TSC.
-  BOOLEAN Wait(UINT8 Mask, UINT8 Want) {
-    if ((In(Status_) & Mask) == Want) return TRUE;
+  // read; one that must wait polls the status against the TSC. *Status is
+  // the last read.
+  BOOLEAN Wait(UINT8 Mask, UINT8 Want, UINT8 *Status) {
+    if (((*Status = In(Status_)) & Mask) == Want) return TRUE;
     UINT64 Start = ReadTsc(), Limit = (UINT64)kcs::BufferWaitTimeout * TscTicksPerMs();
     while (ReadTsc() - Start < Limit) {
-      if ((In(Status_) & Mask) == Want) return TRUE;
+      if (((*Status = In(Status_)) & Mask) == Want) return TRUE;
     }
     return FALSE;
   }
-  VOID ClearObf() {
-    if (In(Status_) & Obf) In(Data_);
-  }
   BOOLEAN Step() {
-    if (!Wait(Ibf, 0) || (In(Status_) & StateMask) != WriteState) return FALSE;
-    ClearObf();
+    UINT8 Status;
+    if (!Wait(Ibf, 0, &Status) || (Status & StateMask) != WriteState) return FALSE;
+    if (Status & Obf) In(Data_);
     return TRUE;
   }
   BOOLEAN Write(const UINT8 *Frame, UINT32 Length) {
-    if (!Wait(Ibf, 0)) return FALSE;
-    ClearObf();
+    UINT8 Status;
+    if (!Wait(Ibf, 0, &Status)) return FALSE;
+    if (Status & Obf) In(Data_);
     Out(Status_, kcs::WriteStart);
     if (!Step()) return FALSE;
     for (UINT32 Index = 0; Index + 1 < Length; Index++) {
@@ -206,14 +206,17 @@ class FloorKcs {
   BOOLEAN Read(UINT8 *Buffer, UINT32 Length, UINT32 *Received) {
     *Received = 0;
     for (;;) {
-      if (!Wait(Ibf, 0)) return FALSE;
-      UINT8 State = In(Status_) & StateMask;
+      UINT8 Status;
+      if (!Wait(Ibf, 0, &Status)) return FALSE;
+      UINT8 State = Status & StateMask;
+      BOOLEAN Offered = (Status & Obf) != 0;
       if (State == IdleState) {
-        if (!Wait(Obf, Obf)) return FALSE;
+        if (!Offered && !Wait(Obf, Obf, &Status)) return FALSE;
         In(Data_);
         return TRUE;
       }
-      if (State != ReadState || *Received == Length || !Wait(Obf, Obf)) return FALSE;
+      if (State != ReadState || *Received == Length || (!Offered && !Wait(Obf, Obf, &Status)))
+        return FALSE;
       Buffer[(*Received)++] = In(Data_);
       Out(Data_, kcs::Read);
     }

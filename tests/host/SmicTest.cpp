@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RdEndAnsweredWrongly", [](SmicBmc &b) { b.AnswerAt(18, SmicBmc::kStsRdEnd); }, false, false, 18}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// ---- the 100 ms bound, in Stall time ----
+// ---- the 100 ms bound, on the virtual clock ----
 
 struct ClockCase {
   const char *name;
