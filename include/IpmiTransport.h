@@ -145,11 +145,11 @@ typedef EFI_STATUS (EFIAPI *IPMI_SEND_COMMAND)(
                                  progress, or the driver unloads; nothing was
                                  read or written.
   @retval EFI_BUFFER_TOO_SMALL   The response has more data bytes than
-                                 *DataSize. It is taken from the interface
-                                 whole and dropped, so the interface is ready
-                                 for the next request (KCS: by the error
-                                 recovery; SMIC, BT and SSIF: read out to its
-                                 end).
+                                 *DataSize; none of it is written. KCS: the
+                                 error recovery drops it, leaving the
+                                 interface idle. BT and SSIF: it is read out
+                                 to its end. SMIC: the read stops at the
+                                 first byte that does not fit.
   @retval IPMI_ERROR_TIMEOUT     KCS: a 5 s wait ran out (nothing outstanding,
                                  or a BMC that stopped answering; 0.1 s for a
                                  status register reading 0xFF); the read was
