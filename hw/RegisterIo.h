@@ -38,6 +38,23 @@ inline UINT64 RegisterAddress(const REGISTER_ACCESS &Registers, UINT32 Index) {
   return Registers.Base + Index * Registers.Spacing;
 }
 
+// What a transfer reaches its interface through, taken from the block once
+// at the transfer's start: the access and the addresses of the registers
+// (KCS has two, SMIC and BT three), kept in registers instead of being
+// computed at every access.
+constexpr UINT32 RegisterWindowSize = 3;
+struct REGISTER_WINDOW {
+  REGISTER_ACCESS Registers;
+  UINT64 At[RegisterWindowSize];
+};
+
+inline REGISTER_WINDOW RegisterWindow(const IPMI_INTERFACE_LOCATION &Block) {
+  REGISTER_ACCESS Registers = RegisterAccess(Block);
+  return {Registers,
+          {RegisterAddress(Registers, 0), RegisterAddress(Registers, 1),
+           RegisterAddress(Registers, 2)}};
+}
+
 // The CPU I/O 2 half of the accessors below, for a root bridge access that
 // did not answer EFI_SUCCESS. Out of line: a transfer's code holds only the
 // root bridge call and its test. The read goes into the same buffer, so what

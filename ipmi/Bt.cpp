@@ -7,28 +7,19 @@ using namespace bt;
 // The sequence number of the request in flight; the response must carry it.
 static UINT8 BtSequence IMAGE_STATE = 0;
 
-namespace {
-// What a transfer reaches the interface through, taken from its target once
-// at its start, as for KCS: a base moved meanwhile cannot split a message
-// across two interfaces.
-struct BT_PORTS {
-  REGISTER_ACCESS Registers;
-  UINT64 Control;
-  UINT64 Buffer;
-};
-}  // namespace
+// Taken once per transfer, as for KCS: a base moved meanwhile cannot split a
+// message across two interfaces.
+using BT_PORTS = REGISTER_WINDOW;
 
 static BT_PORTS BtPorts(const IPMI_TRANSFER_TARGET *Target) {
-  REGISTER_ACCESS Registers = RegisterAccess(Target->Location);
-  return {Registers, RegisterAddress(Registers, ControlRegister),
-          RegisterAddress(Registers, BufferRegister)};
+  return RegisterWindow(Target->Location);
 }
 
-static UINT8 BtReadControl(const BT_PORTS &P) { return RegisterRead(P.Registers, P.Control); }
-static VOID BtControl(const BT_PORTS &P, UINT8 Bits) { RegisterWrite(P.Registers, P.Control, Bits); }
-static UINT8 BtReadBuffer(const BT_PORTS &P) { return RegisterRead(P.Registers, P.Buffer); }
+static UINT8 BtReadControl(const BT_PORTS &P) { return RegisterRead(P.Registers, P.At[ControlRegister]); }
+static VOID BtControl(const BT_PORTS &P, UINT8 Bits) { RegisterWrite(P.Registers, P.At[ControlRegister], Bits); }
+static UINT8 BtReadBuffer(const BT_PORTS &P) { return RegisterRead(P.Registers, P.At[BufferRegister]); }
 static VOID BtWriteBuffer(const BT_PORTS &P, UINT8 Byte) {
-  RegisterWrite(P.Registers, P.Buffer, Byte);
+  RegisterWrite(P.Registers, P.At[BufferRegister], Byte);
 }
 
 // TRUE when Control, as read, is (Control & Mask) == Want; a port that

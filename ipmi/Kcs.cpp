@@ -4,30 +4,19 @@
 
 using namespace kcs;
 
-namespace {
-// What a transfer reaches the interface through, taken from its target once
-// at its start: the register access and the two registers' addresses, kept
-// in registers instead of being loaded at every access.
-struct KCS_PORTS {
-  REGISTER_ACCESS Registers;
-  UINT64 Data;
-  UINT64 Status;
-};
-}  // namespace
+using KCS_PORTS = REGISTER_WINDOW;
 
 static KCS_PORTS KcsPorts(const IPMI_TRANSFER_TARGET *Target) {
-  REGISTER_ACCESS Registers = RegisterAccess(Target->Location);
-  return {Registers, RegisterAddress(Registers, DataRegister),
-          RegisterAddress(Registers, StatusRegister)};
+  return RegisterWindow(Target->Location);
 }
 
-static UINT8 KcsReadStatus(const KCS_PORTS &P) { return RegisterRead(P.Registers, P.Status); }
-static UINT8 KcsReadData(const KCS_PORTS &P) { return RegisterRead(P.Registers, P.Data); }
+static UINT8 KcsReadStatus(const KCS_PORTS &P) { return RegisterRead(P.Registers, P.At[StatusRegister]); }
+static UINT8 KcsReadData(const KCS_PORTS &P) { return RegisterRead(P.Registers, P.At[DataRegister]); }
 static VOID KcsWriteData(const KCS_PORTS &P, UINT8 Value) {
-  RegisterWrite(P.Registers, P.Data, Value);
+  RegisterWrite(P.Registers, P.At[DataRegister], Value);
 }
 static VOID KcsWriteControl(const KCS_PORTS &P, UINT8 Code) {
-  RegisterWrite(P.Registers, P.Status, Code);
+  RegisterWrite(P.Registers, P.At[StatusRegister], Code);
 }
 
 static VOID KcsAbort(const KCS_PORTS &P) { KcsWriteControl(P, GetStatusAbort); }
@@ -62,7 +51,7 @@ struct KCS_WAIT {
                                                             UINT8 Want, UINT32 Timeout) {
   UINT8 Status = KcsReadStatus(P);
   if ((Status & Mask) == Want) return {TRUE, Status};
-  return KcsWaitStatusMissed(P.Registers, P.Status, Mask, Want, Timeout);
+  return KcsWaitStatusMissed(P.Registers, P.At[StatusRegister], Mask, Want, Timeout);
 }
 [[gnu::always_inline]] static inline KCS_WAIT WaitIbfClear(const KCS_PORTS &P) {
   return KcsWaitStatus(P, Ibf, 0, BufferWaitTimeout);
@@ -70,7 +59,7 @@ struct KCS_WAIT {
 // OBF as Last showed it, or waited for when it did not.
 [[gnu::always_inline]] static inline KCS_WAIT WaitObfSet(const KCS_PORTS &P, KCS_WAIT Last) {
   if (Last.Status & Obf) return Last;
-  return KcsWaitStatusMissed(P.Registers, P.Status, Obf, Obf, BufferWaitTimeout);
+  return KcsWaitStatusMissed(P.Registers, P.At[StatusRegister], Obf, Obf, BufferWaitTimeout);
 }
 
 static UINT8 StateOf(KCS_WAIT Wait) { return Wait.Status & StateMask; }

@@ -4,25 +4,13 @@
 
 using namespace smic;
 
-namespace {
-// What a transfer reaches the interface through, taken from its target once
-// at its start.
-struct SMIC_PORTS {
-  REGISTER_ACCESS Registers;
-  UINT64 Data;
-  UINT64 ControlStatus;
-  UINT64 Flags;
-};
-}  // namespace
+using SMIC_PORTS = REGISTER_WINDOW;
 
 static SMIC_PORTS SmicPorts(const IPMI_TRANSFER_TARGET *Target) {
-  REGISTER_ACCESS Registers = RegisterAccess(Target->Location);
-  return {Registers, RegisterAddress(Registers, DataRegister),
-          RegisterAddress(Registers, ControlStatusRegister),
-          RegisterAddress(Registers, FlagsRegister)};
+  return RegisterWindow(Target->Location);
 }
 
-static UINT8 SmicReadFlags(const SMIC_PORTS &P) { return RegisterRead(P.Registers, P.Flags); }
+static UINT8 SmicReadFlags(const SMIC_PORTS &P) { return RegisterRead(P.Registers, P.At[FlagsRegister]); }
 
 // Polls the flags until (flags & Mask) == Want: TRUE when that came, FALSE
 // after 100 ms without it. A condition that holds at the first read costs no
@@ -42,13 +30,13 @@ static BOOLEAN SmicTransaction(const SMIC_PORTS &P, UINT8 *Result, UINT8 Data, U
   // BUSY clear and TX_DATA_READY, the BMC's sign that it takes the next
   // control code, in one flags read.
   if (!SmicWaitFlags(P, TxDataReady | Busy, TxDataReady)) return FALSE;
-  RegisterWrite(P.Registers, P.Data, Data);
-  RegisterWrite(P.Registers, P.ControlStatus, Control);
+  RegisterWrite(P.Registers, P.At[DataRegister], Data);
+  RegisterWrite(P.Registers, P.At[ControlStatusRegister], Control);
   // Setting BUSY hands the transaction over; the BMC clears it when done.
-  RegisterWrite(P.Registers, P.Flags, Busy);
+  RegisterWrite(P.Registers, P.At[FlagsRegister], Busy);
   if (!SmicWaitNotBusy(P)) return FALSE;
-  Result[ResultData] = RegisterRead(P.Registers, P.Data);
-  Result[ResultStatus] = RegisterRead(P.Registers, P.ControlStatus);
+  Result[ResultData] = RegisterRead(P.Registers, P.At[DataRegister]);
+  Result[ResultStatus] = RegisterRead(P.Registers, P.At[ControlStatusRegister]);
   return TRUE;
 }
 

@@ -11,6 +11,7 @@ namespace smic {
 constexpr UINT32 DataRegister = 0;
 constexpr UINT32 ControlStatusRegister = 1;
 constexpr UINT32 FlagsRegister = 2;
+static_assert(FlagsRegister < RegisterWindowSize, "in the transfer's window");
 // The I/O base the driver serves SMIC at (IPMI v2.0, appendix C1).
 constexpr UINT16 DefaultBase = 0xCA9;
 
