@@ -110,4 +110,8 @@ VOID *SmbiosAllocatePool(UINT64 Size);
 VOID SmbiosCopyMem(VOID *Destination, const VOID *Source, UINT64 Length);
 EFI_STATUS SmbiosFreeRecord(VOID *Record);
 EFI_STATUS SmbiosGetString(const VOID *Structure, UINT16 StringNumber, CHAR8 *Field);
+// String Number (from 1) of a structure whose first End bytes may be read:
+// its text, *Length bytes without a NUL, or NULL for 0 or a number past the
+// structure's strings.
+const UINT8 *SmbiosStringAt(const UINT8 *Structure, UINT16 End, UINT16 Number, UINT16 *Length);
 BOOLEAN SmbiosIsDecodableType(UINT8 Type);

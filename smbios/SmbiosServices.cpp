@@ -64,32 +64,38 @@ UINT16 SmbiosReadableBytes(const UINT8 *Structure) {
   return 0xFFFF;
 }
 
+const UINT8 *SmbiosStringAt(const UINT8 *Structure, UINT16 End, UINT16 Number, UINT16 *Length) {
+  UINT32 Position = End >= 2 ? Structure[1] : End;
+  // Without strings the formatted area is followed by two NULs.
+  if (Number == 0 || Position >= End ||
+      (Structure[Position] == 0 && (Position + 1 >= End || Structure[Position + 1] == 0))) {
+    return nullptr;
+  }
+  // Every NUL ends a string, an empty one among them.
+  for (UINT16 Passed = 1; Passed < Number && Position < End; Position++) {
+    if (Structure[Position] == 0) Passed++;
+  }
+  // Past End, or on the closing NUL: no such string.
+  if (Position >= End || (Structure[Position] == 0 && Position + 1 >= End)) return nullptr;
+  // A string that End cuts short ends there.
+  UINT32 Stop = Position;
+  while (Stop < End && Structure[Stop] != 0) Stop++;
+  *Length = (UINT16)(Stop - Position);
+  return Structure + Position;
+}
+
 EFI_STATUS SmbiosFetchString(const UINT8 *Structure, UINT16 End, UINT16 StringNumber,
                              CHAR8 *Field) {
-  if (StringNumber == 0) {
-    Field[0] = 0;
-    return EFI_SUCCESS;
+  // String 0, or a number past the last string: an empty text, as for a
+  // structure without strings. One too long for the field fills it.
+  UINT16 Length = 0;
+  const UINT8 *Text = SmbiosStringAt(Structure, End, StringNumber, &Length);
+  for (UINT16 Index = 0; Index < Length && Index < SmbiosTextFieldSize; Index++) {
+    Field[Index] = (CHAR8)Text[Index];
   }
-  UINT32 Position = End >= 2 ? Structure[1] : End;
-  for (UINT16 Passed = 0; Passed + 1 < StringNumber && Position < End; Position++) {
-    if (Structure[Position] == 0) {
-      Passed++;
-    }
-  }
-  // A number past the last string lands on the closing NUL or beyond the
-  // structure: an empty text, as for a structure without strings. A string
-  // that the table's end cuts short ends there.
-  for (UINT32 Index = 0; Index < SmbiosTextFieldSize; Index++) {
-    if (Position + Index >= End) {
-      Field[Index] = 0;
-      return EFI_SUCCESS;
-    }
-    Field[Index] = Structure[Position + Index];
-    if (Field[Index] == 0) {
-      return EFI_SUCCESS;
-    }
-  }
-  return SMBIOS_ERROR_STRING_TOO_LONG;
+  if (Length >= SmbiosTextFieldSize) return SMBIOS_ERROR_STRING_TOO_LONG;
+  Field[Length] = 0;
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS SmbiosGetString(const VOID *Structure, UINT16 StringNumber, CHAR8 *Field) {

@@ -2,6 +2,8 @@
 // field table, in dmidecode 3.4's layout.
 #include "tools/ipmi/smbios/SmbiosView.h"
 
+#include "smbios/Smbios.h"
+
 namespace {
 
 // Output goes straight to the sink in pieces: a string may be far longer
@@ -165,18 +167,7 @@ UINT64 SmbiosFieldValue(const SMBIOS_VIEW *View, const SMBIOS_FIELD *Field) {
 }
 
 const UINT8 *SmbiosStringOf(const SMBIOS_VIEW *View, UINT8 Number, UINT16 *Size) {
-  if (Number == 0) return nullptr;
-  UINTN Offset = View->Length;
-  for (UINT8 Index = 1; Offset < View->Size && View->Data[Offset] != 0; Index++) {
-    UINTN End = Offset;
-    while (End < View->Size && View->Data[End] != 0) End++;
-    if (Index == Number) {
-      *Size = (UINT16)(End - Offset);
-      return View->Data + Offset;
-    }
-    Offset = End + 1;
-  }
-  return nullptr;
+  return SmbiosStringAt(View->Data, View->Size, Number, Size);
 }
 
 const char *SmbiosNameOf(const SMBIOS_NAMES *Names, UINT64 Value) {
