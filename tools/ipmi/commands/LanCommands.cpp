@@ -1,5 +1,8 @@
 // lan print and lan set: the LAN configuration parameters (IPMI v2.0
 // section 23.1, table 23-4), with ipmitool's field names, order and formats.
+// IpmiLanParameters (tables/IpmiCommands.h) gives each parameter's number,
+// size, kind and line; Ways below say how each kind is shown and written,
+// and Settings which words of lan set write which parameter.
 #include "tools/ipmi/commands/Channel.h"
 #include "tools/ipmi/tables/IpmiTables.h"
 
@@ -9,62 +12,12 @@ constexpr UINTN Width = 24;
 // ipmitool shows 15 cipher suite privilege slots whatever the count; the
 // parameter holds 16, two a byte, after a reserved byte.
 constexpr UINTN CipherSlots = 15;
-constexpr UINT8 CipherPrivilegeBytes = 8;
-
-enum LAN_FORMAT : UINT8 {
-  FormatSetInProgress,
-  FormatAuthSupport,
-  FormatAuthEnables,
-  FormatIpSource,
-  FormatIp,
-  FormatMac,
-  FormatText,
-  FormatIpHeader,
-  FormatArpControl,
-  FormatArpInterval,
-  FormatVlanId,
-  FormatVlanPriority,
-  FormatCipherSuites,
-  FormatCipherPrivileges,
-  FormatBadPassword,
-};
-
-struct LAN_FIELD {
-  UINT8 Param;
-  UINT8 Size;  // parameter data bytes the line needs
-  LAN_FORMAT Format;
-  const char *Name;
-};
-
-// lan print's lines in ipmitool's order. A parameter the BMC refuses is left
-// out, as ipmitool leaves it out; the bad password line says so instead.
-const LAN_FIELD PrintFields[] = {
-    {IpmiParamSetInProgress, 1, FormatSetInProgress, "Set in Progress"},
-    {IpmiLanAuthSupport, 1, FormatAuthSupport, "Auth Type Support"},
-    {IpmiLanAuthEnables, 5, FormatAuthEnables, "Auth Type Enable"},
-    {IpmiLanIpSource, 1, FormatIpSource, "IP Address Source"},
-    {IpmiLanIpAddress, 4, FormatIp, "IP Address"},
-    {IpmiLanSubnetMask, 4, FormatIp, "Subnet Mask"},
-    {IpmiLanMacAddress, 6, FormatMac, "MAC Address"},
-    {IpmiLanCommunity, 1, FormatText, "SNMP Community String"},
-    {IpmiLanIpHeader, 3, FormatIpHeader, "IP Header"},
-    {IpmiLanArpControl, 1, FormatArpControl, "BMC ARP Control"},
-    {IpmiLanArpInterval, 1, FormatArpInterval, "Gratituous ARP Intrvl"},
-    {IpmiLanGatewayIp, 4, FormatIp, "Default Gateway IP"},
-    {IpmiLanGatewayMac, 6, FormatMac, "Default Gateway MAC"},
-    {IpmiLanBackupGatewayIp, 4, FormatIp, "Backup Gateway IP"},
-    {IpmiLanBackupGatewayMac, 6, FormatMac, "Backup Gateway MAC"},
-    {IpmiLanVlanId, 2, FormatVlanId, "802.1q VLAN ID"},
-    {IpmiLanVlanPriority, 1, FormatVlanPriority, "802.1q VLAN Priority"},
-    {IpmiLanCipherSuites, 1, FormatCipherSuites, "RMCP+ Cipher Suites"},
-    {IpmiLanCipherPrivileges, 1 + CipherPrivilegeBytes, FormatCipherPrivileges,
-     "Cipher Suite Priv Max"},
-    {IpmiLanBadPassword, 6, FormatBadPassword, "Bad Password Threshold"},
-};
 
 const char *const SetStates[4] = {"Set Complete", "Set In Progress", "Commit Write", "Reserved"};
 const char *const IpSources[4] = {"Unspecified", "Static Address", "DHCP Address",
                                   "BIOS Assigned Address"};
+// ipsrc's words, by the value they stand for.
+const char *const IpSourceWords[4] = {"none", "static", "dhcp", "bios"};
 
 // Authentication type bits (IPMI v2.0 table 22-15).
 struct AUTH_TYPE {
@@ -89,6 +42,57 @@ const AUTH_LEVEL AuthLevels[5] = {{"callback", "Callback"},
 const char PrivilegeLetters[] = "XcuoaO";
 const char *const PrivilegeLegend[] = {"X=Cipher Suite Unused", "c=CALLBACK", "u=USER",
                                        "o=OPERATOR",            "a=ADMIN",    "O=OEM"};
+
+constexpr UINT16 VlanIdMax = 4094;
+constexpr UINT8 VlanPriorityMax = 7;
+// ipmitool takes whole seconds and writes 2n-1 half seconds, so 127 at most.
+constexpr UINT8 ArpIntervalMax = 127;
+
+// Set Channel Access's (IPMI v2.0 section 22.22).
+const IPMI_NAME ChannelAccessCodes[] = {
+    {0x82, "set not supported on selected channel"},
+    {0x83, "access mode not supported"},
+};
+
+// What lan set writes: the parameter's data, and what the command says.
+struct LAN_WRITE {
+  UINT8 Data[IpmiCommunitySize + 1];  // a community string stays terminated
+  UINT8 Size;                         // the parameter's
+  BOOLEAN On;                         // an ARP flag
+  BOOLEAN ShowOnly;                   // arp interval 0: shown, not written
+  UINT8 AuthLevel;                    // auth: the byte of parameter 2
+};
+
+// A lan set form: the words after the channel and the parameter they write.
+struct LAN_SETTING {
+  const char *Words[2];  // the second is nullptr for one
+  UINT8 Values;          // words after those
+  UINT8 Param;
+  // "Setting LAN <Name> to <value>" for addresses and the community; what
+  // "Enabling <Name>" names for the ARP flags; nullptr: nothing is said.
+  const char *Name;
+  UINT8 Bit;  // an ARP flag: its bit in ARP control
+};
+
+const LAN_SETTING Settings[] = {
+    {{"ipaddr", nullptr}, 1, IpmiLanIpAddress, "IP Address", 0},
+    {{"netmask", nullptr}, 1, IpmiLanSubnetMask, "Subnet Mask", 0},
+    {{"macaddr", nullptr}, 1, IpmiLanMacAddress, "MAC Address", 0},
+    {{"defgw", "ipaddr"}, 1, IpmiLanGatewayIp, "Default Gateway IP", 0},
+    {{"defgw", "macaddr"}, 1, IpmiLanGatewayMac, "Default Gateway MAC", 0},
+    {{"bakgw", "ipaddr"}, 1, IpmiLanBackupGatewayIp, "Backup Gateway IP", 0},
+    {{"bakgw", "macaddr"}, 1, IpmiLanBackupGatewayMac, "Backup Gateway MAC", 0},
+    {{"ipsrc", nullptr}, 1, IpmiLanIpSource, nullptr, 0},
+    {{"snmp", nullptr}, 1, IpmiLanCommunity, "SNMP Community String", 0},
+    {{"vlan", "id"}, 1, IpmiLanVlanId, nullptr, 0},
+    {{"vlan", "priority"}, 1, IpmiLanVlanPriority, nullptr, 0},
+    {{"cipher_privs", nullptr}, 1, IpmiLanCipherPrivileges, nullptr, 0},
+    {{"arp", "respond"}, 1, IpmiLanArpControl, "BMC-generated ARP responses", IpmiArpResponses},
+    {{"arp", "generate"}, 1, IpmiLanArpControl, "BMC-generated Gratuitous ARPs",
+     IpmiArpGratuitous},
+    {{"arp", "interval"}, 1, IpmiLanArpInterval, nullptr, 0},
+    {{"auth", nullptr}, 2, IpmiLanAuthEnables, nullptr, 0},
+};
 
 struct LAN_PARAM {
   BOOLEAN Present;  // FALSE: the BMC refused it with a completion code
@@ -135,152 +139,119 @@ UINT32 CipherSuiteCount(const LAN_PARAM &Param, const LAN_PARAM &CipherCount) {
   return Param.Size - 1;
 }
 
-// The parameter data bytes a line needs: its field's, and for the cipher
-// suites as many as the count names.
-UINT32 NeededSize(const LAN_FIELD &Field, const LAN_PARAM &Param, const LAN_PARAM &CipherCount) {
-  if (Field.Format != FormatCipherSuites || !Param.Present || Param.Size < 1) return Field.Size;
-  return 1 + CipherSuiteCount(Param, CipherCount);
+// ---- lan print: a line's value, its data checked for the bytes it needs ----
+
+typedef VOID (*LAN_PRINT)(IPMI_TOOL *Tool, const LAN_PARAM &Param, const LAN_PARAM &CipherCount);
+
+VOID PrintSetState(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  ToolPrint(Tool, EFI_TEXT("%a"), SetStates[P.Data[0] & IpmiSetStateMask]);
 }
 
-// One parameter's line (or lines), its data already checked for
-// NeededSize bytes.
-VOID PrintField(IPMI_TOOL *Tool, const LAN_FIELD &Field, const LAN_PARAM &Param,
-                const LAN_PARAM &CipherCount) {
-  const UINT8 *D = Param.Data;
-  ToolField(Tool, Field.Name, Width);
-  ToolPrint(Tool, EFI_TEXT(" "));
-  switch (Field.Format) {
-    case FormatSetInProgress:
-      ToolPrint(Tool, EFI_TEXT("%a"), SetStates[D[0] & 0x03]);
-      break;
-    case FormatAuthSupport:
-      PrintAuthTypes(Tool, D[0]);
-      break;
-    case FormatAuthEnables:
-      for (UINTN Level = 0; Level < 5; Level++) {
-        if (Level > 0) {
-          ToolField(Tool, "", Width);
-          ToolPrint(Tool, EFI_TEXT(" "));
-        }
-        ToolPrint(Tool, EFI_TEXT("%a : "), AuthLevels[Level].Shown);
-        PrintAuthTypes(Tool, D[Level]);
-        if (Level < 4) ToolPrint(Tool, EFI_TEXT("\n"));
-      }
-      break;
-    case FormatIpSource:
-      // 4 (another protocol) and the reserved values alike.
-      ToolPrint(Tool, EFI_TEXT("%a"), (D[0] & 0x0F) < 4 ? IpSources[D[0] & 0x0F] : "Other");
-      break;
-    case FormatIp:
-      PrintIp(Tool, D);
-      break;
-    case FormatMac:
-      PrintMac(Tool, D);
-      break;
-    case FormatText:
-      for (UINT32 Index = 0; Index < Param.Size && D[Index] != 0; Index++) {
-        ToolPrint(Tool, EFI_TEXT("%c"), (CHAR16)D[Index]);
-      }
-      break;
-    case FormatIpHeader:
-      ToolPrint(Tool, EFI_TEXT("TTL=0x%s Flags=0x%s Precedence=0x%s TOS=0x%s"),
-                ToolHex(D[0], 2).Text, ToolHex(D[1] & 0xE0, 2).Text,
-                ToolHex(D[2] & 0xE0, 2).Text, ToolHex(D[2] & 0x1E, 2).Text);
-      break;
-    case FormatArpControl:
-      ToolPrint(Tool, EFI_TEXT("ARP Responses %a, Gratuitous ARP %a"),
-                (D[0] & 0x02) ? "Enabled" : "Disabled", (D[0] & 0x01) ? "Enabled" : "Disabled");
-      break;
-    case FormatArpInterval:
-      // Half seconds, shown as ipmitool shows them: rounded up to whole ones.
-      ToolPrint(Tool, EFI_TEXT("%d.0 seconds"), (D[0] + 1) / 2);
-      break;
-    case FormatVlanId:
-      if (D[1] & 0x80) {
-        ToolPrint(Tool, EFI_TEXT("%d"), (D[1] & 0x0F) << 8 | D[0]);
-      } else {
-        ToolPrint(Tool, EFI_TEXT("Disabled"));
-      }
-      break;
-    case FormatVlanPriority:
-      ToolPrint(Tool, EFI_TEXT("%d"), D[0] & 0x07);
-      break;
-    case FormatCipherSuites: {
-      UINT32 Count = CipherSuiteCount(Param, CipherCount);
-      for (UINT32 Index = 0; Index < Count; Index++) {
-        ToolPrint(Tool, EFI_TEXT("%a%d"), Index == 0 ? "" : ",", D[1 + Index]);
-      }
-      break;
+VOID PrintAuthSupport(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  PrintAuthTypes(Tool, P.Data[0]);
+}
+
+VOID PrintAuthEnables(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  for (UINTN Level = 0; Level < IpmiAuthLevels; Level++) {
+    if (Level > 0) {
+      ToolField(Tool, "", Width);
+      ToolPrint(Tool, EFI_TEXT(" "));
     }
-    case FormatCipherPrivileges:
-      // Two slots a byte after the reserved one, the lower nibble first.
-      for (UINTN Slot = 0; Slot < CipherSlots; Slot++) {
-        UINT8 Level = (UINT8)((D[1 + Slot / 2] >> (4 * (Slot % 2))) & 0x0F);
-        ToolPrint(Tool, EFI_TEXT("%c"), (CHAR16)(Level < 6 ? PrivilegeLetters[Level] : 'X'));
-      }
-      for (const char *Legend : PrivilegeLegend) {
-        ToolPrint(Tool, EFI_TEXT("\n"));
-        ToolField(Tool, "", Width);
-        ToolPrint(Tool, EFI_TEXT("     %a"), Legend);
-      }
-      break;
-    case FormatBadPassword:
-      // The intervals count tens of seconds.
-      ToolPrint(Tool, EFI_TEXT("%d\n"), D[1]);
-      ToolField(Tool, "Invalid password disable", Width);
-      ToolPrint(Tool, EFI_TEXT(" %a\n"), (D[0] & 0x01) ? "yes" : "no");
-      ToolField(Tool, "Attempt Count Reset Int.", Width);
-      ToolPrint(Tool, EFI_TEXT(" %d\n"), ToolWord(D + 2) * 10);
-      ToolField(Tool, "User Lockout Interval", Width);
-      ToolPrint(Tool, EFI_TEXT(" %d"), ToolWord(D + 4) * 10);
-      break;
+    ToolPrint(Tool, EFI_TEXT("%a : "), AuthLevels[Level].Shown);
+    PrintAuthTypes(Tool, P.Data[Level]);
+    if (Level + 1 < IpmiAuthLevels) ToolPrint(Tool, EFI_TEXT("\n"));
   }
-  ToolPrint(Tool, EFI_TEXT("\n"));
 }
 
-EFI_STATUS LanPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
-  const CHAR16 *What = EFI_TEXT("lan print");
-  UINT8 Channel = 0;
-  EFI_STATUS Status = EFI_SUCCESS;
-  // Channel 14 is the one the request arrives on, which is never LAN from
-  // the system interface: without a number lan print takes the first LAN
-  // channel.
-  if (Argc == 0) {
-    Status = ToolFindLanChannel(Tool, What, &Channel);
+VOID PrintIpSource(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  // 4 (another protocol) and the reserved values alike.
+  UINT8 Source = P.Data[0] & IpmiIpSourceMask;
+  ToolPrint(Tool, EFI_TEXT("%a"), Source < 4 ? IpSources[Source] : "Other");
+}
+
+VOID PrintIpValue(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) { PrintIp(Tool, P.Data); }
+
+VOID PrintMacValue(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  PrintMac(Tool, P.Data);
+}
+
+VOID PrintText(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  for (UINT32 Index = 0; Index < P.Size && P.Data[Index] != 0; Index++) {
+    ToolPrint(Tool, EFI_TEXT("%c"), (CHAR16)P.Data[Index]);
+  }
+}
+
+VOID PrintIpHeader(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  const UINT8 *D = P.Data;
+  ToolPrint(Tool, EFI_TEXT("TTL=0x%s Flags=0x%s Precedence=0x%s TOS=0x%s"), ToolHex(D[0], 2).Text,
+            ToolHex(D[1] & 0xE0, 2).Text, ToolHex(D[2] & 0xE0, 2).Text,
+            ToolHex(D[2] & 0x1E, 2).Text);
+}
+
+VOID PrintArpControl(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  ToolPrint(Tool, EFI_TEXT("ARP Responses %a, Gratuitous ARP %a"),
+            (P.Data[0] & IpmiArpResponses) ? "Enabled" : "Disabled",
+            (P.Data[0] & IpmiArpGratuitous) ? "Enabled" : "Disabled");
+}
+
+VOID PrintArpInterval(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  // Half seconds, shown as ipmitool shows them: rounded up to whole ones.
+  ToolPrint(Tool, EFI_TEXT("%d.0 seconds"), (P.Data[0] + 1) / 2);
+}
+
+VOID PrintVlanId(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  if (P.Data[1] & IpmiVlanEnable) {
+    ToolPrint(Tool, EFI_TEXT("%d"), (P.Data[1] & IpmiVlanIdHighMask) << 8 | P.Data[0]);
   } else {
-    Status = ToolParseChannel(Tool, Argv[0], &Channel);
-    if (!EFI_ERROR(Status)) Status = ToolCheckLanChannel(Tool, What, Channel);
+    ToolPrint(Tool, EFI_TEXT("Disabled"));
   }
-  if (EFI_ERROR(Status)) return Status;
-  LAN_PARAM CipherCount;
-  Status = GetParam(Tool, What, Channel, IpmiLanCipherCount, &CipherCount);
-  if (EFI_ERROR(Status)) return Status;
-  // A parameter answered without the bytes its line needs is named, the
-  // other lines still shown; the first such is the result.
-  EFI_STATUS Result = EFI_SUCCESS;
-  for (const LAN_FIELD &Field : PrintFields) {
-    if (ToolAborted(Tool)) return ToolStopped(Tool, What);
-    LAN_PARAM Param;
-    Status = GetParam(Tool, What, Channel, Field.Param, &Param);
-    if (EFI_ERROR(Status)) return Status;
-    UINT32 Needed = NeededSize(Field, Param, CipherCount);
-    if (Param.Present && Param.Size >= Needed) {
-      PrintField(Tool, Field, Param, CipherCount);
-    } else if (Param.Present) {
-      CHAR16 Short[64];
-      UnicodeSPrint(Short, sizeof(Short), EFI_TEXT("%s: %a (parameter %d)"), What, Field.Name,
-                    (UINT32)Field.Param);
-      Status = ToolCheckResponse(Tool, Short, &Param.Response, 1 + Needed);
-      if (!EFI_ERROR(Result)) Result = Status;
-    } else if (Field.Format == FormatBadPassword) {
-      ToolField(Tool, Field.Name, Width);
-      ToolPrint(Tool, EFI_TEXT(" Not Available\n"));
-    }
-  }
-  return Result;
 }
 
-// ---- lan set ----
+VOID PrintVlanPriority(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  ToolPrint(Tool, EFI_TEXT("%d"), P.Data[0] & IpmiVlanPriorityMask);
+}
+
+VOID PrintCipherSuites(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &CipherCount) {
+  UINT32 Count = CipherSuiteCount(P, CipherCount);
+  for (UINT32 Index = 0; Index < Count; Index++) {
+    ToolPrint(Tool, EFI_TEXT("%a%d"), Index == 0 ? "" : ",", P.Data[1 + Index]);
+  }
+}
+
+VOID PrintCipherPrivileges(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  // Two slots a byte after the reserved one, the lower nibble first.
+  for (UINTN Slot = 0; Slot < CipherSlots; Slot++) {
+    UINT8 Level = (UINT8)((P.Data[1 + Slot / 2] >> (4 * (Slot % 2))) & 0x0F);
+    ToolPrint(Tool, EFI_TEXT("%c"), (CHAR16)(Level < 6 ? PrivilegeLetters[Level] : 'X'));
+  }
+  for (const char *Legend : PrivilegeLegend) {
+    ToolPrint(Tool, EFI_TEXT("\n"));
+    ToolField(Tool, "", Width);
+    ToolPrint(Tool, EFI_TEXT("     %a"), Legend);
+  }
+}
+
+VOID PrintBadPassword(IPMI_TOOL *Tool, const LAN_PARAM &P, const LAN_PARAM &) {
+  // The intervals count tens of seconds.
+  const UINT8 *D = P.Data;
+  ToolPrint(Tool, EFI_TEXT("%d\n"), D[1]);
+  ToolField(Tool, "Invalid password disable", Width);
+  ToolPrint(Tool, EFI_TEXT(" %a\n"), (D[0] & 0x01) ? "yes" : "no");
+  ToolField(Tool, "Attempt Count Reset Int.", Width);
+  ToolPrint(Tool, EFI_TEXT(" %d\n"), ToolWord(D + 2) * 10);
+  ToolField(Tool, "User Lockout Interval", Width);
+  ToolPrint(Tool, EFI_TEXT(" %d"), ToolWord(D + 4) * 10);
+}
+
+// The community string's line shows what there is of it.
+UINT32 NeedsOne(const LAN_PARAM &, const LAN_PARAM &) { return 1; }
+
+// The cipher suites' line needs as many entries as the count names.
+UINT32 NeedsCount(const LAN_PARAM &P, const LAN_PARAM &CipherCount) {
+  return P.Present && P.Size >= 1 ? 1 + CipherSuiteCount(P, CipherCount) : 1;
+}
+
+// ---- lan set: the words after the setting into the data to write ----
 
 BOOLEAN ParseByteDigits(const CHAR16 **Text, UINT32 Base, UINTN MaxDigits, UINT8 *Value) {
   UINT32 Result = 0;
@@ -312,74 +283,6 @@ BOOLEAN ParseAddress(const CHAR16 *Text, UINTN Count, CHAR16 Separator, UINT32 B
   }
   return *Text == 0;
 }
-
-// How a setting's words become parameter data.
-enum LAN_VALUE : UINT8 {
-  ValueIp,
-  ValueMac,
-  ValueIpSource,
-  ValueCommunity,
-  ValueVlanId,
-  ValueVlanPriority,
-  ValueCipherPrivileges,
-  ValueArpFlag,
-  ValueArpInterval,
-  ValueAuth,
-};
-
-struct LAN_SETTING {
-  const char *Words[2];  // after the channel; the second is nullptr for one
-  UINT8 Values;          // words after those
-  UINT8 Param;
-  LAN_VALUE Value;
-  // "Setting LAN <Name> to <value>" for addresses and the community; what
-  // "Enabling <Name>" names for the ARP flags; nullptr: nothing is said.
-  const char *Name;
-  UINT8 Bit;  // ValueArpFlag: the bit in ARP control
-};
-
-const LAN_SETTING Settings[] = {
-    {{"ipaddr", nullptr}, 1, IpmiLanIpAddress, ValueIp, "IP Address", 0},
-    {{"netmask", nullptr}, 1, IpmiLanSubnetMask, ValueIp, "Subnet Mask", 0},
-    {{"macaddr", nullptr}, 1, IpmiLanMacAddress, ValueMac, "MAC Address", 0},
-    {{"defgw", "ipaddr"}, 1, IpmiLanGatewayIp, ValueIp, "Default Gateway IP", 0},
-    {{"defgw", "macaddr"}, 1, IpmiLanGatewayMac, ValueMac, "Default Gateway MAC", 0},
-    {{"bakgw", "ipaddr"}, 1, IpmiLanBackupGatewayIp, ValueIp, "Backup Gateway IP", 0},
-    {{"bakgw", "macaddr"}, 1, IpmiLanBackupGatewayMac, ValueMac, "Backup Gateway MAC", 0},
-    {{"ipsrc", nullptr}, 1, IpmiLanIpSource, ValueIpSource, nullptr, 0},
-    {{"snmp", nullptr}, 1, IpmiLanCommunity, ValueCommunity, "SNMP Community String", 0},
-    {{"vlan", "id"}, 1, IpmiLanVlanId, ValueVlanId, nullptr, 0},
-    {{"vlan", "priority"}, 1, IpmiLanVlanPriority, ValueVlanPriority, nullptr, 0},
-    {{"cipher_privs", nullptr}, 1, IpmiLanCipherPrivileges, ValueCipherPrivileges, nullptr, 0},
-    {{"arp", "respond"}, 1, IpmiLanArpControl, ValueArpFlag, "BMC-generated ARP responses", 0x02},
-    {{"arp", "generate"}, 1, IpmiLanArpControl, ValueArpFlag, "BMC-generated Gratuitous ARPs",
-     0x01},
-    {{"arp", "interval"}, 1, IpmiLanArpInterval, ValueArpInterval, nullptr, 0},
-    {{"auth", nullptr}, 2, IpmiLanAuthEnables, ValueAuth, nullptr, 0},
-};
-
-// ipsrc's words, by the value they stand for.
-const char *const IpSourceWords[4] = {"none", "static", "dhcp", "bios"};
-
-constexpr UINT16 VlanIdMax = 4094;
-constexpr UINT8 VlanPriorityMax = 7;
-constexpr UINT8 CipherPrivilegesSize = 9;  // a reserved byte, then two slots a byte
-// ipmitool takes whole seconds and writes 2n-1 half seconds, so 127 at most.
-constexpr UINT8 ArpIntervalMax = 127;
-
-// Set Channel Access's (IPMI v2.0 section 22.22).
-const IPMI_NAME ChannelAccessCodes[] = {
-    {0x82, "set not supported on selected channel"},
-    {0x83, "access mode not supported"},
-};
-
-// What lan set writes: the parameter's data, and what the command says.
-struct LAN_WRITE {
-  UINT8 Data[IpmiCommunitySize + 1];  // a community string stays terminated
-  UINT8 Size;
-  BOOLEAN On;       // ValueArpFlag
-  UINT8 AuthLevel;  // ValueAuth: the byte of parameter 2
-};
 
 // A lan set argument that cannot be used: the reason and the group's usage.
 EFI_STATUS BadValue(IPMI_TOOL *Tool, const char *Why, const CHAR16 *Value) {
@@ -416,179 +319,276 @@ BOOLEAN ParseAuthTypes(const CHAR16 *Text, UINT8 *Bits) {
   return TRUE;
 }
 
-// The words after the setting's name, into the data to write; nothing is
-// asked of the BMC. Settings that keep other bits of the parameter finish in
-// MergeValue.
-EFI_STATUS ParseValue(IPMI_TOOL *Tool, const LAN_SETTING &Setting, CHAR16 **Values,
-                      LAN_WRITE *Write) {
-  const CHAR16 *Value = Values[0];
-  UINT64 Number = 0;
-  switch (Setting.Value) {
-    case ValueIp:
-      Write->Size = 4;
-      if (!ParseAddress(Value, 4, '.', 10, 3, Write->Data)) {
-        return BadValue(Tool, "not an IP address (a.b.c.d, 0 to 255 each)", Value);
-      }
-      return EFI_SUCCESS;
-    case ValueMac:
-      Write->Size = 6;
-      if (!ParseAddress(Value, 6, ':', 16, 2, Write->Data)) {
-        return BadValue(Tool, "not a MAC address (six hex bytes, x:x:x:x:x:x)", Value);
-      }
-      return EFI_SUCCESS;
-    case ValueIpSource:
-      Write->Size = 1;
-      for (UINT8 Source = 0; Source < 4; Source++) {
-        if (ToolSame(Value, IpSourceWords[Source])) {
-          Write->Data[0] = Source;
-          return EFI_SUCCESS;
-        }
-      }
-      return BadValue(Tool, "unknown ipsrc", Value);
-    case ValueCommunity: {
-      // Padded with zeros; printable ASCII only, and never cut short.
-      Write->Size = IpmiCommunitySize;
-      UINTN Length = StrLen(Value);
-      if (Length > IpmiCommunitySize) {
-        return BadValue(Tool, "an SNMP community string has at most 18 characters, not", Value);
-      }
-      for (UINTN Index = 0; Index < Length; Index++) {
-        if (Value[Index] < 0x20 || Value[Index] > 0x7E) {
-          return BadValue(Tool, "an SNMP community string is ASCII, not", Value);
-        }
-        Write->Data[Index] = (UINT8)Value[Index];
-      }
-      return EFI_SUCCESS;
-    }
-    case ValueVlanId:
-      Write->Size = 2;
-      if (ToolSame(Value, "off")) return EFI_SUCCESS;  // the present ID, without the enable bit
-      if (!ToolParseNumber(Value, VlanIdMax, &Number) || Number == 0) {
-        return BadValue(Tool, "a VLAN ID is off or 1 to 4094, not", Value);
-      }
-      Write->Data[0] = (UINT8)Number;
-      Write->Data[1] = (UINT8)(IpmiVlanEnable | Number >> 8);
-      return EFI_SUCCESS;
-    case ValueVlanPriority:
-      Write->Size = 1;
-      if (!ToolParseNumber(Value, VlanPriorityMax, &Number)) {
-        return BadValue(Tool, "a VLAN priority is 0 to 7, not", Value);
-      }
-      Write->Data[0] = (UINT8)Number;
-      return EFI_SUCCESS;
-    case ValueCipherPrivileges: {
-      // The letters lan print shows, one a cipher suite slot, in its order.
-      Write->Size = CipherPrivilegesSize;
-      if (StrLen(Value) != CipherSlots) {
-        return BadValue(Tool, "cipher_privs takes 15 of the letters X c u o a O, not", Value);
-      }
-      for (UINTN Slot = 0; Slot < CipherSlots; Slot++) {
-        UINT8 Level = 0;
-        while (Level < sizeof(PrivilegeLetters) - 1 && Value[Slot] != PrivilegeLetters[Level]) {
-          Level++;
-        }
-        if (Level == sizeof(PrivilegeLetters) - 1) {
-          return BadValue(Tool, "cipher_privs takes 15 of the letters X c u o a O, not", Value);
-        }
-        Write->Data[1 + Slot / 2] |= (UINT8)(Level << (4 * (Slot % 2)));
-      }
-      return EFI_SUCCESS;
-    }
-    case ValueArpFlag:
-      Write->Size = 1;
-      if (!ParseOnOff(Value, &Write->On)) {
-        return BadValue(Tool, "arp respond and arp generate take on or off, not", Value);
-      }
-      return EFI_SUCCESS;
-    case ValueArpInterval:
-      // 0 writes nothing: the present interval is shown.
-      Write->Size = 1;
-      if (!ToolParseNumber(Value, ArpIntervalMax, &Number)) {
-        return BadValue(Tool, "an ARP interval is 0 to 127 seconds, not", Value);
-      }
-      Write->Data[0] = Number == 0 ? 0 : (UINT8)(Number * 2 - 1);
-      return EFI_SUCCESS;
-    case ValueAuth: {
-      Write->Size = 5;
-      for (Write->AuthLevel = 0; AuthLevels[Write->AuthLevel].Word != nullptr; Write->AuthLevel++) {
-        if (ToolSame(Value, AuthLevels[Write->AuthLevel].Word)) break;
-      }
-      if (AuthLevels[Write->AuthLevel].Word == nullptr) {
-        return BadValue(Tool, "an authentication level is callback, user, operator or admin, not",
-                        Value);
-      }
-      if (!ParseAuthTypes(Values[1], &Write->Data[Write->AuthLevel])) {
-        return BadValue(Tool, "authentication types are none, md2, md5, password or oem, "
-                              "comma-separated, not", Values[1]);
-      }
-      return EFI_SUCCESS;
-    }
+EFI_STATUS ParseIp(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values, LAN_WRITE *Write) {
+  if (!ParseAddress(Values[0], 4, '.', 10, 3, Write->Data)) {
+    return BadValue(Tool, "not an IP address (a.b.c.d, 0 to 255 each)", Values[0]);
   }
   return EFI_SUCCESS;
 }
 
-// Settings that change part of a parameter read it first and keep the rest.
-BOOLEAN NeedsPresent(const LAN_SETTING &Setting, const LAN_WRITE &Write) {
-  switch (Setting.Value) {
-    case ValueVlanId:
-      return (Write.Data[1] & IpmiVlanEnable) == 0;
-    case ValueArpFlag:
-    case ValueAuth:
-      return TRUE;
-    case ValueArpInterval:
-      return Write.Data[0] == 0;
-    default:
-      return FALSE;
+EFI_STATUS ParseMac(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values, LAN_WRITE *Write) {
+  if (!ParseAddress(Values[0], 6, ':', 16, 2, Write->Data)) {
+    return BadValue(Tool, "not a MAC address (six hex bytes, x:x:x:x:x:x)", Values[0]);
   }
+  return EFI_SUCCESS;
 }
 
-VOID MergeValue(const LAN_SETTING &Setting, const UINT8 *Present, LAN_WRITE *Write) {
-  switch (Setting.Value) {
-    case ValueVlanId:
-      Write->Data[0] = Present[0];
-      Write->Data[1] = (UINT8)(Present[1] & 0x0F);
-      break;
-    case ValueArpFlag:
-      Write->Data[0] = (UINT8)(Write->On ? (Present[0] | Setting.Bit) : (Present[0] & ~Setting.Bit));
-      break;
-    case ValueAuth: {
-      UINT8 Bits = Write->Data[Write->AuthLevel];
-      CopyMem(Write->Data, Present, Write->Size);
-      Write->Data[Write->AuthLevel] = Bits;
-      break;
+EFI_STATUS ParseIpSource(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values, LAN_WRITE *Write) {
+  for (UINT8 Source = 0; Source < 4; Source++) {
+    if (ToolSame(Values[0], IpSourceWords[Source])) {
+      Write->Data[0] = Source;
+      return EFI_SUCCESS;
     }
-    default:  // ValueArpInterval: shown, not written
-      Write->Data[0] = Present[0];
-      break;
   }
+  return BadValue(Tool, "unknown ipsrc", Values[0]);
 }
 
-// What ipmitool says before it writes; the ARP interval in its whole seconds.
-VOID SaySetting(IPMI_TOOL *Tool, const LAN_SETTING &Setting, const LAN_WRITE &Write) {
-  switch (Setting.Value) {
-    case ValueIp:
-    case ValueMac:
-      ToolPrint(Tool, EFI_TEXT("Setting LAN %a to "), Setting.Name);
-      if (Setting.Value == ValueIp) {
-        PrintIp(Tool, Write.Data);
-      } else {
-        PrintMac(Tool, Write.Data);
-      }
-      ToolPrint(Tool, EFI_TEXT("\n"));
-      break;
-    case ValueCommunity:
-      ToolPrint(Tool, EFI_TEXT("Setting LAN %a to %a\n"), Setting.Name, (const char *)Write.Data);
-      break;
-    case ValueArpFlag:
-      ToolPrint(Tool, EFI_TEXT("%a %a\n"), Write.On ? "Enabling" : "Disabling", Setting.Name);
-      break;
-    case ValueArpInterval:
-      ToolPrint(Tool, EFI_TEXT("BMC-generated Gratuitous ARP interval:  %d.0 seconds\n"),
-                (Write.Data[0] + 1) / 2);
-      break;
-    default:
-      break;
+EFI_STATUS ParseCommunity(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values,
+                          LAN_WRITE *Write) {
+  // Padded with zeros; printable ASCII only, and never cut short.
+  const CHAR16 *Value = Values[0];
+  UINTN Length = StrLen(Value);
+  if (Length > IpmiCommunitySize) {
+    return BadValue(Tool, "an SNMP community string has at most 18 characters, not", Value);
   }
+  for (UINTN Index = 0; Index < Length; Index++) {
+    if (Value[Index] < 0x20 || Value[Index] > 0x7E) {
+      return BadValue(Tool, "an SNMP community string is ASCII, not", Value);
+    }
+    Write->Data[Index] = (UINT8)Value[Index];
+  }
+  return EFI_SUCCESS;
+}
+
+// A number from Least to Max, or Why and the group's usage.
+EFI_STATUS ParseRange(IPMI_TOOL *Tool, const CHAR16 *Value, UINT64 Least, UINT64 Max,
+                      const char *Why, UINT64 *Number) {
+  if (!ToolParseNumber(Value, Max, Number) || *Number < Least) return BadValue(Tool, Why, Value);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ParseVlanId(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values, LAN_WRITE *Write) {
+  // off: the present ID, without the enable bit.
+  if (ToolSame(Values[0], "off")) return EFI_SUCCESS;
+  UINT64 Number = 0;
+  EFI_STATUS Status =
+      ParseRange(Tool, Values[0], 1, VlanIdMax, "a VLAN ID is off or 1 to 4094, not", &Number);
+  if (EFI_ERROR(Status)) return Status;
+  Write->Data[0] = (UINT8)Number;
+  Write->Data[1] = (UINT8)(IpmiVlanEnable | Number >> 8);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ParseVlanPriority(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values,
+                             LAN_WRITE *Write) {
+  UINT64 Number = 0;
+  EFI_STATUS Status =
+      ParseRange(Tool, Values[0], 0, VlanPriorityMax, "a VLAN priority is 0 to 7, not", &Number);
+  Write->Data[0] = (UINT8)Number;
+  return Status;
+}
+
+EFI_STATUS ParseCipherPrivileges(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values,
+                                 LAN_WRITE *Write) {
+  // The letters lan print shows, one a cipher suite slot, in its order.
+  const CHAR16 *Value = Values[0];
+  if (StrLen(Value) != CipherSlots) {
+    return BadValue(Tool, "cipher_privs takes 15 of the letters X c u o a O, not", Value);
+  }
+  for (UINTN Slot = 0; Slot < CipherSlots; Slot++) {
+    UINT8 Level = 0;
+    while (Level < sizeof(PrivilegeLetters) - 1 && Value[Slot] != PrivilegeLetters[Level]) {
+      Level++;
+    }
+    if (Level == sizeof(PrivilegeLetters) - 1) {
+      return BadValue(Tool, "cipher_privs takes 15 of the letters X c u o a O, not", Value);
+    }
+    Write->Data[1 + Slot / 2] |= (UINT8)(Level << (4 * (Slot % 2)));
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ParseArpFlag(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values, LAN_WRITE *Write) {
+  if (!ParseOnOff(Values[0], &Write->On)) {
+    return BadValue(Tool, "arp respond and arp generate take on or off, not", Values[0]);
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ParseArpInterval(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values,
+                            LAN_WRITE *Write) {
+  UINT64 Number = 0;
+  EFI_STATUS Status = ParseRange(Tool, Values[0], 0, ArpIntervalMax,
+                                 "an ARP interval is 0 to 127 seconds, not", &Number);
+  if (EFI_ERROR(Status)) return Status;
+  // 0 writes nothing: the present interval is shown.
+  Write->ShowOnly = Number == 0;
+  Write->Data[0] = Number == 0 ? 0 : (UINT8)(Number * 2 - 1);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ParseAuth(IPMI_TOOL *Tool, const LAN_SETTING &, CHAR16 **Values, LAN_WRITE *Write) {
+  for (Write->AuthLevel = 0; AuthLevels[Write->AuthLevel].Word != nullptr; Write->AuthLevel++) {
+    if (ToolSame(Values[0], AuthLevels[Write->AuthLevel].Word)) break;
+  }
+  if (AuthLevels[Write->AuthLevel].Word == nullptr) {
+    return BadValue(Tool, "an authentication level is callback, user, operator or admin, not",
+                    Values[0]);
+  }
+  if (!ParseAuthTypes(Values[1], &Write->Data[Write->AuthLevel])) {
+    return BadValue(Tool,
+                    "authentication types are none, md2, md5, password or oem, "
+                    "comma-separated, not",
+                    Values[1]);
+  }
+  return EFI_SUCCESS;
+}
+
+// ---- lan set: settings that change part of a parameter read it first ----
+
+BOOLEAN Always(const LAN_WRITE &) { return TRUE; }
+BOOLEAN VlanOff(const LAN_WRITE &Write) { return (Write.Data[1] & IpmiVlanEnable) == 0; }
+
+VOID KeepVlanId(const LAN_SETTING &, const UINT8 *Present, LAN_WRITE *Write) {
+  Write->Data[0] = Present[0];
+  Write->Data[1] = (UINT8)(Present[1] & IpmiVlanIdHighMask);
+}
+
+VOID KeepOtherFlag(const LAN_SETTING &Setting, const UINT8 *Present, LAN_WRITE *Write) {
+  Write->Data[0] = (UINT8)(Write->On ? (Present[0] | Setting.Bit) : (Present[0] & ~Setting.Bit));
+}
+
+VOID KeepOtherLevels(const LAN_SETTING &, const UINT8 *Present, LAN_WRITE *Write) {
+  UINT8 Bits = Write->Data[Write->AuthLevel];
+  CopyMem(Write->Data, Present, Write->Size);
+  Write->Data[Write->AuthLevel] = Bits;
+}
+
+BOOLEAN ShowsOnly(const LAN_WRITE &Write) { return Write.ShowOnly; }
+VOID KeepInterval(const LAN_SETTING &, const UINT8 *Present, LAN_WRITE *Write) {
+  Write->Data[0] = Present[0];
+}
+
+// ---- lan set: what ipmitool says before it writes ----
+
+VOID SayAddress(IPMI_TOOL *Tool, const LAN_SETTING &Setting, const LAN_WRITE &Write) {
+  ToolPrint(Tool, EFI_TEXT("Setting LAN %a to "), Setting.Name);
+  if (Write.Size == 4) {
+    PrintIp(Tool, Write.Data);
+  } else {
+    PrintMac(Tool, Write.Data);
+  }
+  ToolPrint(Tool, EFI_TEXT("\n"));
+}
+
+VOID SayText(IPMI_TOOL *Tool, const LAN_SETTING &Setting, const LAN_WRITE &Write) {
+  ToolPrint(Tool, EFI_TEXT("Setting LAN %a to %a\n"), Setting.Name, (const char *)Write.Data);
+}
+
+VOID SayFlag(IPMI_TOOL *Tool, const LAN_SETTING &Setting, const LAN_WRITE &Write) {
+  ToolPrint(Tool, EFI_TEXT("%a %a\n"), Write.On ? "Enabling" : "Disabling", Setting.Name);
+}
+
+VOID SayInterval(IPMI_TOOL *Tool, const LAN_SETTING &, const LAN_WRITE &Write) {
+  // In ipmitool's whole seconds.
+  ToolPrint(Tool, EFI_TEXT("BMC-generated Gratuitous ARP interval:  %d.0 seconds\n"),
+            (Write.Data[0] + 1) / 2);
+}
+
+// ---- the ways, one a kind ----
+
+struct LAN_WAY {
+  IPMI_LAN_KIND Kind;
+  LAN_PRINT Print;  // nullptr: no line of its own
+  // The data bytes the line needs; nullptr: the parameter's size.
+  UINT32 (*Needs)(const LAN_PARAM &Param, const LAN_PARAM &CipherCount);
+  // Shown when the BMC refuses the parameter; nullptr: the line is left out,
+  // as ipmitool leaves it out.
+  const char *Refused;
+  // nullptr: lan set does not write this kind. Nothing is asked of the BMC.
+  EFI_STATUS (*Parse)(IPMI_TOOL *Tool, const LAN_SETTING &Setting, CHAR16 **Values,
+                      LAN_WRITE *Write);
+  // TRUE: the present value is read first and Keep keeps its other bits.
+  BOOLEAN (*NeedsPresent)(const LAN_WRITE &Write);
+  VOID (*Keep)(const LAN_SETTING &Setting, const UINT8 *Present, LAN_WRITE *Write);
+  VOID (*Say)(IPMI_TOOL *Tool, const LAN_SETTING &Setting, const LAN_WRITE &Write);
+};
+
+// By IPMI_LAN_KIND.
+constexpr LAN_WAY Ways[] = {
+    {IpmiLanKindSetInProgress, PrintSetState, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {IpmiLanKindAuthSupport, PrintAuthSupport, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {IpmiLanKindAuthEnables, PrintAuthEnables, nullptr, nullptr, ParseAuth, Always, KeepOtherLevels, nullptr},
+    {IpmiLanKindIpSource, PrintIpSource, nullptr, nullptr, ParseIpSource, nullptr, nullptr, nullptr},
+    {IpmiLanKindIp, PrintIpValue, nullptr, nullptr, ParseIp, nullptr, nullptr, SayAddress},
+    {IpmiLanKindMac, PrintMacValue, nullptr, nullptr, ParseMac, nullptr, nullptr, SayAddress},
+    {IpmiLanKindText, PrintText, NeedsOne, nullptr, ParseCommunity, nullptr, nullptr, SayText},
+    {IpmiLanKindIpHeader, PrintIpHeader, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {IpmiLanKindArpControl, PrintArpControl, nullptr, nullptr, ParseArpFlag, Always, KeepOtherFlag, SayFlag},
+    {IpmiLanKindArpInterval, PrintArpInterval, nullptr, nullptr, ParseArpInterval, ShowsOnly, KeepInterval, SayInterval},
+    {IpmiLanKindVlanId, PrintVlanId, nullptr, nullptr, ParseVlanId, VlanOff, KeepVlanId, nullptr},
+    {IpmiLanKindVlanPriority, PrintVlanPriority, nullptr, nullptr, ParseVlanPriority, nullptr, nullptr, nullptr},
+    {IpmiLanKindCipherCount, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {IpmiLanKindCipherSuites, PrintCipherSuites, NeedsCount, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {IpmiLanKindCipherPrivileges, PrintCipherPrivileges, nullptr, nullptr, ParseCipherPrivileges, nullptr, nullptr, nullptr},
+    {IpmiLanKindBadPassword, PrintBadPassword, nullptr, "Not Available", nullptr, nullptr, nullptr, nullptr},
+};
+constexpr BOOLEAN WaysByKind() {
+  for (UINTN Index = 0; Index < sizeof(Ways) / sizeof(Ways[0]); Index++) {
+    if (Ways[Index].Kind != Index) return FALSE;
+  }
+  return sizeof(Ways) / sizeof(Ways[0]) == IpmiLanKindBadPassword + 1;
+}
+static_assert(WaysByKind(), "a way for every kind, in the kinds' order");
+
+// ---- the commands ----
+
+EFI_STATUS LanPrint(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
+  const CHAR16 *What = EFI_TEXT("lan print");
+  UINT8 Channel = 0;
+  EFI_STATUS Status = EFI_SUCCESS;
+  // Channel 14 is the one the request arrives on, which is never LAN from
+  // the system interface: without a number lan print takes the first LAN
+  // channel.
+  if (Argc == 0) {
+    Status = ToolFindLanChannel(Tool, What, &Channel);
+  } else {
+    Status = ToolParseChannel(Tool, Argv[0], &Channel);
+    if (!EFI_ERROR(Status)) Status = ToolCheckLanChannel(Tool, What, Channel);
+  }
+  if (EFI_ERROR(Status)) return Status;
+  LAN_PARAM CipherCount;
+  Status = GetParam(Tool, What, Channel, IpmiLanCipherCount, &CipherCount);
+  if (EFI_ERROR(Status)) return Status;
+  // A parameter answered without the bytes its line needs is named, the
+  // other lines still shown; the first such is the result.
+  EFI_STATUS Result = EFI_SUCCESS;
+  for (UINTN Index = 0; Index < IpmiLanParameterCount; Index++) {
+    const IPMI_LAN_PARAMETER &Parameter = IpmiLanParameters[Index];
+    const LAN_WAY &Way = Ways[Parameter.Kind];
+    if (Parameter.Label == nullptr || Way.Print == nullptr) continue;
+    if (ToolAborted(Tool)) return ToolStopped(Tool, What);
+    LAN_PARAM Param;
+    Status = GetParam(Tool, What, Channel, Parameter.Number, &Param);
+    if (EFI_ERROR(Status)) return Status;
+    UINT32 Needed = Way.Needs != nullptr ? Way.Needs(Param, CipherCount) : Parameter.Size;
+    if (Param.Present && Param.Size >= Needed) {
+      ToolField(Tool, Parameter.Label, Width);
+      ToolPrint(Tool, EFI_TEXT(" "));
+      Way.Print(Tool, Param, CipherCount);
+      ToolPrint(Tool, EFI_TEXT("\n"));
+    } else if (Param.Present) {
+      CHAR16 Short[64];
+      UnicodeSPrint(Short, sizeof(Short), EFI_TEXT("%s: %a (parameter %d)"), What,
+                    Parameter.Label, (UINT32)Parameter.Number);
+      Status = ToolCheckResponse(Tool, Short, &Param.Response, 1 + Needed);
+      if (!EFI_ERROR(Result)) Result = Status;
+    } else if (Way.Refused != nullptr) {
+      ToolField(Tool, Parameter.Label, Width);
+      ToolPrint(Tool, EFI_TEXT(" %a\n"), Way.Refused);
+    }
+  }
+  return Result;
 }
 
 // A BMC may take a write and keep the old value (ipmi_sim's community
@@ -681,15 +681,16 @@ EFI_STATUS LanSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
                               : EFI_TEXT("lan set auth takes a level and the types"),
                           nullptr);
   }
+  const IPMI_LAN_PARAMETER *Parameter = IpmiLanParameter(Setting->Param);
+  const LAN_WAY &Way = Ways[Parameter->Kind];
   LAN_WRITE Write = {};
-  Status = ParseValue(Tool, *Setting, Argv + 1 + Words, &Write);
+  Write.Size = Parameter->Size;
+  Status = Way.Parse(Tool, *Setting, Argv + 1 + Words, &Write);
   if (EFI_ERROR(Status)) return Status;
 
   Status = ToolCheckLanChannel(Tool, EFI_TEXT("lan set"), Channel);
   if (EFI_ERROR(Status)) return Status;
-  // arp interval 0 only shows the interval.
-  BOOLEAN ShowOnly = Setting->Value == ValueArpInterval && Write.Data[0] == 0;
-  if (NeedsPresent(*Setting, Write)) {
+  if (Way.NeedsPresent != nullptr && Way.NeedsPresent(Write)) {
     LAN_PARAM Present;
     const CHAR16 *What = EFI_TEXT("lan set: Get LAN Configuration Parameters");
     Status = GetParam(Tool, What, Channel, Setting->Param, &Present);
@@ -697,10 +698,10 @@ EFI_STATUS LanSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     Status = ToolCheckResponseCodes(Tool, What, &Present.Response, 1u + Write.Size,
                                     IPMI_NAMES(IpmiLanParamCodes));
     if (EFI_ERROR(Status)) return Status;
-    MergeValue(*Setting, Present.Data, &Write);
+    Way.Keep(*Setting, Present.Data, &Write);
   }
-  SaySetting(Tool, *Setting, Write);
-  if (ShowOnly) return EFI_SUCCESS;
+  if (Way.Say != nullptr) Way.Say(Tool, *Setting, Write);
+  if (Write.ShowOnly) return EFI_SUCCESS;
   const TOOL_LAN_WRITE Lan = {Channel, Setting->Param, Write.Data, Write.Size, VerifyParam};
   UINT8 Code = 0;
   return ToolWriteLanParam(Tool, EFI_TEXT("lan set"), &Lan, TRUE, &Code);
