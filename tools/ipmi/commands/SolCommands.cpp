@@ -30,10 +30,6 @@ const SOL_PARAMETER SolParameters[] = {
     {"Payload Channel", IpmiSolSizes[IpmiSolPayloadChannel]},
     {"Payload Port", IpmiSolSizes[IpmiSolPayloadPort]},
 };
-constexpr UINT8 ParamSetInProgress = IpmiParamSetInProgress, ParamAuthentication = IpmiSolAuthentication,
-                ParamInterval = IpmiSolInterval, ParamRetry = IpmiSolRetry,
-                ParamNonVolatileRate = IpmiSolNonVolatileRate, ParamVolatileRate = IpmiSolVolatileRate,
-                ParamChannel = IpmiSolPayloadChannel, ParamPort = IpmiSolPayloadPort;
 constexpr UINTN SolParameterCount = sizeof(SolParameters) / sizeof(SolParameters[0]);
 static_assert(SolParameterCount == sizeof(IpmiSolSizes), "one row per selector");
 
@@ -98,10 +94,10 @@ EFI_STATUS ReadParameter(IPMI_TOOL *Tool, const CHAR16 *Command, UINT8 Channel, 
   if (Optional && R.CompletionCode == IpmiCompletionParamNotSupported) {
     ToolError(Tool, EFI_TEXT("Info: SOL parameter '%a (%d)' not supported"), Parameter.Name,
               (UINT32)Selector);
-    if (Selector == ParamChannel) {
+    if (Selector == IpmiSolPayloadChannel) {
       Config->Data[Selector][0] = Channel;
       ToolError(Tool, EFI_TEXT(" - defaulting to 0x%s"), ToolHex(Channel, 2).Text);
-    } else if (Selector == ParamPort) {
+    } else if (Selector == IpmiSolPayloadPort) {
       Config->Data[Selector][0] = (UINT8)RmcpPort;
       Config->Data[Selector][1] = (UINT8)(RmcpPort >> 8);
       ToolError(Tool, EFI_TEXT(" - defaulting to %d"), (UINT32)RmcpPort);
@@ -153,12 +149,12 @@ EFI_STATUS SolInfo(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     if (EFI_ERROR(Status)) return Status;
   }
   const UINT8(*D)[2] = Config.Data;
-  PrintChoice(Tool, "Set in progress", InProgressChoices, D[ParamSetInProgress][0] & 0x03);
+  PrintChoice(Tool, "Set in progress", InProgressChoices, D[IpmiParamSetInProgress][0] & 0x03);
   PrintChoice(Tool, "Enabled", FlagChoices, D[1][0] & 0x01);
-  PrintChoice(Tool, "Force Encryption", FlagChoices, (D[ParamAuthentication][0] >> 7) & 1);
-  PrintChoice(Tool, "Force Authentication", FlagChoices, (D[ParamAuthentication][0] >> 6) & 1);
+  PrintChoice(Tool, "Force Encryption", FlagChoices, (D[IpmiSolAuthentication][0] >> 7) & 1);
+  PrintChoice(Tool, "Force Authentication", FlagChoices, (D[IpmiSolAuthentication][0] >> 6) & 1);
   ToolField(Tool, "Privilege Level", 32);
-  UINT8 Privilege = D[ParamAuthentication][0] & 0x0F;
+  UINT8 Privilege = D[IpmiSolAuthentication][0] & 0x0F;
   const char *Level = ToolPrivilegeName(Privilege);
   if (Level == nullptr) {
     PrintUnknown(Tool, Privilege);
@@ -166,17 +162,17 @@ EFI_STATUS SolInfo(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
     ToolPrint(Tool, EFI_TEXT(" %a\n"), Level);
   }
   // Accumulation in 5 ms steps, retries in 10 ms steps.
-  PrintNumber(Tool, "Character Accumulate Level (ms)", D[ParamInterval][0] * 5u);
-  PrintNumber(Tool, "Character Send Threshold", D[ParamInterval][1]);
-  PrintNumber(Tool, "Retry Count", D[ParamRetry][0] & 0x07);
-  PrintNumber(Tool, "Retry Interval (ms)", D[ParamRetry][1] * 10u);
-  PrintChoice(Tool, "Volatile Bit Rate (kbps)", BitRateChoices, D[ParamVolatileRate][0] & 0x0F);
+  PrintNumber(Tool, "Character Accumulate Level (ms)", D[IpmiSolInterval][0] * 5u);
+  PrintNumber(Tool, "Character Send Threshold", D[IpmiSolInterval][1]);
+  PrintNumber(Tool, "Retry Count", D[IpmiSolRetry][0] & 0x07);
+  PrintNumber(Tool, "Retry Interval (ms)", D[IpmiSolRetry][1] * 10u);
+  PrintChoice(Tool, "Volatile Bit Rate (kbps)", BitRateChoices, D[IpmiSolVolatileRate][0] & 0x0F);
   PrintChoice(Tool, "Non-Volatile Bit Rate (kbps)", BitRateChoices,
-              D[ParamNonVolatileRate][0] & 0x0F);
+              D[IpmiSolNonVolatileRate][0] & 0x0F);
   ToolField(Tool, "Payload Channel", 32);
-  UINT8 PayloadChannel = D[ParamChannel][0] & 0x0F;
+  UINT8 PayloadChannel = D[IpmiSolPayloadChannel][0] & 0x0F;
   ToolPrint(Tool, EFI_TEXT(" %d (0x%s)\n"), PayloadChannel, ToolHex(PayloadChannel, 2).Text);
-  PrintNumber(Tool, "Payload Port", ToolWord(D[ParamPort]));
+  PrintNumber(Tool, "Payload Port", ToolWord(D[IpmiSolPayloadPort]));
   return EFI_SUCCESS;
 }
 
@@ -196,32 +192,32 @@ struct SOL_SETTING {
 };
 #define SOL_CHOICES(Choices) Choices, sizeof(Choices) / sizeof((Choices)[0])
 const SOL_SETTING SolSettings[] = {
-    {"set-in-progress", ParamSetInProgress, 0, 0x03, SOL_CHOICES(InProgressChoices), 0, 0,
+    {"set-in-progress", IpmiParamSetInProgress, 0, 0x03, SOL_CHOICES(InProgressChoices), 0, 0,
      EFI_TEXT("set-complete, set-in-progress or commit-write")},
     {"enabled", 1, 0, 0x01, SOL_CHOICES(FlagChoices), 0, 0, EFI_TEXT("true or false")},
-    {"force-encryption", ParamAuthentication, 0, 0x80, SOL_CHOICES(FlagChoices), 0, 0,
+    {"force-encryption", IpmiSolAuthentication, 0, 0x80, SOL_CHOICES(FlagChoices), 0, 0,
      EFI_TEXT("true or false")},
-    {"force-authentication", ParamAuthentication, 0, 0x40, SOL_CHOICES(FlagChoices), 0, 0,
+    {"force-authentication", IpmiSolAuthentication, 0, 0x40, SOL_CHOICES(FlagChoices), 0, 0,
      EFI_TEXT("true or false")},
-    {"privilege-level", ParamAuthentication, 0, 0x0F, SOL_CHOICES(PrivilegeChoices), 0, 0,
+    {"privilege-level", IpmiSolAuthentication, 0, 0x0F, SOL_CHOICES(PrivilegeChoices), 0, 0,
      EFI_TEXT("user, operator, admin or oem")},
-    {"character-accumulate-level", ParamInterval, 0, 0xFF, nullptr, 0, 1, 0xFF,
+    {"character-accumulate-level", IpmiSolInterval, 0, 0xFF, nullptr, 0, 1, 0xFF,
      EFI_TEXT("a number of 5 ms steps from 1 to 255")},
-    {"character-send-threshold", ParamInterval, 1, 0xFF, nullptr, 0, 0, 0xFF,
+    {"character-send-threshold", IpmiSolInterval, 1, 0xFF, nullptr, 0, 0, 0xFF,
      EFI_TEXT("a number from 0 to 255")},
-    {"retry-count", ParamRetry, 0, 0x07, nullptr, 0, 0, 7, EFI_TEXT("a number from 0 to 7")},
-    {"retry-interval", ParamRetry, 1, 0xFF, nullptr, 0, 0, 0xFF,
+    {"retry-count", IpmiSolRetry, 0, 0x07, nullptr, 0, 0, 7, EFI_TEXT("a number from 0 to 7")},
+    {"retry-interval", IpmiSolRetry, 1, 0xFF, nullptr, 0, 0, 0xFF,
      EFI_TEXT("a number of 10 ms steps from 0 to 255")},
-    {"non-volatile-bit-rate", ParamNonVolatileRate, 0, 0x0F, SOL_CHOICES(BitRateChoices), 0, 0,
+    {"non-volatile-bit-rate", IpmiSolNonVolatileRate, 0, 0x0F, SOL_CHOICES(BitRateChoices), 0, 0,
      EFI_TEXT("serial, 9.6, 19.2, 38.4, 57.6 or 115.2")},
-    {"volatile-bit-rate", ParamVolatileRate, 0, 0x0F, SOL_CHOICES(BitRateChoices), 0, 0,
+    {"volatile-bit-rate", IpmiSolVolatileRate, 0, 0x0F, SOL_CHOICES(BitRateChoices), 0, 0,
      EFI_TEXT("serial, 9.6, 19.2, 38.4, 57.6 or 115.2")},
-    {"port", ParamPort, 0, 0xFF, nullptr, 0, 0, 0xFFFF, EFI_TEXT("a number from 0 to 65535")},
+    {"port", IpmiSolPayloadPort, 0, 0xFF, nullptr, 0, 0, 0xFFFF, EFI_TEXT("a number from 0 to 65535")},
 };
 #undef SOL_CHOICES
 
 BOOLEAN IsShared(UINT8 Selector) {
-  return Selector == ParamAuthentication || Selector == ParamInterval || Selector == ParamRetry;
+  return Selector == IpmiSolAuthentication || Selector == IpmiSolInterval || Selector == IpmiSolRetry;
 }
 
 // The value Text names for Setting, in its place; FALSE when it names none.
@@ -264,7 +260,7 @@ EFI_STATUS WriteParameter(IPMI_TOOL *Tool, UINT8 Channel, UINT8 Selector, const 
 
 EFI_STATUS WriteProgress(IPMI_TOOL *Tool, UINT8 Channel, UINT8 State, BOOLEAN Loud) {
   const UINT8 Data[2] = {State, 0};
-  return WriteParameter(Tool, Channel, ParamSetInProgress, Data, Loud);
+  return WriteParameter(Tool, Channel, IpmiParamSetInProgress, Data, Loud);
 }
 
 EFI_STATUS SolSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
@@ -299,7 +295,7 @@ EFI_STATUS SolSet(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   } else {
     Data[Setting->Byte] = (UINT8)((Data[Setting->Byte] & ~Setting->Mask) | Value);
   }
-  if (Selector == ParamSetInProgress) return WriteParameter(Tool, Channel, Selector, Data, TRUE);
+  if (Selector == IpmiParamSetInProgress) return WriteParameter(Tool, Channel, Selector, Data, TRUE);
 
   // Between set-in-progress and set-complete, as ipmitool writes them; the
   // commit is optional to a BMC, so its refusal goes unsaid.
