@@ -16,6 +16,7 @@
 #       standard error. Exit status 0 when every machine is in, 1 when some
 #       were left out (the file still holds the rest), 2 for bad usage.
 #       The file holds BMC passwords: keep it as the reports folder is kept.
+#       DIR may also be the folder holding reports/.
 set -euo pipefail
 
 usage() {
@@ -113,7 +114,9 @@ EOF
 case $1 in
   --ironic)
     [[ $# -eq 2 && -d $2 ]] || usage
-    ironic_nodes "$2"
+    dir=$2
+    [[ ! -d $dir/reports ]] || dir=$dir/reports
+    ironic_nodes "$dir"
     ;;
   *)
     [[ $# -eq 1 && -d $1 ]] || usage

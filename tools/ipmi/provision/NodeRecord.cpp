@@ -346,8 +346,9 @@ UINTN NodeRecordJson(const NODE_RECORD *Record, char *Buffer, UINTN Size) {
   Key(&T, 1, "driver_info");
   TextAdd(&T, "{\n");
   StringMember(&T, 2, "ipmi_address", Address, FALSE);
-  StringMember(&T, 2, "ipmi_username", Record->Username, FALSE);
-  StringMember(&T, 2, "ipmi_password", Record->Password, FALSE);
+  // A login the run does not know is left for the operator to add.
+  if (Record->Username[0] != 0) StringMember(&T, 2, "ipmi_username", Record->Username, FALSE);
+  if (Record->Password[0] != 0) StringMember(&T, 2, "ipmi_password", Record->Password, FALSE);
   NumberMember(&T, 2, "ipmi_port", 623, TRUE);
   TextAdd(&T, "  },\n");
   Key(&T, 1, "properties");

@@ -61,7 +61,8 @@ EFI_STATUS NodeReadBmcAddress(IPMI_TOOL *Tool, UINTN WaitSeconds, NODE_RECORD *R
 // are outside input): in Buffer, NUL-terminated. Returns the text's length,
 // or 0 when Buffer is too small (a text that fills it to the last byte
 // counts as cut), Buffer then scrubbed.
-// Facts not known are left out rather than written as 0.
+// Facts not known, and an empty user name or password, are left out rather
+// than written as 0 or "".
 UINTN NodeRecordJson(const NODE_RECORD *Record, char *Buffer, UINTN Size);
 
 // Overwrites the whole record, password included.

@@ -20,6 +20,9 @@ struct PROVISION_SETTINGS {
   PROVISION_AFTER After;
   PROVISION_ON_FAILURE OnFailure;
   UINT32 BmcWaitSeconds;
+  // RandomPassword UserN: that user gets a new random password, kept in
+  // node.json only; 0: none.
+  UINT8 RandomPasswordUser;
 };
 
 VOID ProvisionDefaultSettings(PROVISION_SETTINGS *Settings);
@@ -73,6 +76,7 @@ struct PROVISION_RESULT {
   CHAR16 Folder[ProvisionPathMax];          // the run's report folder, with its separator
   char Reason[ProvisionReasonMax];          // empty for OK
   char BmcIp[20], BmcMac[20];               // as lan print shows them, "unknown" where it did not
+  char RandomPassword[96];                  // what became of RandomPassword, never the value
   UINT32 Seconds;
 };
 

@@ -3,6 +3,8 @@
 
 #include "tools/ipmi/TextBuffer.h"
 #include "tools/ipmi/config/ConfigCommit.h"
+#include "tools/ipmi/provision/Password.h"
+#include "tools/ipmi/provision/ProvisionLogin.h"
 
 namespace {
 
@@ -362,6 +364,11 @@ VOID ProvisionResultText(const PROVISION_RESULT *R, CONFIG_TEXT *T) {
   ConfigTextAdd(T, "Seconds: ");
   ConfigTextDecimal(T, R->Seconds);
   ConfigTextChar(T, '\n');
+  if (R->RandomPassword[0] != 0) {
+    ConfigTextAdd(T, "Random password: ");
+    ConfigTextAdd(T, R->RandomPassword);
+    ConfigTextChar(T, '\n');
+  }
 }
 
 VOID ProvisionOutcomeLine(IPMI_TOOL *Tool, const PROVISION_RESULT *R) {
@@ -409,10 +416,48 @@ EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
     }
   }
 
+  // The file is read once: the commit and the comparison take these bytes.
+  // The login node.json will carry; with RandomPassword they are a copy
+  // holding the new password instead of the file's own.
+  PROVISION_LOGIN Login = {};
+  VOID *Data = nullptr;
+  UINTN Size = 0;
   if (Result->File[0] != 0) {
+    // A file that cannot be read is left to the commit to name.
+    EFI_STATUS Status = ToolReadFile(Tool, Result->File, &Data, &Size);
+    BOOLEAN Read = !EFI_ERROR(Status);
+    if (Read) {
+      Status = ProvisionLoginFromFile(Tool, (const char *)Data, Size,
+                                      Settings->RandomPasswordUser, &Login);
+    }
+    UINTN User = Settings->RandomPasswordUser;
+    if (Read && EFI_ERROR(Status) && User != 0) {
+      CHAR16 Name[ToolStatusTextSize];
+      Result->Outcome = ProvisionFailed;
+      SetReasonWide(Result,
+                    EFI_TEXT("RandomPassword User%d: no random password from the firmware's "
+                             "EFI_RNG_PROTOCOL: %s"),
+                    User, ToolStatusName(Status, Name));
+    } else if (Login.Random) {
+      TEXT_BUFFER Note = TextStart(Result->RandomPassword, sizeof(Result->RandomPassword));
+      TextAdd(&Note, "User");
+      TextNumber(&Note, (UINT32)User, 10, 1, '0');
+      TextAdd(&Note, ": a new random one, in node.json only");
+      if (Login.Overridden) {
+        TextAdd(&Note, "; the file's own Password for User");
+        TextNumber(&Note, (UINT32)User, 10, 1, '0');
+        TextAdd(&Note, " overridden");
+      }
+      ToolPrint(Tool, EFI_TEXT("ipmi provision: RandomPassword %a\n"), Result->RandomPassword);
+    }
+  }
+
+  if (Result->File[0] != 0 && Result->Outcome == ProvisionOk) {
     ToolPrint(Tool, EFI_TEXT("ipmi provision: committing %s\n"), Result->File);
     CONFIG_FILE_OPTIONS Options = {};
     Options.File = Result->File;
+    Options.Data = Login.Text != nullptr ? (const VOID *)Login.Text : Data;
+    Options.Size = Login.Text != nullptr ? Login.Size : Size;
     Options.BmcWaitSeconds = Settings->BmcWaitSeconds;
     CONFIG_OUTCOME Outcome = {};
     CONFIG_STEP Commit = {ConfigCommit, &Options, &Outcome};
@@ -439,6 +484,11 @@ EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
       TextAdd(&Reason, "the BMC still differs from the file after the commit: ");
       for (UINTN I = 0; I < End; I++) TextChar(&Reason, Differs.Text[I]);
     }
+  }
+  // The file's bytes hold its own passwords.
+  if (Data != nullptr) {
+    ToolScrub(Data, Size);
+    BS->FreePool(Data);
   }
   static const struct {
     const CHAR16 *Name, *Line;
@@ -468,6 +518,25 @@ EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
     }
   }
 
+  // node.json for an OK run only: the login it holds is the one now set. A
+  // random password that cannot reach it would be lost, so the run fails;
+  // otherwise a BMC without an address only has no node record.
+  char *Json = nullptr;
+  UINTN JsonLength = 0;
+  if (Result->Outcome == ProvisionOk) {
+    char Why[ProvisionReasonMax];
+    if (EFI_ERROR(ProvisionNodeJson(Tool, Result->Name, &Login, Settings->BmcWaitSeconds, &Json,
+                                    &JsonLength, Why, sizeof(Why)))) {
+      if (Login.Random) {
+        Result->Outcome = ProvisionFailed;
+        SetReason(Result, Why, sizeof(Why));
+      } else {
+        ToolPrint(Tool, EFI_TEXT("ipmi provision: no %a\n"), Why);
+      }
+    }
+  }
+  ProvisionLoginRelease(&Login);
+
   ChooseFolder(&Run, Started);
   Result->Seconds = (UINT32)(Seconds(nullptr) - Start);
   // result.txt last: a folder without one is a run cut short.
@@ -486,6 +555,17 @@ EFI_STATUS ProvisionRun(IPMI_TOOL *Tool, const PROVISION_PLACE *Place,
     if (EFI_ERROR(Status) && !EFI_ERROR(Written)) Written = Status;
   }
   FreeRun(&Run);
+  if (Json != nullptr) {
+    EFI_STATUS Status = EFI_SUCCESS;
+    if (Result->Outcome == ProvisionOk) {
+      Status = ProvisionWriteReport(Place, Result->Folder, EFI_TEXT("node.json"),
+                                    (const UINT8 *)Json, JsonLength);
+    }
+    // The report's own write failure below fails the run too.
+    if (EFI_ERROR(Status) && !EFI_ERROR(Written)) Written = Status;
+    ToolScrub(Json, JsonLength);
+    BS->FreePool(Json);
+  }
   if (EFI_ERROR(Written)) {
     CHAR16 Name[ToolStatusTextSize];
     ToolError(Tool, EFI_TEXT("ipmi provision: writing the report in %s: %s\n"), Result->Folder,

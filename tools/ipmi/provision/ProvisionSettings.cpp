@@ -86,6 +86,22 @@ BOOLEAN ReadBmcWait(const char *Value, PROVISION_SETTINGS *S, const char **Why) 
   return TRUE;
 }
 
+// User 1 is the anonymous user, whose login a fleet manager cannot name.
+BOOLEAN ReadRandomPassword(const char *Value, PROVISION_SETTINGS *S, const char **Why) {
+  *Why = "takes User2 to User63";
+  char Word[5] = {};
+  for (UINTN I = 0; I < 4 && Value[I] != 0; I++) Word[I] = Value[I];
+  if (!SameWord(Word, "User") || Value[4] == 0) return FALSE;
+  UINT32 Id = 0;
+  for (const char *C = Value + 4; *C != 0; C++) {
+    if (*C < '0' || *C > '9' || Id > 63) return FALSE;
+    Id = Id * 10 + (UINT32)(*C - '0');
+  }
+  if (Id < 2 || Id > 63) return FALSE;
+  S->RandomPasswordUser = (UINT8)Id;
+  return TRUE;
+}
+
 struct SETTING {
   const char *Keyword;
   SETTING_READER Read;
@@ -96,6 +112,7 @@ const SETTING Settings[] = {
     {"After", ReadAfter},
     {"OnFailure", ReadOnFailure},
     {"BmcWait", ReadBmcWait},
+    {"RandomPassword", ReadRandomPassword},
 };
 
 VOID Say(CHAR16 *Why, UINTN WhySize, UINTN Line, const char *Keyword, const char *What) {
@@ -156,7 +173,7 @@ EFI_STATUS ProvisionParseSettings(const char *Text, UINTN Size, PROVISION_SETTIN
     }
     if (Found == nullptr) {
       UnicodeSPrint(Why, WhySize,
-                    EFI_TEXT("line %d: unknown setting '%a' (known: Url, After, OnFailure, BmcWait)"),
+                    EFI_TEXT("line %d: unknown setting '%a' (known: Url, After, OnFailure, BmcWait, RandomPassword)"),
                     Line, Start);
       return EFI_INVALID_PARAMETER;
     }

@@ -3,9 +3,12 @@
 // report files byte for byte and the console's outcome line.
 #include <regex>
 
+#include "Rng.h"
 #include "StatefulBmc.h"
 #include "ToolRig.h"
+#include "tools/ipmi/provision/Password.h"
 #include "tools/ipmi/provision/Provision.h"
+#include "tools/ipmi/provision/ProvisionLogin.h"
 
 namespace {
 
@@ -20,6 +23,14 @@ std::string Narrow(const CHAR16 *s) {
   return out;
 }
 
+// A case's name as a test name: other characters than letters and digits as '_'.
+template <typename Case>
+std::string CaseNamed(const ::testing::TestParamInfo<Case> &info) {
+  std::string n = info.param.name;
+  for (char &ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return n;
+}
+
 // ---- settings ----
 
 struct SettingsCase {
@@ -29,6 +40,7 @@ struct SettingsCase {
   PROVISION_AFTER after;
   PROVISION_ON_FAILURE on_failure;
   UINT32 wait;
+  UINT8 random_user;
 };
 
 const SettingsCase kSettingsCases[] = {
@@ -38,8 +50,9 @@ const SettingsCase kSettingsCases[] = {
      nullptr, "http://10.0.2.100/fleet/", ProvisionContinue, ProvisionFailurePowerOff, 120},
     {"  url   HTTP://boot:8080/  \nafter REBOOT\n", nullptr, "HTTP://boot:8080/", ProvisionReboot,
      ProvisionStay, 60},
+    {"RandomPassword user12\n", nullptr, "", ProvisionPowerOff, ProvisionStay, 60, 12},
     {"Url http://10.0.2.100/fleet/\nReboot yes\n",
-     "line 2: unknown setting 'Reboot' (known: Url, After, OnFailure, BmcWait)"},
+     "line 2: unknown setting 'Reboot' (known: Url, After, OnFailure, BmcWait, RandomPassword)"},
     {"Url https://10.0.2.100/\n", "line 1: Url: takes http://HOST[:PORT]/PATH/ (ending in /)"},
     {"Url http://10.0.2.100/fleet\n", "line 1: Url: takes http://HOST[:PORT]/PATH/ (ending in /)"},
     {"Url http://10.0.2.100/a b/\n", "line 1: Url: takes http://HOST[:PORT]/PATH/ (ending in /)"},
@@ -47,6 +60,10 @@ const SettingsCase kSettingsCases[] = {
     {"OnFailure continue\n", "line 1: OnFailure: takes stay or poweroff"},
     {"BmcWait 1m\n", "line 1: BmcWait: takes a number of seconds, 0 to 3600"},
     {"BmcWait 99999999999\n", "line 1: BmcWait: takes a number of seconds, 0 to 3600"},
+    {"RandomPassword User1\n", "line 1: RandomPassword: takes User2 to User63"},
+    {"RandomPassword User64\n", "line 1: RandomPassword: takes User2 to User63"},
+    {"RandomPassword 3\n", "line 1: RandomPassword: takes User2 to User63"},
+    {"RandomPassword User\n", "line 1: RandomPassword: takes User2 to User63"},
     {"\xef\xbb\xbfUrl http://h/\n",
      "line 1: not a line of ASCII text (saved as UTF-8 with a BOM, or UTF-16?)"},
 };
@@ -71,6 +88,7 @@ TEST_P(ProvisionSettingsTest, ReadsEachLineOrNamesIt) {
   EXPECT_EQ(s.After, c.after);
   EXPECT_EQ(s.OnFailure, c.on_failure);
   EXPECT_EQ(s.BmcWaitSeconds, c.wait);
+  EXPECT_EQ(s.RandomPasswordUser, c.random_user);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ProvisionSettingsTest, ::testing::ValuesIn(kSettingsCases));
@@ -192,8 +210,8 @@ TEST_F(ProvisionRunTest, ACommitThatTookIsReportedOkWithEveryFile) {
     if (name != u"smbios.bin") ExpectPlainText(name, bytes);
   }
   EXPECT_EQ(names, (std::vector<std::u16string>{u"applied.txt", u"differs.txt", u"fru-print.txt",
-                                                u"lan-print.txt", u"mc-info.txt", u"result.txt",
-                                                u"sel-elist.txt", u"smbios.bin"}));
+                                                u"lan-print.txt", u"mc-info.txt", u"node.json",
+                                                u"result.txt", u"sel-elist.txt", u"smbios.bin"}));
   EXPECT_EQ(Text(files.at(u"result.txt")),
             "OK\n"
             "Serial: SN-A\n"
@@ -274,11 +292,7 @@ TEST_P(ProvisionFailureTest, SaysSoInResultAndOnTheLastLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ProvisionFailureTest, ::testing::ValuesIn(kFailureCases),
-                         [](const auto &info) {
-                           std::string n = info.param.name;
-                           for (char &ch : n) ch = ch == '-' ? '_' : ch;
-                           return n;
-                         });
+                         CaseNamed<FailureCase>);
 
 TEST_F(ProvisionRunTest, EveryRunKeepsItsOwnFolder) {
   Plant(u"SN-A.conf", kGoodFile);
@@ -294,6 +308,205 @@ TEST_F(ProvisionRunTest, EveryRunKeepsItsOwnFolder) {
     EXPECT_EQ(Text(files.at(u"applied.txt")).find("192.168.50.20"), std::string::npos);
     EXPECT_EQ(Text(files.at(u"result.txt")).substr(0, 3), "OK\n");
   }
+}
+
+// ---- node.json and the random password ----
+
+// RandomPassword User3 with the file giving User3 a password of its own,
+// none, or no section at all: the BMC's user 3 gets a new random password,
+// and node.json alone holds it; the report says the file's was overridden.
+// Without RandomPassword, node.json holds the file's administrator.
+struct LoginCase {
+  const char *name;
+  const char *settings;
+  std::string file;
+  const char *note;  // result.txt's Random password line, nullptr: none
+  const char *user;  // node.json's ipmi_username
+};
+
+const LoginCase kLoginCases[] = {
+    {"overridden", "RandomPassword User3\n", kGoodFile,
+     "Random password: User3: a new random one, in node.json only; the file's own Password for "
+     "User3 overridden",
+     "alpha"},
+    {"added", "RandomPassword user3\r\n",
+     "Section User3\n\tUsername\tbeta\n\tEnable_User\tYes\n\tLan_Privilege_Limit\tAdministrator\n"
+     "EndSection\nSection Lan_Conf\n\tIP_Address\t10.0.1.11\nEndSection\n",
+     "Random password: User3: a new random one, in node.json only", "beta"},
+    {"own-section", "RandomPassword User3\n",
+     "Section Lan_Conf\n\tIP_Address\t10.0.1.11\nEndSection",
+     "Random password: User3: a new random one, in node.json only", "operator"},
+    {"file's", "", kGoodFile, nullptr, "alpha"},
+};
+
+class ProvisionLoginTest : public ProvisionRunTest,
+                           public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(ProvisionLoginTest, PasswordReachesNodeJsonOnly) {
+  const LoginCase &c = GetParam();
+  model::Rng rng;
+  rig.files()[u"fs1:\\ipmi-provision.cfg"] = File(c.settings);
+  Plant(u"SN-A.conf", c.file);
+  Result r = rig.Run("provision -d fs1:");
+  ASSERT_EQ(r.status, EFI_SUCCESS) << r.out << r.err;
+  const auto files = Reports().begin()->second;
+  std::string node = Text(files.at(u"node.json"));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(node, m, std::regex(R"re("ipmi_password": "([^"]*)")re"))) << node;
+  std::string password = m[1];
+  EXPECT_EQ(bmc.users[3].password, password);
+  if (c.note == nullptr) {
+    EXPECT_EQ(password, "alphapw8");
+    EXPECT_EQ(Text(files.at(u"result.txt")).find("Random"), std::string::npos);
+  } else {
+    EXPECT_EQ(password.size(), ProvisionPasswordLength);
+    EXPECT_EQ(password.find_first_not_of(ProvisionPasswordAlphabet), std::string::npos);
+    EXPECT_NE(Text(files.at(u"result.txt")).find(std::string("\n") + c.note + "\n"),
+              std::string::npos)
+        << Text(files.at(u"result.txt"));
+    // Nowhere else: no other report file, neither console stream, no file
+    // the run wrote, nor the file the commit read.
+    for (const auto &[path, bytes] : rig.files()) {
+      if (path.size() < 9 || path.substr(path.size() - 9) != u"node.json") {
+        EXPECT_EQ(Text(bytes).find(password), std::string::npos) << std::string(path.begin(), path.end());
+      }
+    }
+    EXPECT_EQ(r.out.find(password), std::string::npos);
+    EXPECT_EQ(r.err.find(password), std::string::npos);
+    EXPECT_EQ(rig.screen().find(password), std::string::npos);
+  }
+  EXPECT_NE(node.find(std::string("\"ipmi_username\": \"") + c.user + "\""), std::string::npos)
+      << node;
+  EXPECT_NE(node.find("\"ipmi_address\": \"10.0.1.11\""), std::string::npos) << node;
+  EXPECT_NE(node.find("\"name\": \"SN-A\""), std::string::npos) << node;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProvisionLoginTest, ::testing::ValuesIn(kLoginCases),
+                         CaseNamed<LoginCase>);
+
+// The file the commit reads with RandomPassword User3 (the RNG's bytes 0
+// to 15 make "ABCDEFGHJKLMNPQR"): the user's Password lines rewritten with
+// their line ends, else one after its Username or before its first key,
+// else a section of its own. Without the setting, the login is the file's
+// first administrator with a password that is not disabled.
+TEST(ProvisionLogin, FileAsTheCommitReadsItAndTheLogin) {
+  struct Case {
+    UINT8 random;
+    std::string file, commits;
+    UINT8 user;
+    const char *password;
+    bool overridden;
+  } cases[] = {
+      {3, "Section User3\r\n\tUsername\ta\r\n\tPassword\told\r\nEndSection\r\n"
+          "Section User4\r\n\tPassword\tkeep\r\nEndSection\r\n",
+       "Section User3\r\n\tUsername\ta\r\n\tPassword\tABCDEFGHJKLMNPQR\r\nEndSection\r\n"
+       "Section User4\r\n\tPassword\tkeep\r\nEndSection\r\n",
+       3, "ABCDEFGHJKLMNPQR", true},
+      {3, "Section user3\n\tEnable_User\tYes\n\tUsername\ta\n\tLan_Privilege_Limit\tUser\nEndSection",
+       "Section user3\n\tEnable_User\tYes\n\tUsername\ta\n\tPassword\tABCDEFGHJKLMNPQR\n"
+       "\tLan_Privilege_Limit\tUser\nEndSection",
+       3, "ABCDEFGHJKLMNPQR", false},
+      {3, "Section User3\n\tEnable_User\tYes\nEndSection\n",
+       "Section User3\n\tPassword\tABCDEFGHJKLMNPQR\n\tEnable_User\tYes\nEndSection\n", 3,
+       "ABCDEFGHJKLMNPQR", false},
+      {3, "Section Lan_Conf\n\tVlan_id\t7\nEndSection",
+       "Section Lan_Conf\n\tVlan_id\t7\nEndSection\nSection User3\n\tPassword\tABCDEFGHJKLMNPQR\n"
+       "EndSection\n",
+       3, "ABCDEFGHJKLMNPQR", false},
+      {0, "Section User2\nPassword p2\nLan_Privilege_Limit Operator\nEndSection\n"
+          "Section User6\nPassword p6\nEnable_User No\nLan_Privilege_Limit Administrator\nEndSection\n"
+          "Section User5\nLan_Privilege_Limit administrator\nPassword p5\nEndSection\n"
+          "Section User4\nPassword p4\nLan_Privilege_Limit Administrator\nEndSection\n",
+       "", 5, "p5", false},
+      {0, "Section User3\nLan_Privilege_Limit Administrator\nEndSection\n", "", 0, "", false},
+  };
+  for (const Case &c : cases) {
+    ToolRig rig;
+    model::Rng rng;
+    rng.Script({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    model::Firmware &fw = model::Firmware::Get();
+    PROVISION_LOGIN login;
+    size_t blocks = fw.LivePoolBlocks();
+    ASSERT_EQ(ProvisionLoginFromFile(&rig.tool(), c.file.data(), c.file.size(), c.random, &login),
+              EFI_SUCCESS)
+        << rig.err();
+    EXPECT_EQ(login.Text != nullptr ? std::string(login.Text, login.Size) : "", c.commits);
+    EXPECT_EQ(login.User, c.user) << c.file;
+    EXPECT_STREQ(login.Password, c.password);
+    EXPECT_EQ(login.Overridden, c.overridden) << c.file;
+    ProvisionLoginRelease(&login);
+    EXPECT_EQ(fw.LivePoolBlocks(), blocks);
+    // The last block given back, the copy or the parsed lines, was scrubbed.
+    for (uint8_t b : fw.LastFreed()) ASSERT_EQ(b, 0) << c.file;
+  }
+}
+
+// What the run cannot know is left out: a file without an administrator
+// gives a node.json without a login; a BMC without an address gives none,
+// and with a random password, which would then be lost, a failed run.
+const char *const kAdminFile =
+    "Section User3\n\tUsername\talpha\n\tPassword\talphapw8\n\tEnable_User\tYes\n"
+    "\tLan_Privilege_Limit\tAdministrator\nEndSection\n";
+
+struct UnknownCase {
+  const char *name;
+  const char *settings;
+  const char *file;
+  bool address;
+  EFI_STATUS status;
+  const char *node;  // what node.json has, nullptr: no node.json
+  const char *says;  // in result.txt (FAILED) or on the console (OK)
+};
+
+const UnknownCase kUnknownCases[] = {
+    {"no-login", "", "Section Lan_Conf\n\tIP_Address\t10.0.1.11\nEndSection\n", true, EFI_SUCCESS,
+     "\"driver_info\": {\n    \"ipmi_address\": \"10.0.1.11\",\n    \"ipmi_port\": 623\n  }", ""},
+    {"no-address", "", kAdminFile, false, EFI_SUCCESS, nullptr,
+     "ipmi provision: no node.json: the BMC reports no LAN address\n"},
+    {"no-address-random", "RandomPassword User3\n", kAdminFile, false, EFI_ABORTED, nullptr,
+     "\nReason: node.json: the BMC reports no LAN address\n"},
+};
+
+class ProvisionUnknownTest : public ProvisionRunTest,
+                             public ::testing::WithParamInterface<UnknownCase> {};
+
+TEST_P(ProvisionUnknownTest, NodeJsonLeavesOutWhatTheRunDoesNotKnow) {
+  const UnknownCase &c = GetParam();
+  model::Rng rng;
+  if (!c.address) bmc.lan[3] = {0, 0, 0, 0};
+  rig.files()[u"fs1:\\ipmi-provision.cfg"] = File(c.settings);
+  Plant(u"SN-A.conf", c.file);
+  Result r = rig.Run("provision -d fs1:");
+  EXPECT_EQ(r.status, c.status);
+  const auto files = Reports().begin()->second;
+  EXPECT_EQ(files.count(u"node.json"), c.node != nullptr ? 1u : 0u);
+  if (c.node != nullptr) {
+    EXPECT_NE(Text(files.at(u"node.json")).find(c.node), std::string::npos)
+        << Text(files.at(u"node.json"));
+  }
+  const std::string where = c.status == EFI_SUCCESS ? r.out : Text(files.at(u"result.txt"));
+  EXPECT_NE(where.find(c.says), std::string::npos) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ProvisionUnknownTest, ::testing::ValuesIn(kUnknownCases),
+                         CaseNamed<UnknownCase>);
+
+// Without a working RNG the run fails before anything is written, and
+// leaves no node.json.
+TEST_F(ProvisionRunTest, RandomPasswordWithoutAnRngWritesNothing) {
+  rig.files()[u"fs1:\\ipmi-provision.cfg"] = File("RandomPassword User3\n");
+  Plant(u"SN-A.conf", kGoodFile);
+  Result r = rig.Run("provision -d fs1:");
+  EXPECT_EQ(r.status, EFI_ABORTED);
+  EXPECT_TRUE(bmc.sets.empty());
+  const auto files = Reports().begin()->second;
+  EXPECT_EQ(files.count(u"node.json"), 0u);
+  std::string result = Text(files.at(u"result.txt"));
+  EXPECT_EQ(result.rfind("FAILED\n", 0), 0u) << result;
+  EXPECT_NE(result.find("\nReason: RandomPassword User3: no random password from the firmware's "
+                        "EFI_RNG_PROTOCOL: EFI_NOT_FOUND\n"),
+            std::string::npos)
+      << result;
 }
 
 }  // namespace

@@ -124,7 +124,13 @@ check_machines() {
     if [[ -s $run/differs.txt ]]; then
       echo "provision-test: $serial still differs:" && sed 's/^/    /' "$run/differs.txt" && fail=1
     fi
-    if grep -rq "$password" "$run"; then echo "provision-test: a password in $serial's report" && fail=1; fi
+    # node.json alone carries the login, for the fleet manager.
+    if grep -rq --exclude=node.json "$password" "$run"; then
+      echo "provision-test: a password in $serial's report" && fail=1
+    fi
+    if ! grep -q "\"ipmi_password\": \"$password\"" "$run/node.json" 2>/dev/null; then
+      echo "provision-test: $serial's node.json does not hold its file's login" && fail=1
+    fi
   done
   for serial in $PROVISION_FAILED; do
     run=$(_latest "$reports" "$serial")

@@ -58,10 +58,20 @@ http {
   server {
     listen 127.0.0.1:$candidate;
     root $work/www;
+    # As docs/config.md has it: the reports (BMC passwords in node.json)
+    # are written, never served for reading; but result.txt, which a run
+    # looks for to choose a folder of its own.
     location /reports/ {
       dav_methods PUT;
       create_full_put_path on;
-      dav_access user:rw group:r all:r;
+      dav_access user:rw;
+      limit_except PUT { deny all; }
+    }
+    location ~ ^/reports/.+/result[.]txt\$ {
+      dav_methods PUT;
+      create_full_put_path on;
+      dav_access user:rw;
+      limit_except GET PUT { deny all; }
     }
   }
 }
@@ -127,6 +137,24 @@ for serial in SN-A SN-B SN-C SN-D SN-E SN-F; do
   [[ $rc -eq 0 ]] || fail=1
 done
 check_machines "$work/www/reports" "$work"
+# The machines wrote their reports; over HTTP only result.txt reads back.
+get() {  # PATH: the HTTP status of a GET
+  python3 - "$port" "$1" <<'PY'
+import sys, urllib.error, urllib.request
+try:
+    urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/{sys.argv[2]}", timeout=5)
+    print(200)
+except urllib.error.HTTPError as e:
+    print(e.code)
+PY
+}
+for report in $(cd "$work/www" && find reports -name node.json -o -name applied.txt | head -n 2) \
+  "$(cd "$work/www" && find reports -name result.txt | head -n 1)"; do
+  want=403
+  [[ $report != */result.txt ]] || want=200
+  got=$(get "$report")
+  [[ $got == "$want" ]] || { echo "net-test: GET /$report answered $got, not $want" && fail=1; }
+done
 [[ $fail -eq 0 ]] || { echo "net-test: nginx's log:" && tail -20 "$work/nginx/error.log"; }
 [[ $fail -eq 0 ]] && echo "net-test: six machines provisioned over the network at once"
 exit "$fail"
