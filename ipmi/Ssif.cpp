@@ -14,6 +14,9 @@ struct SSIF_INTERFACE {
   BOOLEAN Pec;                // the BMC checks PEC (dropped where the controller lacks it)
   UINT32 RequestMax;          // bytes of a request, NetFn/LUN and Cmd included
   BOOLEAN Pending;            // a request taken whose response is not yet read
+  UINT8 Request[2];           // its NetFn/LUN and Cmd
+  UINT8 Last[2];              // those of the last response read
+  BOOLEAN OffersPrevious;     // offers the last response again until the next is ready
 };
 }  // namespace
 static SSIF_INTERFACE Ssif IMAGE_STATE = {};
@@ -36,16 +39,14 @@ static BOOLEAN Retryable(EFI_STATUS Status) {
   return Status == EFI_DEVICE_ERROR || Status == EFI_TIMEOUT || Status == EFI_CRC_ERROR;
 }
 
-// One SMBus block transaction, retried while Retryable within BoundMs from
-// its first refusal. A controller that cannot do PEC is asked without it,
-// from then on.
+// One SMBus block transaction, retried while Retryable until Deadline (which
+// counts from the first refusal). A controller that cannot do PEC is asked
+// without it, from then on.
 static EFI_STATUS SsifBlock(SSIF_INTERFACE *Interface, EFI_SMBUS_OPERATION Operation,
-                            UINT8 Command, UINT8 *Block, UINTN *Length, UINT32 BoundMs) {
+                            UINT8 Command, UINT8 *Block, UINTN *Length, MS_DEADLINE *Deadline) {
   EFI_SMBUS_DEVICE_ADDRESS Address = {};
   Address.SmbusDeviceAddress = Interface->SlaveAddress;
   UINTN Asked = *Length;
-  MS_DEADLINE Deadline;
-  SetDeadline(&Deadline, BoundMs);
   for (;;) {
     *Length = Asked;
     EFI_STATUS Status = Interface->Smbus->Execute(Interface->Smbus, Address, Command, Operation,
@@ -54,9 +55,23 @@ static EFI_STATUS SsifBlock(SSIF_INTERFACE *Interface, EFI_SMBUS_OPERATION Opera
       Interface->Pec = FALSE;
       continue;
     }
-    if (!Retryable(Status) || DeadlinePassed(&Deadline)) return Status;
+    if (!Retryable(Status) || DeadlinePassed(Deadline)) return Status;
     BS->Stall(RetryIntervalUs);
   }
+}
+
+// A part's own bound.
+static EFI_STATUS SsifPart(SSIF_INTERFACE *Interface, EFI_SMBUS_OPERATION Operation,
+                           UINT8 Command, UINT8 *Block, UINTN *Length) {
+  MS_DEADLINE Deadline;
+  SetDeadline(&Deadline, PartRetryMs);
+  return SsifBlock(Interface, Operation, Command, Block, Length, &Deadline);
+}
+
+// TRUE when Frame's NetFn/LUN and Cmd answer Request's: NetFn + 1 (bit 2 of
+// the byte), the same LUN and command.
+static BOOLEAN Answers(const UINT8 *Frame, const UINT8 *Request) {
+  return Frame[0] == (UINT8)(Request[0] | 0x04) && Frame[1] == Request[1];
 }
 
 // Writes a whole message as one single-part or a multi-part write.
@@ -69,13 +84,14 @@ static EFI_STATUS SsifWriteMessage(SSIF_INTERFACE *Interface, UINT8 *Frame, UINT
                                         : WriteMiddle;
     UINT32 Offset = Part * BlockBytes;
     UINTN Bytes = Length - Offset < BlockBytes ? Length - Offset : BlockBytes;
-    EFI_STATUS Status =
-        SsifBlock(Interface, EfiSmbusWriteBlock, Command, Frame + Offset, &Bytes, PartRetryMs);
+    EFI_STATUS Status = SsifPart(Interface, EfiSmbusWriteBlock, Command, Frame + Offset, &Bytes);
     if (Status != EFI_SUCCESS) {
       return Retryable(Status) ? IPMI_ERROR_TIMEOUT : IPMI_ERROR_STATE;
     }
   }
   Interface->Pending = TRUE;
+  Interface->Request[0] = Frame[0];
+  Interface->Request[1] = Frame[1];
   return EFI_SUCCESS;
 }
 
@@ -98,7 +114,7 @@ static EFI_STATUS SsifReadRest(SSIF_INTERFACE *Interface, RESPONSE *Response) {
   UINT8 Block[BlockBytes];
   for (UINT32 Number = FirstMiddleBlock; Number < EndBlock; Number++) {
     UINTN Bytes = sizeof(Block);
-    EFI_STATUS Status = SsifBlock(Interface, EfiSmbusReadBlock, ReadNext, Block, &Bytes, PartRetryMs);
+    EFI_STATUS Status = SsifPart(Interface, EfiSmbusReadBlock, ReadNext, Block, &Bytes);
     if (Status != EFI_SUCCESS || Bytes < 1 || Bytes > BlockBytes) return IPMI_ERROR_STATE;
     if (Block[0] == EndBlock) {
       Take(Response, Block + 1, (UINT32)Bytes - 1);
@@ -111,14 +127,14 @@ static EFI_STATUS SsifReadRest(SSIF_INTERFACE *Interface, RESPONSE *Response) {
   return IPMI_ERROR_STATE;  // block numbers exhausted without an end
 }
 
-static EFI_STATUS SsifReadMessage(SSIF_INTERFACE *Interface, UINT8 *Buffer, UINT32 Length,
-                                  UINT32 *ReceivedLength) {
-  if (!Interface->Pending) return IPMI_ERROR_STATE;
-  Interface->Pending = FALSE;
+// Reads one whole response, its first part NAKed until Deadline at most.
+// Returns EFI_SUCCESS or EFI_BUFFER_TOO_SMALL with *Total its bytes (the first
+// Length of them in Buffer), or the failure.
+static EFI_STATUS SsifReadOnce(SSIF_INTERFACE *Interface, UINT8 *Buffer, UINT32 Length,
+                               MS_DEADLINE *Deadline, UINT32 *Total) {
   UINT8 Block[BlockBytes];
   UINTN Bytes = sizeof(Block);
-  EFI_STATUS Status =
-      SsifBlock(Interface, EfiSmbusReadBlock, ReadStart, Block, &Bytes, ResponseWaitMs);
+  EFI_STATUS Status = SsifBlock(Interface, EfiSmbusReadBlock, ReadStart, Block, &Bytes, Deadline);
   if (Status != EFI_SUCCESS) return Retryable(Status) ? IPMI_ERROR_TIMEOUT : IPMI_ERROR_STATE;
   if (Bytes > BlockBytes) return IPMI_ERROR_STATE;
   RESPONSE Response = {Buffer, Length, 0};
@@ -130,9 +146,58 @@ static EFI_STATUS SsifReadMessage(SSIF_INTERFACE *Interface, UINT8 *Buffer, UINT
   } else {
     Take(&Response, Block, (UINT32)Bytes);
   }
-  if (Response.Length > Length) return EFI_BUFFER_TOO_SMALL;
-  *ReceivedLength = Response.Length;
-  return EFI_SUCCESS;
+  *Total = Response.Length;
+  return Response.Length > Length ? EFI_BUFFER_TOO_SMALL : EFI_SUCCESS;
+}
+
+constexpr UINT32 ResponseMin = 3;
+
+// Reads the response to the request taken. SSIF has no sequence number: a
+// response that does not answer the request is not its own. A BMC ought to
+// NAK until its response is ready; QEMU's smbus-ipmi behind an external BMC
+// offers the previous response again meanwhile. Such a response is dropped
+// and the read tried again, all within the 5 s a response may take.
+static EFI_STATUS SsifReadMessage(SSIF_INTERFACE *Interface, UINT8 *Buffer, UINT32 Length,
+                                  UINT32 *ReceivedLength) {
+  if (!Interface->Pending) return IPMI_ERROR_STATE;
+  Interface->Pending = FALSE;
+  MS_DEADLINE Deadline;
+  SetDeadline(&Deadline, ResponseWaitMs);
+  for (;;) {
+    UINT32 Total = 0;
+    EFI_STATUS Status = SsifReadOnce(Interface, Buffer, Length, &Deadline, &Total);
+    if (Status != EFI_SUCCESS && Status != EFI_BUFFER_TOO_SMALL) return Status;
+    // Shorter than NetFn/LUN, Cmd and completion code, it is no response
+    // yet (QEMU's device gives such blocks meanwhile too).
+    BOOLEAN Whole = Total >= ResponseMin && Length >= ResponseMin;
+    if (Whole && Answers(Buffer, Interface->Request)) {
+      Interface->Last[0] = Buffer[0];
+      Interface->Last[1] = Buffer[1];
+      if (Status == EFI_SUCCESS) *ReceivedLength = Total;
+      return Status;
+    }
+    if (Whole && Buffer[0] == Interface->Last[0] && Buffer[1] == Interface->Last[1]) {
+      Interface->OffersPrevious = TRUE;
+    }
+    if (DeadlinePassed(&Deadline)) return IPMI_ERROR_TIMEOUT;
+    BS->Stall(RetryIntervalUs);
+  }
+}
+
+// With a BMC that offers the previous response again, a request with the
+// previous one's NetFn and Cmd could not tell its own response from that: an
+// exchange of another command comes between them (Get Device ID, or Get
+// Device GUID before a Get Device ID; any answer serves, an error too).
+static EFI_STATUS SsifSeparate(SSIF_INTERFACE *Interface, const UINT8 *Frame) {
+  if (!Interface->OffersPrevious || !Answers(Interface->Last, Frame)) return EFI_SUCCESS;
+  UINT8 Other[] = {NetFnApp << 2, CmdGetDeviceId};
+  if (Frame[0] == Other[0] && Frame[1] == CmdGetDeviceId) Other[1] = CmdGetDeviceGuid;
+  EFI_STATUS Status = SsifWriteMessage(Interface, Other, sizeof(Other));
+  if (Status != EFI_SUCCESS) return Status;
+  UINT8 Response[BlockBytes];
+  UINT32 Received = 0;
+  Status = SsifReadMessage(Interface, Response, sizeof(Response), &Received);
+  return Status == EFI_BUFFER_TOO_SMALL ? EFI_SUCCESS : Status;
 }
 
 // Asks Get System Interface Capabilities. A BMC that answers with an error
@@ -172,6 +237,8 @@ EFI_STATUS SsifWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, U
     if (Status != EFI_SUCCESS) return Status;
   }
   if (Length < 2 || Length > Interface->RequestMax) return IPMI_ERROR_STATE;
+  EFI_STATUS Status = SsifSeparate(Interface, Frame);
+  if (Status != EFI_SUCCESS) return Status;
   return SsifWriteMessage(Interface, Frame, Length);
 }
 

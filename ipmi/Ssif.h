@@ -30,6 +30,9 @@ constexpr UINT8 EndBlock = 0xFF;
 constexpr UINT8 NetFnApp = 0x06;
 constexpr UINT8 CmdGetSystemInterfaceCapabilities = 0x57;
 constexpr UINT8 SystemInterfaceSsif = 0x00;
+// The requests that separate two exchanges of one command (see Ssif.cpp).
+constexpr UINT8 CmdGetDeviceId = 0x01;
+constexpr UINT8 CmdGetDeviceGuid = 0x08;
 // Its response data: completion code, reserved, transaction support
 // (bits 7:6) with PEC (bit 3), input message size, output message size.
 constexpr UINT8 TransactionShift = 6;

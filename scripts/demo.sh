@@ -5,36 +5,41 @@
 # session with the ipmi tool over the installed protocol and powers off.
 # Prints the console as plain text.
 #
-# usage: scripts/demo.sh [--interactive] [--qemu-bmc | --openipmi] [--bt] [--port PORT]
+# usage: scripts/demo.sh [--interactive] [--qemu-bmc | --openipmi] [--interface NAME]
+#                       [--bt] [--port PORT]
 #   --interactive  stay in the Shell after the commands (Ctrl-A X quits QEMU)
 #   --qemu-bmc     QEMU's own emulated BMC instead of OpenIPMI's ipmi_sim (with
 #                  the project's sensors, FRU, SEL, users and LAN settings);
 #                  the session is then status, mc info, smbios -t 38, raw 0x06 0x01
 #   --openipmi     OpenIPMI's ipmi_sim, the default; ipmitool then reads the
 #                  same BMC over LAN, for comparison
-#   --bt           the BMC on BT (isa-ipmi-bt at 0xe4) instead of KCS: the driver
-#                  speaks BT where SMBIOS type 38 says so
-#   --port PORT    the BMC's interface at another I/O port, e.g. 0xca8: the
+#   --interface NAME  the BMC's system interface (scripts/qemu-machine.sh's):
+#                  kcs (isa-ipmi-kcs, the default); bt (isa-ipmi-bt at 0xe4),
+#                  found through SMBIOS type 38; ssif (smbus-ipmi at 42h on the
+#                  ICH9's SMBus), found through type 38, SmbusHc.efi loaded first
+#   --bt           the same as --interface bt
+#   --port PORT    the BMC's ISA interface at another I/O port, e.g. 0xca8: the
 #                  driver finds it through SMBIOS type 38
 set -euo pipefail
 
 # The usage text: on standard output when asked for, else on standard error.
 usage() {
   if [[ ${1:-2} -eq 0 ]]; then
-    sed -n '8,18p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '8,22p' "$0" | sed 's/^# \{0,1\}//'
   else
-    sed -n '8,18p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '8,22p' "$0" | sed 's/^# \{0,1\}//' >&2
   fi
   exit "${1:-2}"
 }
 
-interactive=0 machine=(--bmc openipmi)
+interactive=0 interface=kcs machine=(--bmc openipmi)
 while [[ $# -gt 0 ]]; do
   case $1 in
     --interactive) interactive=1 && shift ;;
     --qemu-bmc) machine[1]=qemu && shift ;;
     --openipmi) machine[1]=openipmi && shift ;;
-    --bt) machine+=(--interface bt) && shift ;;
+    --interface) [[ $# -ge 2 ]] || usage && interface=$2 && shift 2 ;;
+    --bt) interface=bt && shift ;;
     --port) [[ $# -ge 2 ]] || usage && machine+=(--port "$2") && shift 2 ;;
     -h | --help) usage 0 ;;
     *) echo "demo: unknown argument '$1'" >&2 && usage ;;
@@ -61,7 +66,7 @@ fi
 volume=build/demo-volume
 rm -rf "$volume"
 mkdir -p "$volume"
-cp build/efi/IpmiTransport.efi build/efi/ipmi.efi "$volume/"
+cp build/efi/IpmiTransport.efi build/efi/SmbusHc.efi build/efi/ipmi.efi "$volume/"
 # The session: what a new server's BMC is asked first.
 if [[ ${machine[1]} == openipmi ]]; then
   session=('ipmi status' 'ipmi mc info' 'ipmi lan print 1' 'ipmi user list 1' 'ipmi fru print 0'
@@ -72,6 +77,8 @@ else
 fi
 {
   echo 'fs0:'
+  # SSIF needs an SMBus host controller protocol, which OVMF has not.
+  [[ $interface != ssif ]] || echo 'load SmbusHc.efi'
   echo 'load IpmiTransport.efi'
   printf '%s\n' "${session[@]}"
   if [[ $interactive -eq 1 ]]; then
@@ -81,6 +88,7 @@ fi
   fi
 } | sed 's/$/\r/' >"$volume/startup.nsh"
 
+machine+=(--interface "$interface")
 if [[ $interactive -eq 1 ]]; then
   machine+=(--interactive)
 else
@@ -93,5 +101,5 @@ if [[ ${machine[1]} == openipmi && $interactive -eq 0 ]]; then
 fi
 bmc_text="QEMU's ipmi-bmc-sim"
 [[ ${machine[1]} == openipmi ]] && bmc_text="OpenIPMI's ipmi_sim"
-echo "demo: booting OVMF under QEMU into the UEFI Shell, $bmc_text on isa-ipmi-kcs"
+echo "demo: booting OVMF under QEMU into the UEFI Shell, $bmc_text on interface $interface"
 exec scripts/qemu-machine.sh "${machine[@]}" "$volume"

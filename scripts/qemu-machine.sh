@@ -127,7 +127,14 @@ if [[ -n $usb && ! -f $usb ]]; then
   exit 2
 fi
 case $bmc in qemu | openipmi | fake | none) ;; *) usage ;; esac
-case $interface in kcs | bt | ssif) ;; *) usage ;; esac
+# The QEMU device of each --interface; one row each, its options besides bmc=.
+declare -A interface_devices=([kcs]=isa-ipmi-kcs [bt]=isa-ipmi-bt [ssif]=smbus-ipmi,address=0x42)
+[[ -n ${interface_devices[$interface]:-} ]] || usage
+interface_device=${interface_devices[$interface]}
+if [[ -n $port && $interface_device != isa-* ]]; then
+  echo "qemu-machine: --port applies to an ISA interface, not $interface_device" >&2
+  exit 2
+fi
 if [[ -n $port && ! $port =~ ^(0[xX][0-9a-fA-F]{1,4}|[0-9]{1,5})$ ]]; then
   echo "qemu-machine: --port takes an I/O port such as 0xca8, not '$port'" >&2
   exit 2
@@ -194,11 +201,7 @@ lan_side() {
     IPMI_SIM_STATE=$ipmi_sim_dir/control/bmc-state bash -c "$1"
 }
 
-if [[ $interface == ssif ]]; then
-  kcs=(-device smbus-ipmi,bmc=bmc0,address=0x42)
-else
-  kcs=(-device "isa-ipmi-$interface,bmc=bmc0${port:+,ioport=$port}")
-fi
+kcs=(-device "$interface_device,bmc=bmc0${port:+,ioport=$port}")
 case $bmc in
   # A fixed GUID: without one the BMC answers no Get Device GUID.
   qemu) ipmi=(-device ipmi-bmc-sim,id=bmc0,guid=5ca1ab1e-0000-4000-8000-00000000ca2e "${kcs[@]}") ;;

@@ -208,6 +208,59 @@ TEST_F(SsifTest, FaultsFailWithinTheirBoundsAndTheNextRequestIsServed) {
   }
 }
 
+TEST_F(SsifTest, APreviousResponseOfferedAgainIsNotTakenForTheNewOne) {
+  Ready();
+  bmc_->OfferPrevious(5);
+  // Each answer says which request it answers.
+  bmc_->SetHandler([this](const Bytes &req) {
+    return Bytes{static_cast<uint8_t>(req[0] | 4), req[1], 0x00,
+                 static_cast<uint8_t>(bmc_->Requests().size())};
+  });
+  struct Step {
+    Bytes request;
+    const char *commands;  // the transactions it takes
+  } steps[] = {
+      // Another command: the previous answer is read and dropped until the new one comes.
+      {{0x18, 0x04}, "W02 R03 R03 R03 R03 R03 R03"},
+      // The same command again: an exchange of another comes between, so
+      // that the previous answer cannot pass for this one's.
+      {{0x18, 0x04}, "W02 R03 R03 R03 R03 R03 R03 W02 R03 R03 R03 R03 R03 R03"},
+      {{0x18, 0x01}, "W02 R03 R03 R03 R03 R03 R03"},
+      {{0x18, 0x01}, "W02 R03 R03 R03 R03 R03 R03 W02 R03 R03 R03 R03 R03 R03"},
+  };
+  for (const Step &step : steps) {
+    smbus_.ClearLog();
+    ASSERT_EQ(Write(step.request), EFI_SUCCESS);
+    Read r = ReadBack();
+    ASSERT_EQ(r.status, EFI_SUCCESS);
+    EXPECT_EQ(r.frame[1], step.request[1]);
+    EXPECT_EQ(r.frame[3], bmc_->Requests().size()) << "the answer to the last request";
+    EXPECT_EQ(Commands(0), step.commands);
+  }
+  // The separating requests: Get Device ID, and before a Get Device ID, Get Device GUID.
+  auto &requests = bmc_->Requests();
+  ASSERT_GE(requests.size(), 6u);
+  EXPECT_EQ(requests[requests.size() - 5], (Bytes{0x18, 0x01}));
+  EXPECT_EQ(requests[requests.size() - 2], (Bytes{0x18, 0x08}));
+}
+
+TEST_F(SsifTest, BlocksTooShortForAResponseAreReadAgainWithinTheBound) {
+  Ready();
+  for (size_t bytes : {0u, 1u, 2u}) {
+    SCOPED_TRACE(testing::Message() << bytes << "-byte blocks");
+    bmc_->OfferShort(10, bytes);
+    ASSERT_EQ(Write({0x18, 0x01}), EFI_SUCCESS);
+    EXPECT_EQ(ReadBack().frame, model::DefaultBmcResponse({0x18, 0x01}));
+    // One that never gives more: no response within the 5 s.
+    bmc_->OfferShort(-1, bytes);
+    uint64_t start = fw().NowNs();
+    ASSERT_EQ(Write({0x18, 0x01}), EFI_SUCCESS);
+    EXPECT_EQ(ReadBack().status, IPMI_ERROR_TIMEOUT);
+    EXPECT_LE(ElapsedMs(start), ssif::ResponseWaitMs + 10);
+    bmc_->OfferShort(0, 0);
+  }
+}
+
 TEST_F(SsifTest, AResponseTooBigIsReadOutToItsEndPart) {
   Ready();
   bmc_->SetHandler(AnswerOf(100));

@@ -40,6 +40,9 @@ EFI_STATUS SsifBmc::Write(uint8_t command, const Bytes &block) {
   // A new request drops the response not yet read.
   writing_ = false;
   requests_.push_back(incoming_);
+  if (!response_.empty()) previous_ = response_;
+  previous_left_ = previous_.empty() ? 0 : offer_previous_;
+  short_left_ = offer_short_;
   response_ = Answer(incoming_);
   has_response_ = true;
   offset_ = 0;
@@ -48,6 +51,15 @@ EFI_STATUS SsifBmc::Write(uint8_t command, const Bytes &block) {
 }
 
 EFI_STATUS SsifBmc::Read(uint8_t command, Bytes *block) {
+  if (command == 0x03 && Consume(&short_left_)) {
+    block->assign(short_bytes_, 0x00);
+    return EFI_SUCCESS;
+  }
+  if (command == 0x03 && previous_left_ > 0 && previous_.size() <= 32) {
+    --previous_left_;
+    *block = previous_;
+    return EFI_SUCCESS;
+  }
   if (!has_response_ || Consume(&nak_reads_)) return EFI_DEVICE_ERROR;
   if (cut_after_ >= 0 && parts_sent_ >= cut_after_) return EFI_DEVICE_ERROR;
   bool multi = response_.size() > 32;

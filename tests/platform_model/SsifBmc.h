@@ -36,6 +36,12 @@ class SsifBmc : public SmbusDevice {
   void CutAfterParts(int parts) { cut_after_ = parts; }
   // This part (1 = the first after the start) is sent with its number plus skew.
   void SkewPart(int part, uint8_t skew) { skew_part_ = part, skew_ = skew; }
+  // After each request the next n reads return the previous response again
+  // instead of a NAK (QEMU's smbus-ipmi behind an external BMC, whose
+  // answer takes a while).
+  void OfferPrevious(int reads) { offer_previous_ = reads; }
+  // Or blocks of this many bytes (fewer than a response's 3); -1: for good.
+  void OfferShort(int reads, size_t bytes) { offer_short_ = reads, short_bytes_ = bytes; }
   // Blocks read are cut to this many bytes.
   void ShortenReads(size_t bytes) { shorten_ = bytes; }
 
@@ -46,7 +52,9 @@ class SsifBmc : public SmbusDevice {
   std::vector<Bytes> requests_;
   Bytes incoming_;
   bool writing_ = false;
-  Bytes response_;
+  Bytes response_, previous_;
+  int previous_left_ = 0, offer_previous_ = 0, short_left_ = 0, offer_short_ = 0;
+  size_t short_bytes_ = 0;
   bool has_response_ = false;
   size_t offset_ = 0;  // response bytes sent
   int parts_sent_ = 0;

@@ -26,10 +26,15 @@ case $mode in
   openipmi) machine=(--bmc openipmi --sim-config "$here/openipmi") ;;
   # The same session with the BMC on BT (isa-ipmi-bt and QEMU's type 38 for it).
   openipmi-bt) machine=(--bmc openipmi --sim-config "$here/openipmi" --interface bt) mode=openipmi ;;
+  # On SSIF (smbus-ipmi), through SmbusHc.efi from beside the driver.
+  openipmi-ssif)
+    machine=(--bmc openipmi --sim-config "$here/openipmi" --interface ssif) mode=openipmi
+    smbushc=$(dirname "$driver")/SmbusHc.efi
+    ;;
   qemu) machine=(--bmc qemu) ;;
   *) echo "provisioning-test: unknown mode '$mode'" >&2 && exit 2 ;;
 esac
-for file in "$tool" "$driver"; do
+for file in "$tool" "$driver" ${smbushc:+"$smbushc"}; do
   [[ -f $file ]] || { echo "provisioning-test: missing $file" >&2 && exit 2; }
 done
 
@@ -274,6 +279,7 @@ trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
 mkdir -p "$work/volume" "$work/lan/files" "$work/guest-files"
 cp "$tool" "$work/volume/ipmi.efi"
 cp "$driver" "$work/volume/IpmiTransport.efi"
+[[ -z ${smbushc:-} ]] || cp "$smbushc" "$work/volume/SmbusHc.efi"
 # The guest's files go to a FAT image (QEMU's fat:rw: folders lose what a
 # guest writes), fs1: in the Shell.
 for program in mformat mcopy; do
@@ -316,6 +322,7 @@ done
 {
   echo '@echo -off'
   echo 'fs0:'
+  [[ -z ${smbushc:-} ]] || echo 'load SmbusHc.efi'
   echo 'load IpmiTransport.efi'
   for entry in "${run[@]}"; do
     IFS='|' read -r name state kind qemu args <<<"$entry"
