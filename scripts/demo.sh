@@ -16,7 +16,9 @@
 #   --interface NAME  the BMC's system interface (scripts/qemu-machine.sh's):
 #                  kcs (isa-ipmi-kcs, the default); bt (isa-ipmi-bt at 0xe4),
 #                  found through SMBIOS type 38; ssif (smbus-ipmi at 42h on the
-#                  ICH9's SMBus), found through type 38, SmbusHc.efi loaded first
+#                  ICH9's SMBus), found through type 38, SmbusHc.efi loaded first;
+#                  pci-kcs, pci-bt (pci-ipmi-kcs, pci-ipmi-bt at 00:02.0), found
+#                  through PCI
 #   --bt           the same as --interface bt
 #   --port PORT    the BMC's ISA interface at another I/O port, e.g. 0xca8: the
 #                  driver finds it through SMBIOS type 38

@@ -9,12 +9,14 @@
 #                             ipmi_sim behind QEMU's external BMC link; the
 #                             project's BMC with bad data there instead
 #                             (tools/ipmi/tests/fake-bmc); no IPMI device
-#   --interface kcs|bt|ssif   the BMC's system interface: isa-ipmi-kcs (default),
-#                             isa-ipmi-bt (BT at 0xe4 unless --port says) or
-#                             smbus-ipmi on the ICH9's SMBus at address 0x42
-#                             (the guest needs SmbusHc.efi)
-#   --port PORT               base I/O port of that interface (default 0xca2 for
-#                             KCS)
+#   --interface NAME          the BMC's system interface: kcs isa-ipmi-kcs
+#                             (default), bt isa-ipmi-bt (BT at 0xe4 unless --port
+#                             says), pci-kcs pci-ipmi-kcs, pci-bt pci-ipmi-bt (at
+#                             00:02.0, the BAR where OVMF puts it), ssif
+#                             smbus-ipmi on the ICH9's SMBus at address 0x42 (the
+#                             guest needs SmbusHc.efi)
+#   --port PORT               base I/O port of an ISA interface (default 0xca2
+#                             for KCS)
 #   --smbios ARG              passed as -smbios ARG (repeatable)
 #   --machine OPTS            appended to -machine q35, e.g. smbios-entry-point-type=64
 #   --qemu-arg ARG            any further QEMU argument (repeatable)
@@ -128,7 +130,8 @@ if [[ -n $usb && ! -f $usb ]]; then
 fi
 case $bmc in qemu | openipmi | fake | none) ;; *) usage ;; esac
 # The QEMU device of each --interface; one row each, its options besides bmc=.
-declare -A interface_devices=([kcs]=isa-ipmi-kcs [bt]=isa-ipmi-bt [ssif]=smbus-ipmi,address=0x42)
+declare -A interface_devices=([kcs]=isa-ipmi-kcs [bt]=isa-ipmi-bt [ssif]=smbus-ipmi,address=0x42
+  [pci-kcs]=pci-ipmi-kcs [pci-bt]=pci-ipmi-bt)
 [[ -n ${interface_devices[$interface]:-} ]] || usage
 interface_device=${interface_devices[$interface]}
 if [[ -n $port && $interface_device != isa-* ]]; then

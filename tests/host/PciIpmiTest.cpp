@@ -164,6 +164,7 @@ TEST(PciScan, TouchesNoPort) {
   PciConfig::Get().Add(1, 0, 0, Ipmi(0x01, 0x6061));
   EXPECT_EQ(Scan(platform).verdict, PciIpmiTaken);
   EXPECT_TRUE(platform.bus.Log().empty());
+  EXPECT_EQ(platform.fw.CountCalls(model::Call::PciConfigWrite), 0u);
   // Two buses of 32 device slots; a few more reads for each function there.
   EXPECT_LE(PciConfig::Get().Reads(), 2u * 32 + 16);
 }
