@@ -9,8 +9,9 @@ struct SPMI_STRIDE {
 };
 constexpr SPMI_STRIDE Strides[] = {{8, 1}, {32, 4}, {128, 16}};
 
-// An SMBus slave address is one byte, whichever form the firmware stores;
-// the SSIF transport decides between the 7-bit and the shifted form.
+// An SMBus slave address is one byte in the 8-bit form IPMI gives (the
+// 7-bit address in bits 7:1): 0 and 1 would be the general call address.
+constexpr UINT64 SmbusAddressFirst = 2;
 constexpr UINT64 SmbusAddressLimit = 0x100;
 
 }  // namespace
@@ -39,7 +40,8 @@ SPMI_VERDICT SpmiDecode(const ACPI_SPMI *Spmi, IPMI_INTERFACE_LOCATION *Location
     if (Spmi->InterfaceType != IpmiInterfaceSsif || Gas.AddressSpaceId != IpmiSpaceSmbus) {
       return SpmiBadAddressSpace;
     }
-    return Gas.Address != 0 && Gas.Address < SmbusAddressLimit ? SpmiTaken : SpmiBadAddress;
+    return Gas.Address >= SmbusAddressFirst && Gas.Address < SmbusAddressLimit ? SpmiTaken
+                                                                                : SpmiBadAddress;
   }
   if (Gas.AddressSpaceId != IpmiSpaceMemory && Gas.AddressSpaceId != IpmiSpaceIo) {
     return SpmiBadAddressSpace;

@@ -1,5 +1,6 @@
 #include "driver/InterfaceFromSmbios.h"
 
+#include "driver/InterfaceDiscovery.h"
 #include "driver/IpmiProtocol.h"
 #include "driver/SsifSmbus.h"
 #include "smbios/Smbios.h"
@@ -44,52 +45,38 @@ TYPE38_LOOKUP InterfaceFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *Syst
   return Lookup;
 }
 
-VOID InterfaceWarning(const TYPE38_LOOKUP *Lookup) {
-  // %x and %lx: gnu-efi's Print takes 32 bits for %x, 64 for %lx, both in
-  // upper case.
-  UINT32 Used = IpmiTransportInstance.KcsBaseAddress;
+VOID InterfaceWarning(const TYPE38_LOOKUP *Lookup, const IPMI_INTERFACE_DISCOVERY *Used) {
   switch (Lookup->Verdict) {
     case Type38Kcs:
     case Type38Bt:
-      return;
     case Type38Ssif:
-      // Requests fail with EFI_NOT_READY until the SMBus protocol comes.
-      if (SsifSmbusAwaited()) {
-        Print(EFI_TEXT("Warning: SSIF BMC at SMBus address 0x%x waits for an SMBus host "
-                       "controller protocol (load SmbusHc.efi)\n"),
-              (UINT32)SystemInterfaceInUse()->Location.Address);
-      }
       return;
     case Type38NotServed:
       if (Lookup->InterfaceType == IpmiInterfaceSmic) {
         Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type SMIC, not KCS (SMIC is "
-                       "served only at 0xCA9-0xCAB) - using fixed value of 0x%x\n"),
-              Used);
+                       "served only at 0xCA9-0xCAB)"));
       } else {
-        Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type %a, not KCS or BT - using "
-                       "fixed value of 0x%x\n"),
-              type38::InterfaceName(Lookup->InterfaceType), Used);
+        Print(EFI_TEXT("Warning: SMBIOS IPMI entry is for interface type %a, not KCS or BT"),
+              type38::InterfaceName(Lookup->InterfaceType));
       }
-      return;
+      break;
     case Type38NotIoPort:
     case Type38InRam: {
+      // %lx: gnu-efi's Print takes 64 bits for it, in upper case.
       BOOLEAN InRam = Lookup->Verdict == Type38InRam;
-      Print(InRam ? EFI_TEXT("Warning: SMBIOS %a registers at 0x%lx are in system memory - using "
-                             "fixed value of 0x%x\n")
-                  : EFI_TEXT("Warning: SMBIOS %a address 0x%lx is not an I/O port - using fixed "
-                             "value of 0x%x\n"),
+      Print(InRam ? EFI_TEXT("Warning: SMBIOS %a registers at 0x%lx are in system memory")
+                  : EFI_TEXT("Warning: SMBIOS %a address 0x%lx is not an I/O port"),
             type38::InterfaceName(Lookup->InterfaceType),
-            InRam ? Lookup->Address : Lookup->BaseAddress, Used);
-      return;
+            InRam ? Lookup->Address : Lookup->BaseAddress);
+      break;
     }
     case Type38Spacing:
-      Print(EFI_TEXT("Warning: SMBIOS %a register spacing is reserved - using fixed value of "
-                     "0x%x\n"),
-            type38::InterfaceName(Lookup->InterfaceType), Used);
-      return;
+      Print(EFI_TEXT("Warning: SMBIOS %a register spacing is reserved"),
+            type38::InterfaceName(Lookup->InterfaceType));
+      break;
     default:
-      Print(EFI_TEXT("Warning: No SMBIOS entry for KCS address - using fixed value of 0x%x\n"),
-            Used);
-      return;
+      Print(EFI_TEXT("Warning: No SMBIOS entry for KCS address"));
+      break;
   }
+  InterfaceUsing(Used);
 }

@@ -134,6 +134,12 @@ struct TYPE38_LOOKUP {
 **/
 TYPE38_LOOKUP InterfaceFromSmbios(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable,
                                   IPMI_INTERFACE_DISCOVERY *Found);
-// After a successful installation: nothing when the base was taken, else one
-// console line saying why the fixed base is used.
-VOID InterfaceWarning(const TYPE38_LOOKUP *Lookup);
+/**
+  After a successful installation: nothing when the record was taken, else
+  one console line saying why not and what is used instead.
+
+  @param[in] Lookup  InterfaceFromSmbios's lookup.
+  @param[in] Used    The interface taken (from a later source, or the fixed
+                     default).
+**/
+VOID InterfaceWarning(const TYPE38_LOOKUP *Lookup, const IPMI_INTERFACE_DISCOVERY *Used);

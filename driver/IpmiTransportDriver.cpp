@@ -1,6 +1,6 @@
 // Image entry point and unload handler of the IPMI transport driver.
 #include "driver/IpmiProtocol.h"
-#include "driver/InterfaceFromSmbios.h"
+#include "driver/InterfaceDiscovery.h"
 #include "driver/Pool.h"
 #include "driver/SsifSmbus.h"
 #include "hw/RegisterIo.h"
@@ -41,6 +41,17 @@ static EFI_STATUS EFIAPI IpmiTransportUnload(EFI_HANDLE ImageHandle) {
   if (IpmiProtocolBeginUnload()) {
     Status = BS->UninstallProtocolInterface(ImageHandle, &gIpmiTransportProtocolGuid,
                                             &IpmiTransportInstance);
+    if (!EFI_ERROR(Status)) {
+      // The description goes last, as it came first. Should it stay (a
+      // driver holds it), the transport is put back: the image is kept, and
+      // a kept image serves.
+      Status = BS->UninstallProtocolInterface(ImageHandle, &gIpmiTransportInterfaceProtocolGuid,
+                                              &IpmiInterfaceInstance);
+      if (EFI_ERROR(Status)) {
+        BS->InstallProtocolInterface(&ImageHandle, &gIpmiTransportProtocolGuid,
+                                     EFI_NATIVE_INTERFACE, &IpmiTransportInstance);
+      }
+    }
     IpmiProtocolEndUnload(!EFI_ERROR(Status));
   }
   if (EFI_ERROR(Status)) {
@@ -88,20 +99,30 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
 
   // The interface is known before the protocol is visible: a consumer's
   // notify function runs inside the installation and may send at once.
-  IPMI_INTERFACE_DISCOVERY Found = SystemInterfaceFixedDefault();
-  TYPE38_LOOKUP Type38 = InterfaceFromSmbios(ImageHandle, SystemTable, &Found);
+  INTERFACE_DISCOVERY_REPORT Report;
+  IPMI_INTERFACE_DISCOVERY Found =
+      DiscoverInterface(ImageHandle, SystemTable, PciRootBridgeIo, &Report);
   SystemInterfaceUse(&Found);
   // Waiting for it fails only for want of an event: SSIF then stays unready.
   if (SystemInterfaceType == IpmiInterfaceSsif) SsifSmbusFind(ImageHandle);
 
-  Status = BS->InstallProtocolInterface(&ImageHandle, &gIpmiTransportProtocolGuid,
-                                        EFI_NATIVE_INTERFACE, &IpmiTransportInstance);
+  // The description first: a consumer told of the transport finds it.
+  Status = BS->InstallProtocolInterface(&ImageHandle, &gIpmiTransportInterfaceProtocolGuid,
+                                        EFI_NATIVE_INTERFACE, &IpmiInterfaceInstance);
+  if (!EFI_ERROR(Status)) {
+    Status = BS->InstallProtocolInterface(&ImageHandle, &gIpmiTransportProtocolGuid,
+                                          EFI_NATIVE_INTERFACE, &IpmiTransportInstance);
+    if (EFI_ERROR(Status)) {
+      BS->UninstallProtocolInterface(ImageHandle, &gIpmiTransportInterfaceProtocolGuid,
+                                     &IpmiInterfaceInstance);
+    }
+  }
   if (EFI_ERROR(Status)) {
     SsifSmbusRelease();
     PoolFreeAll();
     return Status;
   }
 
-  InterfaceWarning(&Type38);
+  InterfaceDiscoveryWarnings(&Report, &Found);
   return Status;
 }

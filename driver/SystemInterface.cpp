@@ -14,6 +14,14 @@ static IPMI_INTERFACE_DISCOVERY InUse IMAGE_STATE = {};
 // an interface in I/O space, FALSE for memory space and for the SMIC the
 // probe chose (KcsBaseAddress then keeps the KCS base the signal waits poll).
 static BOOLEAN BaseInInstance IMAGE_STATE = FALSE;
+EFI_GUID gIpmiTransportInterfaceProtocolGuid = IPMI_TRANSPORT_INTERFACE_PROTOCOL_GUID;
+IPMI_TRANSPORT_INTERFACE_PROTOCOL IpmiInterfaceInstance IMAGE_STATE = {
+    IPMI_TRANSPORT_INTERFACE_REVISION, 0, 0, 0, {}, 0, {}};
+static_assert(IpmiSpaceMemory == IPMI_INTERFACE_SPACE_MEMORY &&
+                  IpmiSpaceIo == IPMI_INTERFACE_SPACE_IO &&
+                  IpmiSpaceSmbus == IPMI_INTERFACE_SPACE_SMBUS &&
+                  IpmiInterfaceSsif == IPMI_INTERFACE_TYPE_SSIF,
+              "published by the numbers the driver keeps");
 
 namespace {
 struct SYSTEM_INTERFACE {
@@ -59,12 +67,32 @@ IPMI_INTERFACE_DISCOVERY SystemInterfaceFixedDefault() {
   return Found;
 }
 
+BOOLEAN SystemInterfaceServes(UINT8 InterfaceType) {
+  return InterfaceType != IpmiInterfaceUnknown &&
+         InterfaceType < sizeof(SystemInterfaces) / sizeof(SystemInterfaces[0]) &&
+         SystemInterfaces[InterfaceType].Transport != nullptr;
+}
+
+// What IPMI_TRANSPORT_INTERFACE_PROTOCOL shows follows InUse.
+static VOID Publish() {
+  IPMI_TRANSPORT_INTERFACE_PROTOCOL &Shown = IpmiInterfaceInstance;
+  Shown.InterfaceType = InUse.Location.InterfaceType;
+  Shown.AddressSpace = InUse.Location.AddressSpace;
+  Shown.RegisterSpacing = InUse.Location.Spacing;
+  Shown.Address = InUse.Location.Address;
+  static_assert(sizeof(Shown.Origin) == sizeof(InUse.Origin), "the same text");
+  for (UINTN Index = 0; Index < sizeof(Shown.Origin); Index++) {
+    Shown.Origin[Index] = InUse.Origin[Index];
+  }
+}
+
 VOID SystemInterfaceUse(const IPMI_INTERFACE_DISCOVERY *Found) {
   InUse = *Found;
   SystemInterfaceType = Found->Location.InterfaceType;
   // KcsBaseAddress names an I/O base only; elsewhere there is no port to name.
   BaseInInstance = Found->Location.AddressSpace == IpmiSpaceIo;
   IpmiTransportInstance.KcsBaseAddress = BaseInInstance ? (UINT16)Found->Location.Address : 0;
+  Publish();
 }
 
 const IPMI_INTERFACE_DISCOVERY *SystemInterfaceInUse() { return &InUse; }
@@ -92,6 +120,7 @@ static VOID ProbeFixedDefault() {
     BaseInInstance = FALSE;
   }
   SystemInterfaceType = InUse.Location.InterfaceType;
+  Publish();
 }
 
 const IPMI_TRANSPORT *SystemInterfaceForTransfer(IPMI_TRANSFER_TARGET *Target) {

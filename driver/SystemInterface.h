@@ -2,9 +2,9 @@
 // target each transfer gets.
 //
 // Sources of interfaces plug in here: each fills an IPMI_INTERFACE_DISCOVERY
-// (SMBIOS type 38, ACPI SPMI, a PCI function of class 0Ch/07h) and start-up
-// hands the first usable one to SystemInterfaceUse, before the protocol is
-// installed. Nothing found: SystemInterfaceFixedDefault(), KCS at 0xCA2 or,
+// (SMBIOS type 38, ACPI SPMI, a PCI function of class 0Ch/07h, in that order:
+// driver/InterfaceDiscovery.h) and start-up hands the first usable one to
+// SystemInterfaceUse, before the protocol is installed. Nothing found: SystemInterfaceFixedDefault(), KCS at 0xCA2 or,
 // when both KCS registers read 0xFF at the first request, SMIC at 0xCA9. An
 // interface type gets its transport from the table in SystemInterface.cpp.
 #pragma once
@@ -26,6 +26,13 @@ struct IPMI_INTERFACE_DISCOVERY {
 // The interface type chosen (IpmiInterface*); IpmiInterfaceUnknown until the
 // fixed default has been probed at the first request.
 extern UINT32 SystemInterfaceType;
+
+// The interface in use as IPMI_TRANSPORT_INTERFACE_PROTOCOL publishes it,
+// kept current by SystemInterfaceUse and the fixed default's probe.
+extern IPMI_TRANSPORT_INTERFACE_PROTOCOL IpmiInterfaceInstance;
+
+// TRUE for an interface type the driver has a transport for.
+BOOLEAN SystemInterfaceServes(UINT8 InterfaceType);
 
 /**
   Makes Found the interface the driver speaks: its type, its registers and

@@ -3,6 +3,9 @@
   over an IPMI system interface (KCS, SMIC, BT or SSIF; IPMI v2.0, sections 9
   to 12).
 
+  IPMI_TRANSPORT_INTERFACE_PROTOCOL, installed beside it, says which
+  interface that is and where the driver found it.
+
   C-compatible public header. Include after <efi.h>.
 
   Callers and TPL. The operations may be called at any TPL up to TPL_NOTIFY:
@@ -224,12 +227,63 @@ struct _IPMI_TRANSPORT_PROTOCOL {
    *        register WaitForSignal polls; SMIC itself is at 0xCA9 to 0xCAB.
    *   An interface in memory space, and SSIF: 0, and a value stored is not
    *        used.
+   * IPMI_TRANSPORT_INTERFACE_PROTOCOL on the same handle says which
+   * interface it is and where it was found (SMBIOS type 38, ACPI SPMI, PCI).
    */
   UINT16 KcsBaseAddress;
 };
 
+/*
+ * IPMI_TRANSPORT_INTERFACE_PROTOCOL: which system interface the transport
+ * on the same handle speaks, and where the driver found it. Installed on
+ * the driver's image handle before IPMI_TRANSPORT_PROTOCOL (so a consumer
+ * told of the transport finds it) and removed after it. The driver keeps it
+ * current: read it, never write it. The fixed default is KCS at 0xCA2 unless
+ * both KCS registers read 0xFF at the first request, when SMIC at 0xCA9 is
+ * chosen: until then InterfaceType is IPMI_INTERFACE_TYPE_UNKNOWN. For a KCS
+ * or BT interface in I/O space the transport's KcsBaseAddress is the base in
+ * use (a consumer may move it); Address stays what discovery found.
+ */
+#define IPMI_TRANSPORT_INTERFACE_PROTOCOL_GUID \
+  { 0x14DAE836, 0x4AB8, 0x436A, { 0xB2, 0x72, 0xC5, 0xBF, 0x36, 0x54, 0x78, 0xFD } }
+
+extern EFI_GUID gIpmiTransportInterfaceProtocolGuid;
+
+#define IPMI_TRANSPORT_INTERFACE_REVISION 0x00010000ULL
+
+/* InterfaceType: IPMI's numbers, as SMBIOS type 38 and ACPI SPMI use them. */
+#define IPMI_INTERFACE_TYPE_UNKNOWN 0
+#define IPMI_INTERFACE_TYPE_KCS     1
+#define IPMI_INTERFACE_TYPE_SMIC    2
+#define IPMI_INTERFACE_TYPE_BT      3
+#define IPMI_INTERFACE_TYPE_SSIF    4
+
+/* AddressSpace: as ACPI's Generic Address Structure numbers them. */
+#define IPMI_INTERFACE_SPACE_MEMORY 0
+#define IPMI_INTERFACE_SPACE_IO     1
+#define IPMI_INTERFACE_SPACE_SMBUS  4
+
+typedef struct {
+  UINT64 Revision;        /* IPMI_TRANSPORT_INTERFACE_REVISION */
+  UINT8 InterfaceType;    /* IPMI_INTERFACE_TYPE_* */
+  UINT8 AddressSpace;     /* IPMI_INTERFACE_SPACE_* */
+  UINT8 RegisterSpacing;  /* bytes from one register to the next: 1, 4 or 16; 0 on SMBus */
+  UINT8 Reserved[5];
+  /* The first register (I/O port or physical memory address), or on SMBus
+   * the BMC's 7-bit slave address. */
+  UINT64 Address;
+  /* Where it was found, NUL-terminated ASCII: "from SMBIOS type 38",
+   * "from ACPI SPMI", "from PCI BB:DD.F" (hexadecimal bus, device,
+   * function), "fixed default". */
+  CHAR8 Origin[24];
+} IPMI_TRANSPORT_INTERFACE_PROTOCOL;
+
 #ifdef __cplusplus
 }
+static_assert(__builtin_offsetof(IPMI_TRANSPORT_INTERFACE_PROTOCOL, InterfaceType) == 8, "layout");
+static_assert(__builtin_offsetof(IPMI_TRANSPORT_INTERFACE_PROTOCOL, Address) == 16, "layout");
+static_assert(__builtin_offsetof(IPMI_TRANSPORT_INTERFACE_PROTOCOL, Origin) == 24, "layout");
+static_assert(sizeof(IPMI_TRANSPORT_INTERFACE_PROTOCOL) == 48, "layout");
 static_assert(__builtin_offsetof(IPMI_TRANSPORT_PROTOCOL, Revision) == 0, "layout");
 static_assert(__builtin_offsetof(IPMI_TRANSPORT_PROTOCOL, SendCommand) == 8, "layout");
 static_assert(__builtin_offsetof(IPMI_TRANSPORT_PROTOCOL, ReceiveResponse) == 16, "layout");
@@ -237,6 +291,7 @@ static_assert(__builtin_offsetof(IPMI_TRANSPORT_PROTOCOL, WaitForSignal) == 24, 
 static_assert(__builtin_offsetof(IPMI_TRANSPORT_PROTOCOL, KcsBaseAddress) == 32, "layout");
 static_assert(sizeof(IPMI_TRANSPORT_PROTOCOL) == 40, "layout");
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+_Static_assert(sizeof(IPMI_TRANSPORT_INTERFACE_PROTOCOL) == 48, "layout");
 _Static_assert(__builtin_offsetof(IPMI_TRANSPORT_PROTOCOL, KcsBaseAddress) == 32, "layout");
 _Static_assert(sizeof(IPMI_TRANSPORT_PROTOCOL) == 40, "layout");
 #endif

@@ -16,6 +16,7 @@ namespace host {
 using model::Bytes;
 
 inline EFI_GUID TransportGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
+inline EFI_GUID InterfaceGuid = IPMI_TRANSPORT_INTERFACE_PROTOCOL_GUID;
 inline EFI_GUID RootBridgeGuid = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_GUID;
 inline EFI_GUID CpuIo2Guid = EFI_CPU_IO2_PROTOCOL_GUID;
 inline EFI_GUID LoadedImageGuid = EFI_LOADED_IMAGE_PROTOCOL_GUID;

@@ -47,6 +47,11 @@ TEST(Entry, FailuresStopStartUpWithTheirStatus) {
          p.fw.InjectFailure(Call::InstallProtocolInterface, EFI_OUT_OF_RESOURCES, 0, 1, &TransportGuid);
        },
        EFI_OUT_OF_RESOURCES, true},
+      {"installation of the interface's description fails",
+       [](model::Platform &p) {
+         p.fw.InjectFailure(Call::InstallProtocolInterface, EFI_OUT_OF_RESOURCES, 0, 1, &InterfaceGuid);
+       },
+       EFI_OUT_OF_RESOURCES, true},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,6 +65,7 @@ TEST(Entry, FailuresStopStartUpWithTheirStatus) {
     EXPECT_EQ(p.fw.LivePoolBlocks(), before);
     EXPECT_EQ(p.fw.ConsoleText(), "");
     EXPECT_TRUE(p.bmc->Requests().empty());
+    EXPECT_TRUE(p.fw.HandlesWith(InterfaceGuid).empty()) << "nothing left installed";
   }
 }
 
@@ -73,15 +79,18 @@ TEST(Entry, StartsInOrderAndInstallsTheStaticInstanceOnItsImageHandle) {
     if (c.call == Call::SetWatchdogTimer) order += "watchdog(" + std::to_string(c.arg) + ") ";
     if (c.call == Call::InstallProtocolInterface) order += "install ";
   }
-  EXPECT_EQ(order, "probe(3235) watchdog(0) install ");  // 3235 = 0xCA3
+  // The interface's description, then the transport.
+  EXPECT_EQ(order, "probe(3235) watchdog(0) install install ");  // 3235 = 0xCA3
   auto *proto = model::InstalledProtocol(image.Handle());
   ASSERT_EQ(proto, &IpmiTransportInstance);
   EXPECT_EQ(proto->Revision, 0x00010002u);
   EXPECT_EQ(proto->KcsBaseAddress, 0xCA2);
   EXPECT_NE(image.LoadedImage()->Unload, nullptr);
   EXPECT_EQ(p.fw.HandlesWith(TransportGuid).size(), 1u);
+  EXPECT_EQ(p.fw.Interface(image.Handle(), InterfaceGuid), &IpmiInterfaceInstance);
   EXPECT_EQ(p.fw.ConsoleText(), NoSmbiosWarning);
   EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+  EXPECT_TRUE(p.fw.HandlesWith(InterfaceGuid).empty());
 }
 
 TEST(Entry, OldFirmwareGetsTheMessageAndTheImageExits) {
@@ -137,30 +146,37 @@ TEST(Unload, RemovesTheProtocolAndAReloadStartsAfresh) {
 
 // A driver holding the protocol BY_DRIVER makes the uninstall fail: the
 // handler says so and releases nothing, and the protocol keeps working.
+// So for the interface's description, which goes after the transport: the
+// transport is put back.
 TEST(Unload, FailedUninstallKeepsTheImageAndSaysSo) {
-  model::Platform p;
-  model::DriverImage image;
-  ASSERT_EQ(image.Load(), EFI_SUCCESS);
-  void *held = AllocateZeroed(16);
-  static_cast<uint8_t *>(held)[0] = 0x5A;
-  size_t blocks = p.fw.LivePoolBlocks();
-  p.fw.ClearConsole();
-  p.fw.InjectFailure(Call::UninstallProtocolInterface, EFI_ACCESS_DENIED, 0, 1, &TransportGuid);
-  EXPECT_EQ(image.Unload(), EFI_ACCESS_DENIED);
-  // Print turns "\n" into the console's "\r\n".
-  EXPECT_EQ(p.fw.ConsoleText(), "Error 800000000000000F unloading interface\r\n");
-  EXPECT_TRUE(image.Loaded());
-  EXPECT_EQ(p.fw.LivePoolBlocks(), blocks);
-  EXPECT_EQ(static_cast<uint8_t *>(held)[0], 0x5A);
-  auto *proto = model::InstalledProtocol(image.Handle());
-  ASSERT_NE(proto, nullptr);
-  UINT8 netfn, lun, cmd, cc, data[16];
-  UINT32 size = sizeof data;
-  EXPECT_EQ(proto->SendCommand(proto, 0x06, 0, 0x01, nullptr, 0), EFI_SUCCESS);
-  EXPECT_EQ(proto->ReceiveResponse(proto, &netfn, &lun, &cmd, &cc, data, &size), EFI_SUCCESS);
-  EXPECT_EQ(image.Unload(), EFI_SUCCESS);
-  EXPECT_TRUE(p.fw.HandlesWith(TransportGuid).empty());
-  EXPECT_EQ(p.fw.LivePoolBlocks(), blocks - 1);
+  for (EFI_GUID *held_guid : {&TransportGuid, &InterfaceGuid}) {
+    SCOPED_TRACE(held_guid == &TransportGuid ? "transport held" : "description held");
+    model::Platform p;
+    model::DriverImage image;
+    ASSERT_EQ(image.Load(), EFI_SUCCESS);
+    void *held = AllocateZeroed(16);
+    static_cast<uint8_t *>(held)[0] = 0x5A;
+    size_t blocks = p.fw.LivePoolBlocks();
+    p.fw.ClearConsole();
+    p.fw.InjectFailure(Call::UninstallProtocolInterface, EFI_ACCESS_DENIED, 0, 1, held_guid);
+    EXPECT_EQ(image.Unload(), EFI_ACCESS_DENIED);
+    // Print turns "\n" into the console's "\r\n".
+    EXPECT_EQ(p.fw.ConsoleText(), "Error 800000000000000F unloading interface\r\n");
+    EXPECT_TRUE(image.Loaded());
+    EXPECT_EQ(p.fw.LivePoolBlocks(), blocks);
+    EXPECT_EQ(static_cast<uint8_t *>(held)[0], 0x5A);
+    EXPECT_EQ(p.fw.Interface(image.Handle(), InterfaceGuid), &IpmiInterfaceInstance);
+    auto *proto = model::InstalledProtocol(image.Handle());
+    ASSERT_NE(proto, nullptr);
+    UINT8 netfn, lun, cmd, cc, data[16];
+    UINT32 size = sizeof data;
+    EXPECT_EQ(proto->SendCommand(proto, 0x06, 0, 0x01, nullptr, 0), EFI_SUCCESS);
+    EXPECT_EQ(proto->ReceiveResponse(proto, &netfn, &lun, &cmd, &cc, data, &size), EFI_SUCCESS);
+    EXPECT_EQ(image.Unload(), EFI_SUCCESS);
+    EXPECT_TRUE(p.fw.HandlesWith(TransportGuid).empty());
+    EXPECT_TRUE(p.fw.HandlesWith(InterfaceGuid).empty());
+    EXPECT_EQ(p.fw.LivePoolBlocks(), blocks - 1);
+  }
 }
 
 TEST(Unload, TeardownReleasesBlocksStillHeld) {

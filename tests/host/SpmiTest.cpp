@@ -101,6 +101,7 @@ const SpmiCase kSpmiCases[] = {
     {"IoBlockBeyond64K", Fields(3, 1, 8, 0xFFFE), SpmiBadAddress, {}},
     {"SpacedIoBlockBeyond64K", Fields(1, 1, 128, 0xFFF8), SpmiBadAddress, {}},
     {"SmbusAddressBeyondAByte", Fields(4, 4, 0, 0x142), SpmiBadAddress, {}},
+    {"SmbusGeneralCallAddress", Fields(4, 4, 0, 0x01), SpmiBadAddress, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Spmi, SpmiDecodeTest, ::testing::ValuesIn(kSpmiCases),
                          [](const auto &info) { return std::string(info.param.name); });

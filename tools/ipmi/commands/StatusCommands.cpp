@@ -3,35 +3,31 @@
 #include "tools/ipmi/tables/IpmiTables.h"
 #include "driver/InterfaceFromSmbios.h"
 #include "hw/SmbusHc.h"
-#include "smbios/Smbios.h"
 
 namespace {
 
-// The interface the driver speaks when it is BT or SSIF: it does so exactly
-// when the first type 38 structure names one of them (the driver's own rule,
-// which it applies at start-up) and the instance's base is the one the rule
-// gives (0 for SSIF, which has no port). KCS and SMIC are told apart by the
-// driver reading the ports, which the tool never touches. Returns the
-// verdict, Type38Kcs for anything else, and *Port the BT base or the SSIF
-// SMBus address.
-TYPE38_VERDICT DriverInterface(IPMI_TOOL *Tool, UINT16 *Port) {
-  if (SmbiosInitialize(Tool->ImageHandle, Tool->SystemTable) != EFI_SUCCESS) return Type38Kcs;
-  VOID *Record = nullptr;
-  UINT16 Size = 0;
-  UINT16 Cursor = SmbiosCursorStart;
-  EFI_STATUS Found = SmbiosGetStructure(SmbiosTypeIpmiDeviceInformation, SmbiosAnyHandle, &Record,
-                                        &Size, &Cursor);
-  if (EFI_ERROR(Found) || Record == nullptr) return Type38Kcs;
-  auto *Ipmi = static_cast<SMBIOS_IPMI_DEVICE_INFORMATION_RECORD *>(Record);
-  IPMI_INTERFACE_LOCATION Location = {};
-  TYPE38_VERDICT Verdict = Type38Rule(Ipmi->InterfaceType, Ipmi->BaseAddress, Ipmi->Header.Length,
-                                      Ipmi->BaseAddressModifier, &Location);
-  *Port = (UINT16)Location.Address;
-  if (Verdict == Type38Bt && Location.AddressSpace != IpmiSpaceIo) Verdict = Type38Kcs;
-  SmbiosFreeRecord(Record);
-  if (Verdict == Type38Bt && *Port == Tool->Ipmi->KcsBaseAddress) return Type38Bt;
-  if (Verdict == Type38Ssif && Tool->Ipmi->KcsBaseAddress == 0) return Type38Ssif;
-  return Type38Kcs;
+EFI_GUID TransportGuid = IPMI_TRANSPORT_PROTOCOL_GUID;
+EFI_GUID InterfaceGuid = IPMI_TRANSPORT_INTERFACE_PROTOCOL_GUID;
+
+// The interface description the driver of Tool->Ipmi installed beside it
+// on its handle, or nullptr (a driver that publishes none).
+const IPMI_TRANSPORT_INTERFACE_PROTOCOL *InterfaceOf(IPMI_TOOL *Tool) {
+  EFI_HANDLE Handles[8];
+  UINTN Size = sizeof(Handles);
+  if (EFI_ERROR(BS->LocateHandle(ByProtocol, &TransportGuid, nullptr, &Size, Handles))) {
+    return nullptr;
+  }
+  for (UINTN Index = 0; Index < Size / sizeof(EFI_HANDLE); Index++) {
+    VOID *Transport = nullptr;
+    VOID *Interface = nullptr;
+    if (!EFI_ERROR(BS->HandleProtocol(Handles[Index], &TransportGuid, &Transport)) &&
+        Transport == Tool->Ipmi &&
+        !EFI_ERROR(BS->HandleProtocol(Handles[Index], &InterfaceGuid, &Interface))) {
+      auto *Shown = (const IPMI_TRANSPORT_INTERFACE_PROTOCOL *)Interface;
+      return Shown->Revision >= IPMI_TRANSPORT_INTERFACE_REVISION ? Shown : nullptr;
+    }
+  }
+  return nullptr;
 }
 
 // TRUE when the platform has an SMBus host controller protocol.
@@ -41,43 +37,73 @@ BOOLEAN SmbusThere() {
   return BS->LocateProtocol(&Guid, nullptr, &Smbus) == EFI_SUCCESS;
 }
 
+// The origin, which the driver writes NUL-terminated; read no further than
+// its field.
+VOID PrintOrigin(IPMI_TOOL *Tool, const IPMI_TRANSPORT_INTERFACE_PROTOCOL *Shown) {
+  CHAR16 Text[sizeof(Shown->Origin) + 1];
+  UINTN Length = 0;
+  for (; Length < sizeof(Shown->Origin) && Shown->Origin[Length] != 0; Length++) {
+    CHAR8 Char = Shown->Origin[Length];
+    Text[Length] = Char >= 0x20 && Char < 0x7F ? (CHAR16)Char : u'?';
+  }
+  Text[Length] = 0;
+  ToolPrint(Tool, EFI_TEXT(" (%s)\n"), Text);
+}
+
 EFI_STATUS Status(IPMI_TOOL *Tool, UINTN, CHAR16 **) {
   IPMI_TRANSPORT_PROTOCOL *Ipmi = Tool->Ipmi;
   constexpr UINTN Width = 14;
   ToolField(Tool, "Revision", Width);
   ToolPrint(Tool, EFI_TEXT(" 0x%s\n"), ToolHex(Ipmi->Revision, 8).Text);
-  // KCS (or SMIC, where the KCS ports read 0xFF) needs no line of its own:
-  // the base line names the KCS ports.
-  UINT16 Port = 0;
-  TYPE38_VERDICT Interface = DriverInterface(Tool, &Port);
-  BOOLEAN Bt = Interface == Type38Bt;
-  if (Bt) {
+  const IPMI_TRANSPORT_INTERFACE_PROTOCOL *Shown = InterfaceOf(Tool);
+  UINT8 Type = Shown != nullptr ? Shown->InterfaceType : (UINT8)IPMI_INTERFACE_TYPE_UNKNOWN;
+  if (Shown != nullptr) {
     ToolField(Tool, "Interface", Width);
-    ToolPrint(Tool, EFI_TEXT(" BT (from SMBIOS type 38)\n"));
-  }
-  if (Interface == Type38Ssif) {
-    ToolField(Tool, "Interface", Width);
-    ToolPrint(Tool, EFI_TEXT(" SSIF (from SMBIOS type 38)\n"));
-    ToolField(Tool, "SMBus Address", Width);
-    ToolPrint(Tool, EFI_TEXT(" 0x%s (7-bit)%s\n"), ToolHex(Port, 2).Text,
-              SmbusThere() ? EFI_TEXT("") : EFI_TEXT(", no SMBus host controller yet (load SmbusHc.efi)"));
+    if (Type == IPMI_INTERFACE_TYPE_UNKNOWN) {
+      // The driver chooses at the first request, by reading the KCS registers.
+      ToolPrint(Tool, EFI_TEXT(" KCS, or SMIC at 0x0ca9 if nothing answers at 0x%s"),
+                ToolHex(Ipmi->KcsBaseAddress, 4).Text);
+    } else {
+      ToolPrint(Tool, EFI_TEXT(" %a"), type38::InterfaceName(Type));
+    }
+    PrintOrigin(Tool, Shown);
+    // Only where the KcsBaseAddress line cannot show them: memory space,
+    // spaced registers, SMIC's own ports, SMBus.
+    BOOLEAN IoBlock = Shown->AddressSpace == IPMI_INTERFACE_SPACE_IO;
+    if (Shown->AddressSpace == IPMI_INTERFACE_SPACE_SMBUS) {
+      ToolField(Tool, "SMBus Address", Width);
+      ToolPrint(Tool, EFI_TEXT(" 0x%s (7-bit)%s\n"), ToolHex(Shown->Address, 2).Text,
+                SmbusThere() ? EFI_TEXT("")
+                             : EFI_TEXT(", no SMBus host controller yet (load SmbusHc.efi)"));
+    } else if (!IoBlock || Shown->RegisterSpacing != 1 || Type == IPMI_INTERFACE_TYPE_SMIC) {
+      ToolField(Tool, "Registers", Width);
+      ToolPrint(Tool, EFI_TEXT(" %s 0x%s, spacing %d\n"),
+                IoBlock ? EFI_TEXT("I/O") : EFI_TEXT("memory"),
+                ToolHex(Shown->Address, IoBlock ? 4 : 8).Text, (UINT32)Shown->RegisterSpacing);
+    }
   }
   ToolField(Tool, "KcsBaseAddress", Width);
-  if (Interface == Type38Ssif) {
-    ToolPrint(Tool, EFI_TEXT(" 0x%s (no I/O port: the BMC is on SMBus)\n"),
-              ToolHex(Ipmi->KcsBaseAddress, 4).Text);
-  } else if (Bt) {
+  if (Type == IPMI_INTERFACE_TYPE_BT && Shown->AddressSpace == IPMI_INTERFACE_SPACE_IO) {
+    UINT32 Spacing = Shown->RegisterSpacing;
     ToolPrint(Tool, EFI_TEXT(" 0x%s (BT control 0x%s, buffer 0x%s, interrupt mask 0x%s)\n"),
               ToolHex(Ipmi->KcsBaseAddress, 4).Text, ToolHex(Ipmi->KcsBaseAddress, 4).Text,
-              ToolHex(Ipmi->KcsBaseAddress + 1u, 4).Text,
-              ToolHex(Ipmi->KcsBaseAddress + 2u, 4).Text);
+              ToolHex(Ipmi->KcsBaseAddress + Spacing, 4).Text,
+              ToolHex(Ipmi->KcsBaseAddress + 2 * Spacing, 4).Text);
+  } else if (Shown != nullptr && Shown->AddressSpace == IPMI_INTERFACE_SPACE_SMBUS) {
+    ToolPrint(Tool, EFI_TEXT(" 0x%s (no I/O port: the BMC is on SMBus)\n"),
+              ToolHex(Ipmi->KcsBaseAddress, 4).Text);
+  } else if (Shown != nullptr && (Shown->AddressSpace != IPMI_INTERFACE_SPACE_IO ||
+                                  Type == IPMI_INTERFACE_TYPE_SMIC)) {
+    ToolPrint(Tool, EFI_TEXT(" 0x%s (not used: no KCS or BT interface in I/O space)\n"),
+              ToolHex(Ipmi->KcsBaseAddress, 4).Text);
   } else {
+    UINT32 Spacing = Shown != nullptr ? Shown->RegisterSpacing : 1;
     ToolPrint(Tool, EFI_TEXT(" 0x%s (status/command port 0x%s)\n"),
-              ToolHex(Ipmi->KcsBaseAddress, 4).Text, ToolHex(Ipmi->KcsBaseAddress + 1u, 4).Text);
+              ToolHex(Ipmi->KcsBaseAddress, 4).Text,
+              ToolHex(Ipmi->KcsBaseAddress + Spacing, 4).Text);
   }
   return EFI_SUCCESS;
 }
-
 
 const TOOL_COMMAND StatusRows[] = {
     {{"status", nullptr},
@@ -86,7 +112,7 @@ const TOOL_COMMAND StatusRows[] = {
      TRUE,
      Status,
      EFI_TEXT("status"),
-     EFI_TEXT("the protocol's Revision, KcsBaseAddress")},
+     EFI_TEXT("the interface and where it was found")},
 };
 
 }  // namespace

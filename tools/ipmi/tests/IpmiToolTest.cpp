@@ -247,6 +247,7 @@ const ToolCase kCases[] = {
      {},
      EFI_SUCCESS,
      "Revision      : 0x00010002\n"
+     "Interface     : KCS, or SMIC at 0x0ca9 if nothing answers at 0x0ca2 (fixed default)\n"
      "KcsBaseAddress: 0x0ca2 (status/command port 0x0ca3)\n",
      ""},
     {"wait obf 10", {}, EFI_TIMEOUT, "", "ipmi: WaitForSignal(OBF, 10 ms): EFI_TIMEOUT\n"},
@@ -601,6 +602,7 @@ TEST(SmbiosWalk, ShowsEveryStructureInTableOrderAndAgreesWithTheDriver) {
   // The driver took its base from the same structure the tool shows.
   EXPECT_EQ(rig.Run("status").out,
             "Revision      : 0x00010002\n"
+            "Interface     : KCS (from SMBIOS type 38)\n"
             "KcsBaseAddress: 0x0ca8 (status/command port 0x0ca9)\n");
   EXPECT_EQ(rig.Run("raw 6 1").out, " 20 00 00 00 02 07 00 00 00 00 00\n");
 }

@@ -8,6 +8,8 @@
 #                   output equals ipmitool's for the same BMC over LAN, and
 #                   what the guest set reads back over LAN after the boot
 #         openipmi-bt  the same with the BMC on BT instead of KCS
+#         openipmi-pci-kcs  the same with the BMC on PCI (pci-ipmi-kcs), which
+#                   the driver finds by its class code
 #         qemu      QEMU's BMC: its chassis, SEL, mc and watchdog commands work,
 #                   the others fail naming the BMC's completion code
 # environment: as scripts/qemu-machine.sh; TOOL_TEST_TIMEOUT seconds of the boot
@@ -15,7 +17,7 @@
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
-  sed -n '7,15p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '7,17p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 mode=$1 tool=$2 driver=$3
@@ -30,6 +32,9 @@ case $mode in
   openipmi-ssif)
     machine=(--bmc openipmi --sim-config "$here/openipmi" --interface ssif) mode=openipmi
     smbushc=$(dirname "$driver")/SmbusHc.efi
+    ;;
+  openipmi-pci-kcs)
+    machine=(--bmc openipmi --sim-config "$here/openipmi" --interface pci-kcs) mode=openipmi
     ;;
   qemu) machine=(--bmc qemu) ;;
   *) echo "provisioning-test: unknown mode '$mode'" >&2 && exit 2 ;;

@@ -157,7 +157,7 @@ usage_line='usage: ipmi raw <netfn> <cmd> [data ...]'
 expect unloaded 0xE \
   'ipmi: IPMI_TRANSPORT_PROTOCOL not found (EFI_NOT_FOUND): load IpmiTransport.efi first'
 expect load 0x0 '~Image .FS0:\\IpmiTransport.efi. loaded at [0-9A-F]+ - Success'
-expect status 0x0 'Revision      : 0x00010002' \
+expect status 0x0 'Revision      : 0x00010002' 'Interface     : KCS (from SMBIOS type 38)' \
   "KcsBaseAddress: 0x0$base (status/command port 0x0$smbios)"
 expect raw-invalid 0x7 \
   'ipmi: raw NetFn 06h Cmd 5fh: completion code c1h (Invalid Command): EFI_DEVICE_ERROR'
