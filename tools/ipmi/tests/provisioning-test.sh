@@ -10,6 +10,8 @@
 #         openipmi-bt  the same with the BMC on BT instead of KCS
 #         openipmi-pci-kcs  the same with the BMC on PCI (pci-ipmi-kcs), which
 #                   the driver finds by its class code
+#         openipmi-ssif  the same with the BMC on SSIF (smbus-ipmi), through
+#                   SmbusHc.efi from beside the driver (run by hand)
 #         qemu      QEMU's BMC: its chassis, SEL, mc and watchdog commands work,
 #                   the others fail naming the BMC's completion code
 # environment: as scripts/qemu-machine.sh; TOOL_TEST_TIMEOUT seconds of the boot
