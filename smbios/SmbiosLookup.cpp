@@ -159,27 +159,39 @@ BOOLEAN SmbiosCurrentTable(SMBIOS_TABLE *Table) {
   return TRUE;
 }
 
+VOID *SmbiosPublishedTable(const EFI_SYSTEM_TABLE *SystemTable, const EFI_GUID &Guid) {
+  if (SystemTable->ConfigurationTable == nullptr) return nullptr;
+  for (UINTN Entry = 0; Entry < SystemTable->NumberOfTableEntries; Entry++) {
+    const EFI_CONFIGURATION_TABLE &Config = SystemTable->ConfigurationTable[Entry];
+    const UINT8 *Have = (const UINT8 *)&Config.VendorGuid, *Want = (const UINT8 *)&Guid;
+    UINTN Same = 0;
+    while (Same < sizeof(EFI_GUID) && Have[Same] == Want[Same]) Same++;
+    if (Same == sizeof(EFI_GUID)) return Config.VendorTable;
+  }
+  return nullptr;
+}
+
 EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   SmbiosBootServices = SystemTable->BootServices;
   InitializeLib(ImageHandle, SystemTable);
-  EFI_GUID SmbiosTableGuid = SMBIOS_TABLE_GUID;
-  EFI_STATUS Status = LibGetSystemConfigurationTable(&SmbiosTableGuid, (VOID **)&SmbiosEntryPoint);
-  BOOLEAN Have2x = Status != EFI_NOT_FOUND && SmbiosEntryPoint != nullptr;
-  // No entry point of an earlier table may outlive this search: a 3.x-only
+  // Searched in the table given, not the library's: the library keeps the
+  // first table it was initialized with, which may be an image's older copy.
+  // No entry point of an earlier search outlives this one: a 3.x-only
   // firmware would otherwise leave SmbiosGetEntryPoint a stale one to read.
-  if (!Have2x) SmbiosEntryPoint = nullptr;
+  const EFI_GUID SmbiosTableGuid = SMBIOS_TABLE_GUID;
+  SmbiosEntryPoint = (SMBIOS_ENTRY_POINT *)SmbiosPublishedTable(SystemTable, SmbiosTableGuid);
+  BOOLEAN Have2x = SmbiosEntryPoint != nullptr;
   Smbios3EntryPoint = nullptr;
   if (Have2x && SmbiosEntryPointUsable(SmbiosEntryPoint)) {
-    return Status;  // with both, the 2.x table stays the one read
+    return EFI_SUCCESS;  // with both, the 2.x table stays the one read
   }
-  VOID *Found3 = nullptr;
-  EFI_GUID Smbios3TableGuid = SMBIOS3_TABLE_GUID;
-  if (LibGetSystemConfigurationTable(&Smbios3TableGuid, &Found3) == EFI_SUCCESS &&
-      Found3 != nullptr && Smbios3EntryPointUsable((SMBIOS3_ENTRY_POINT *)Found3)) {
+  const EFI_GUID Smbios3TableGuid = SMBIOS3_TABLE_GUID;
+  VOID *Found3 = SmbiosPublishedTable(SystemTable, Smbios3TableGuid);
+  if (Found3 != nullptr && Smbios3EntryPointUsable((SMBIOS3_ENTRY_POINT *)Found3)) {
     Smbios3EntryPoint = (SMBIOS3_ENTRY_POINT *)Found3;
     return EFI_SUCCESS;
   }
-  return Have2x ? Status : SMBIOS_ERROR_NO_TABLE;
+  return Have2x ? EFI_SUCCESS : SMBIOS_ERROR_NO_TABLE;
 }
 
 EFI_STATUS SmbiosGetEntryPoint(SMBIOS_ENTRY_POINT **EntryPoint) {

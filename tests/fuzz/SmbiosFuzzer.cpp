@@ -38,6 +38,7 @@ EFI_STATUS EFIAPI FuzzFreePool(VOID *Buffer) {
 
 EFI_BOOT_SERVICES BootServices;
 EFI_SYSTEM_TABLE SystemTable;
+EFI_CONFIGURATION_TABLE Published;
 
 constexpr size_t kRegionSize = 0x10000 + 16;
 uint8_t *Region = nullptr;
@@ -77,11 +78,6 @@ void CheckCursor(EFI_STATUS Status, UINT16 Cursor, size_t TableLength) {
 
 // The gnu-efi library functions the SMBIOS code calls.
 extern "C" VOID InitializeLib(EFI_HANDLE, EFI_SYSTEM_TABLE *) {}
-extern "C" EFI_STATUS LibGetSystemConfigurationTable(EFI_GUID *, VOID **Table) {
-  if (PublishedEntryPoint == nullptr) return EFI_NOT_FOUND;
-  *Table = PublishedEntryPoint;
-  return EFI_SUCCESS;
-}
 extern "C" UINTN Print(const CHAR16 *, ...) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
@@ -109,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   BootServices.AllocatePool = FuzzAllocatePool;
   BootServices.FreePool = FuzzFreePool;
   SystemTable.BootServices = &BootServices;
+  Published = {SMBIOS_TABLE_GUID, PublishedEntryPoint};
+  SystemTable.NumberOfTableEntries = 1;
+  SystemTable.ConfigurationTable = &Published;
   Allocations = 0;
   FailAllocation = (H.flags & FuzzFailAllocationMask) >> FuzzFailAllocationShift;
   if (SmbiosInitialize(nullptr, &SystemTable) != EFI_SUCCESS) __builtin_trap();

@@ -299,11 +299,9 @@ UINT32 WalkTable(WALK *Walk, const UINT8 *Table, UINT32 Limit, UINT16 Count, BOO
   return Offset;
 }
 
-const SMBIOS3_STRUCTURE_TABLE *Published3xEntryPoint() {
-  VOID *Found = nullptr;
-  if (EFI_ERROR(LibGetSystemConfigurationTable(&SMBIOS3TableGuid, &Found)) || Found == nullptr) {
-    return nullptr;
-  }
+const SMBIOS3_STRUCTURE_TABLE *Published3xEntryPoint(const EFI_SYSTEM_TABLE *SystemTable) {
+  VOID *Found = SmbiosPublishedTable(SystemTable, SMBIOS3TableGuid);
+  if (Found == nullptr) return nullptr;
   const auto *EntryPoint = (const SMBIOS3_STRUCTURE_TABLE *)Found;
   const UINT8 Anchor[5] = {'_', 'S', 'M', '3', '_'};
   for (UINTN Index = 0; Index < sizeof(Anchor); Index++) {
@@ -463,7 +461,7 @@ EFI_STATUS CommandSmbios(IPMI_TOOL *Tool, UINTN Argc, CHAR16 **Argv) {
   if (Options.DumpFrom != nullptr) return FromDump(Tool, Options);
   SMBIOS_ENTRY_POINT *EntryPoint2 = nullptr;
   if (Found2 == EFI_SUCCESS) Found2 = SmbiosGetEntryPoint(&EntryPoint2);
-  const SMBIOS3_STRUCTURE_TABLE *EntryPoint3 = Published3xEntryPoint();
+  const SMBIOS3_STRUCTURE_TABLE *EntryPoint3 = Published3xEntryPoint(Tool->SystemTable);
   if (EntryPoint2 == nullptr && EntryPoint3 == nullptr) {
     return ToolFail(Tool, EFI_TEXT("smbios: SmbiosInitialize"), Found2);
   }
