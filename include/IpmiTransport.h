@@ -150,9 +150,9 @@ typedef EFI_STATUS (EFIAPI *IPMI_SEND_COMMAND)(
   @retval EFI_BUFFER_TOO_SMALL   The response has more data bytes than
                                  *DataSize; none of it is written. KCS: the
                                  error recovery drops it, leaving the
-                                 interface idle. BT and SSIF: it is read out
-                                 to its end. SMIC: the read stops at the
-                                 first byte that does not fit.
+                                 interface idle. BT, SSIF and SMIC: it is
+                                 read out to its end (SMIC: to RD_END and
+                                 READY).
   @retval IPMI_ERROR_TIMEOUT     KCS: a 5 s wait ran out (nothing outstanding,
                                  or a BMC that stopped answering; 0.1 s for a
                                  status register reading 0xFF); the read was

@@ -46,9 +46,24 @@ constexpr UINT32 ResultStatus = 1;
 // IPMI_ERROR_STATE for any failure: a frame too short, a wait of 100 ms that
 // ran out, a status other than the step's.
 EFI_STATUS SmicWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, UINT32 Length);
-// Reads one response frame (at most 67 bytes) into Buffer (capacity Length).
-// Returns EFI_SUCCESS with *ReceivedLength bytes; EFI_BUFFER_TOO_SMALL when
-// it is longer than Length; IPMI_ERROR_STATE for any other failure.
+/**
+  Reads one response frame (at most 67 bytes) to its end: every byte with
+  RD_START and RD_NEXT, then RD_END, after which the interface is at READY.
+
+  @param Target          The SMIC registers.
+  @param Buffer          Where the frame goes.
+  @param Length          Buffer's capacity.
+  @param ReceivedLength  The frame's bytes, written on EFI_SUCCESS only.
+
+  @retval EFI_SUCCESS           The frame is in Buffer.
+  @retval EFI_BUFFER_TOO_SMALL  It is longer than Length: read to its end as
+                                any frame, Buffer holding its first Length
+                                bytes and the rest dropped.
+  @retval IPMI_ERROR_STATE      Any other failure: a 100 ms wait that ran out,
+                                a status other than the step's, a frame longer
+                                than 67 bytes, or a READY with a data byte
+                                other than 0.
+**/
 EFI_STATUS SmicReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UINT32 Length,
                             UINT32 *ReceivedLength);
 

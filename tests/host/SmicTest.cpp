@@ -225,7 +225,7 @@ struct ReadCase {
   uint32_t datasize;  // caller's capacity for data
   EFI_STATUS status;
   size_t rd_next;     // RD_NEXT transactions made
-  bool rd_end;        // the closing RD_END was sent
+  bool rd_end;        // the closing RD_END was sent, leaving the BMC idle
 };
 
 class SmicReadTest : public SmicTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -244,6 +244,7 @@ TEST_P(SmicReadTest, ResponseComesInUpToTheLimits) {
   controls.insert(controls.end(), c.rd_next, SmicBmc::kCtlRdNext);
   if (c.rd_end) controls.push_back(SmicBmc::kCtlRdEnd);
   EXPECT_EQ(Controls(SmicTransactions()), controls);
+  EXPECT_EQ(smic->Idle(), c.rd_end);
 
   Bytes stored(r.data.begin(), r.data.begin() + c.datasize);
   if (c.status == EFI_SUCCESS) {
@@ -266,16 +267,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         //        name                       resp  data  status  rd_next rd_end
         ReadCase{"ShortestFillsCapacity",      3,    0,  kOk,     2,  true},
-        ReadCase{"OneByteBeyondCapacity",      4,    0,  kSmall,  2,  false},
+        ReadCase{"OneByteBeyondCapacity",      4,    0,  kSmall,  3,  true},
         ReadCase{"DeviceIdFillsCapacity",     14,   11,  kOk,    13,  true},
-        ReadCase{"DeviceIdOneByteShort",      14,   10,  kSmall, 12,  false},
+        ReadCase{"DeviceIdOneByteShort",      14,   10,  kSmall, 13,  true},
         ReadCase{"LimitFillsCapacity",        67,   64,  kOk,    66,  true},
         ReadCase{"LimitWithRoomToSpare",      67,  200,  kOk,    66,  true},
         ReadCase{"BeyondLimitWithRoom",       68,  200,  kState, 66,  false},
         ReadCase{"BeyondLimitCapacityAtLimit", 68,  64,  kState, 66,  false},
-        ReadCase{"BeyondLimitCapacityShort",  68,   63,  kSmall, 65,  false},
+        ReadCase{"BeyondLimitCapacityShort",  68,   63,  kState, 66,  false},
         ReadCase{"FarBeyondLimit",           300,  400,  kState, 66,  false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A response too large for the caller is refused whole and read to its end:
+// the next exchange on the interface gets its own response.
+TEST_F(SmicTest, TooLargeResponseLeavesTheInterfaceToTheNextExchange) {
+  constexpr uint8_t kCmdGetSelfTest = 0x04;
+  const Bytes self_test = {0x1C, kCmdGetSelfTest, 0x00, 0x55, 0x00};
+  smic->SetHandler([&](const Bytes &request) {
+    return request[1] == kCmdGetDeviceId ? ResponseOf(14) : self_test;
+  });
+  for (uint32_t datasize : {0u, 10u}) {
+    ASSERT_EQ(Send(kNetFnApp, kCmdGetDeviceId), EFI_SUCCESS);
+    Response r = Receive(datasize);
+    EXPECT_EQ(r.status, EFI_BUFFER_TOO_SMALL) << datasize;
+    EXPECT_EQ(r.data, Bytes(datasize + 8, 0xEE)) << datasize;
+
+    ASSERT_EQ(Send(kNetFnApp, kCmdGetSelfTest), EFI_SUCCESS) << datasize;
+    r = Receive(32);
+    ASSERT_EQ(r.status, EFI_SUCCESS) << datasize;
+    EXPECT_EQ(r.cmd, kCmdGetSelfTest);
+    EXPECT_EQ(Bytes(r.data.begin(), r.data.begin() + r.size), (Bytes{0x55, 0x00}));
+  }
+  EXPECT_EQ(smic->Requests().size(), 4u);
+}
 
 // ---- the read transfer's own contract: what it stores and reports ----
 
@@ -318,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"OneMoreThanLength",   6,  5, 0x00, kSmall,  5, true},
         TransferCase{"NonzeroDataWithReady", 5, 8, 0x01, kState,  5, true},
         TransferCase{"BeyondLimit",        68, 80, 0x00, kState, 67, true},
-        TransferCase{"NoRoomAtAll",         4,  0, 0x00, kSmall,  0, false}),
+        TransferCase{"NoRoomAtAll",         4,  0, 0x00, kSmall,  0, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- faults: each ends its transfer at once with IPMI_ERROR_STATE ----
@@ -332,6 +356,7 @@ struct FaultCase {
   bool fails_on_send;  // else the send succeeds and the receive fails
   bool times_out;      // a 100 ms wait ran out (else a wrong answer ended it)
   int handed_over;     // transactions handed to the BMC in all
+  uint32_t datasize = 32;  // the caller's room for data
 };
 
 class SmicFaultTest : public SmicTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -346,9 +371,9 @@ TEST_P(SmicFaultTest, EndsTheTransferWithStateError) {
   } else {
     ASSERT_EQ(sent, EFI_SUCCESS);
     start = p.fw.NowNs();
-    Response r = Receive(32);
+    Response r = Receive(c.datasize);
     EXPECT_EQ(r.status, IPMI_ERROR_STATE);
-    EXPECT_EQ(r.size, 32u);
+    EXPECT_EQ(r.size, c.datasize);
   }
   double ms = ElapsedMs(start);
   if (c.times_out) {
@@ -371,6 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BusyHangsAtWrStart", [](SmicBmc &b) { b.HangAt(1); }, true, true, 1},
         FaultCase{"BusyHangsAtRdNext", [](SmicBmc &b) { b.HangAt(10); }, false, true, 10},
         FaultCase{"BusyHangsAtRdEnd", [](SmicBmc &b) { b.HangAt(18); }, false, true, 18},
+        // Bytes 0 to 7 fill the buffer; the 10th byte is beyond it.
+        FaultCase{"BusyHangsBeyondTheBuffer", [](SmicBmc &b) { b.HangAt(13); }, false, true, 13, 5},
         FaultCase{"RxReadyNever", [](SmicBmc &b) { b.LoseRxReadyAfter(0); }, false, true, 3},
         FaultCase{"RxReadyLostAfterFirstByte", [](SmicBmc &b) { b.LoseRxReadyAfter(4); }, false, true, 4},
         FaultCase{"WrStartAnsweredWrongly", [](SmicBmc &b) { b.AnswerAt(1, SmicBmc::kStsWrNext); }, true, false, 1},

@@ -42,7 +42,10 @@ void SmicBmc::Take() {
 uint8_t SmicBmc::Answer() {
   data_out_ = 0;
   switch (control_) {
-    case kCtlWrStart:  // begins a new message whatever came before
+    case kCtlWrStart:
+      // A response being read must be ended with RD_END first; any other
+      // phase gives way to the new message.
+      if (phase_ == Phase::Read || phase_ == Phase::ReadDone) break;
       message_.assign(1, data_in_);
       phase_ = Phase::Write;
       return kStsWrStart;

@@ -3,8 +3,9 @@
 // control code and sets BUSY in the flags; the BMC takes the transaction,
 // leaves a status code and a data byte, and clears BUSY. A message goes in as
 // WR_START, WR_NEXT..., WR_END and comes out as RD_START, RD_NEXT... (the last
-// byte with status RD_END), then RD_END answered by READY. Requests are
-// answered through a handler, as on the KCS model; faults are injectable.
+// byte with status RD_END), then RD_END answered by READY; a WR_START before
+// that RD_END is out of sequence. Requests are answered through a handler, as
+// on the KCS model; faults are injectable.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ class SmicBmc : public PortDevice {
   const std::vector<Bytes> &Requests() const { return requests_; }
   // Transactions the host has handed over (set BUSY for), over the model's life.
   int HandedOver() const { return handed_; }
+  // No message in or out: the last response was read to its RD_END, or none is due.
+  bool Idle() const { return phase_ == Phase::Idle; }
 
   // ---- faults; n counts handed-over transactions from 1 ----
   // BUSY, once the host sets it for the n-th transaction, never clears.
