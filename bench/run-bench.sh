@@ -16,9 +16,10 @@
 #      firmware calls for one exchange, unit costs measured in the same boot,
 #      and where the driver's ticks go; the cost by message length;
 #   2. on the host platform model: port accesses and firmware calls per
-#      exchange (Get Device ID, a 16-byte request, a 60-byte response) for KCS
-#      and SMIC next to the fewest the interface allows, and their growth with
-#      the message length.
+#      exchange (Get Device ID, a 16-byte request, a 60-byte response) for KCS,
+#      SMIC and BT next to the fewest the interface allows; for SSIF the SMBus
+#      transactions, and the ICH9 register accesses through SmbusHc.efi; and
+#      their growth with the message length.
 # Needs what scripts/setup.sh installs. QEMU runs under TCG, so tick counts
 # depend on the host machine; the ratios and counts much less so.
 set -euo pipefail
