@@ -152,6 +152,15 @@ static EFI_STATUS SsifReadOnce(SSIF_INTERFACE *Interface, UINT8 *Buffer, UINT32 
 
 constexpr UINT32 ResponseMin = 3;
 
+// A response given up on may still come, and be offered again later: it
+// counts as the last one read, so that a request of its command is kept
+// apart from it.
+static EFI_STATUS SsifGiveUp(SSIF_INTERFACE *Interface, EFI_STATUS Status) {
+  Interface->Last[0] = (UINT8)(Interface->Request[0] | 0x04);
+  Interface->Last[1] = Interface->Request[1];
+  return Status;
+}
+
 // Reads the response to the request taken. SSIF has no sequence number: a
 // response that does not answer the request is not its own. A BMC ought to
 // NAK until its response is ready; QEMU's smbus-ipmi behind an external BMC
@@ -166,7 +175,9 @@ static EFI_STATUS SsifReadMessage(SSIF_INTERFACE *Interface, UINT8 *Buffer, UINT
   for (;;) {
     UINT32 Total = 0;
     EFI_STATUS Status = SsifReadOnce(Interface, Buffer, Length, &Deadline, &Total);
-    if (Status != EFI_SUCCESS && Status != EFI_BUFFER_TOO_SMALL) return Status;
+    if (Status != EFI_SUCCESS && Status != EFI_BUFFER_TOO_SMALL) {
+      return SsifGiveUp(Interface, Status);
+    }
     // Shorter than NetFn/LUN, Cmd and completion code, it is no response
     // yet (QEMU's device gives such blocks meanwhile too).
     BOOLEAN Whole = Total >= ResponseMin && Length >= ResponseMin;
@@ -179,7 +190,7 @@ static EFI_STATUS SsifReadMessage(SSIF_INTERFACE *Interface, UINT8 *Buffer, UINT
     if (Whole && Buffer[0] == Interface->Last[0] && Buffer[1] == Interface->Last[1]) {
       Interface->OffersPrevious = TRUE;
     }
-    if (DeadlinePassed(&Deadline)) return IPMI_ERROR_TIMEOUT;
+    if (DeadlinePassed(&Deadline)) return SsifGiveUp(Interface, IPMI_ERROR_TIMEOUT);
     BS->Stall(RetryIntervalUs);
   }
 }
@@ -198,6 +209,22 @@ static EFI_STATUS SsifSeparate(SSIF_INTERFACE *Interface, const UINT8 *Frame) {
   UINT32 Received = 0;
   Status = SsifReadMessage(Interface, Response, sizeof(Response), &Received);
   return Status == EFI_BUFFER_TOO_SMALL ? EFI_SUCCESS : Status;
+}
+
+// A read with no response to give ought to be NAKed. A BMC that hands out
+// its last response again instead may do so while the next one is still
+// being made (QEMU's smbus-ipmi behind an external BMC does, under load),
+// and the first two requests of one command would then take one answer for
+// the other. Asked once, right after a response was read: one read, not
+// retried.
+static BOOLEAN SsifOffersAgain(SSIF_INTERFACE *Interface) {
+  UINT8 Block[BlockBytes];
+  UINTN Bytes = sizeof(Block);
+  MS_DEADLINE Once;
+  SetDeadline(&Once, 0);
+  EFI_STATUS Status = SsifBlock(Interface, EfiSmbusReadBlock, ReadStart, Block, &Bytes, &Once);
+  return Status == EFI_SUCCESS && Bytes >= 2 && Bytes <= BlockBytes &&
+         Block[0] == Interface->Last[0] && Block[1] == Interface->Last[1];
 }
 
 // Asks Get System Interface Capabilities. A BMC that answers with an error
@@ -223,6 +250,7 @@ static EFI_STATUS SsifAskCapabilities(SSIF_INTERFACE *Interface) {
     // An input size of 0 says nothing; any other bounds the request.
     Interface->RequestMax = Response[5] != 0 && Response[5] < Reach ? Response[5] : Reach;
   }
+  Interface->OffersPrevious = SsifOffersAgain(Interface);
   Interface->CapabilitiesKnown = TRUE;
   return EFI_SUCCESS;
 }
@@ -231,6 +259,7 @@ EFI_STATUS SsifWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, U
   if (Target->Bus == nullptr) return EFI_NOT_READY;
   SSIF_INTERFACE *Interface = SsifOf(Target);
   // A new request drops whatever response the BMC still held.
+  if (Interface->Pending) SsifGiveUp(Interface, EFI_SUCCESS);
   Interface->Pending = FALSE;
   if (!Interface->CapabilitiesKnown) {
     EFI_STATUS Status = SsifAskCapabilities(Interface);

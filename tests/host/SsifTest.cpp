@@ -50,8 +50,9 @@ class SsifTest : public DriverTest {
     buffer.resize(s == EFI_SUCCESS ? received : 0);
     return {s, buffer};
   }
-  // The log's commands, "W02 R03 ...", after the capability question.
-  std::string Commands(size_t skip = 2) {
+  // The log's commands, "W02 R03 ...", after the capability question and
+  // the read that asks whether a response is offered again.
+  std::string Commands(size_t skip = 3) {
     std::string s;
     auto &log = smbus_.Log();
     for (size_t i = skip; i < log.size(); ++i) {
@@ -85,6 +86,7 @@ TEST_F(SsifTest, GetDeviceIdAsksTheCapabilitiesOnceThenWritesAndReadsOneBlockEac
   EXPECT_EQ(model::ToString(smbus_.Log()),
             "W 42 02 [18 57 00]\n"
             "R 42 03 -> [1C 57 00 00 80 FF FF]\n"
+            "R 42 03 NAK\n"
             "W 42 02 [18 01]\n"
             "R 42 03 -> [1C 01 00 20 00 00 00 02 07 00 00 00 00 00]\n"
             "W 42 02 [18 01]\n"
@@ -209,6 +211,9 @@ TEST_F(SsifTest, FaultsFailWithinTheirBoundsAndTheNextRequestIsServed) {
 }
 
 TEST_F(SsifTest, APreviousResponseOfferedAgainIsNotTakenForTheNewOne) {
+  // Quick at first, so no request meets the previous answer; but a read
+  // after the answer was read gets it again.
+  bmc_->OfferPrevious(0);
   Ready();
   bmc_->OfferPrevious(5);
   // Each answer says which request it answers.
@@ -220,6 +225,10 @@ TEST_F(SsifTest, APreviousResponseOfferedAgainIsNotTakenForTheNewOne) {
     Bytes request;
     const char *commands;  // the transactions it takes
   } steps[] = {
+      // The command of the last exchange, the first time the answer is slow:
+      // the read after the capabilities told how this BMC behaves, so the
+      // two were kept apart from the start.
+      {{0x18, 0x01}, "W02 R03 R03 R03 R03 R03 R03 W02 R03 R03 R03 R03 R03 R03"},
       // Another command: the previous answer is read and dropped until the new one comes.
       {{0x18, 0x04}, "W02 R03 R03 R03 R03 R03 R03"},
       // The same command again: an exchange of another comes between, so
@@ -242,6 +251,25 @@ TEST_F(SsifTest, APreviousResponseOfferedAgainIsNotTakenForTheNewOne) {
   ASSERT_GE(requests.size(), 6u);
   EXPECT_EQ(requests[requests.size() - 5], (Bytes{0x18, 0x01}));
   EXPECT_EQ(requests[requests.size() - 2], (Bytes{0x18, 0x08}));
+}
+
+TEST_F(SsifTest, AResponseGivenUpOnIsNotTakenForTheNextOfItsCommand) {
+  bmc_->OfferPrevious(0);
+  Ready();
+  bmc_->SetHandler([this](const Bytes &req) {
+    return Bytes{static_cast<uint8_t>(req[0] | 4), req[1], 0x00,
+                 static_cast<uint8_t>(bmc_->Requests().size())};
+  });
+  // Its answer comes only after the 5 s, and is then what the BMC offers.
+  bmc_->NakReads(-1);
+  ASSERT_EQ(Write({0x18, 0x04}), EFI_SUCCESS);
+  EXPECT_EQ(ReadBack().status, IPMI_ERROR_TIMEOUT);
+  bmc_->NakReads(0);
+  bmc_->OfferPrevious(2);
+  ASSERT_EQ(Write({0x18, 0x04}), EFI_SUCCESS);
+  Read r = ReadBack();
+  ASSERT_EQ(r.status, EFI_SUCCESS);
+  EXPECT_EQ(r.frame[3], bmc_->Requests().size()) << "the answer to the last request";
 }
 
 TEST_F(SsifTest, BlocksTooShortForAResponseAreReadAgainWithinTheBound) {
@@ -305,10 +333,10 @@ TEST_F(SsifTest, PecIsUsedWhereTheBmcOffersItAndDroppedWhereTheControllerLacksIt
     ASSERT_EQ(Write({0x18, 0x01}), EFI_SUCCESS);
     ASSERT_EQ(ReadBack().status, EFI_SUCCESS);
     auto &log = smbus_.Log();
-    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log.size(), 5u);
     EXPECT_FALSE(log[0].pec);  // the capabilities are asked without
-    EXPECT_EQ(log[2].pec, controller);
     EXPECT_EQ(log[3].pec, controller);
+    EXPECT_EQ(log[4].pec, controller);
   }
 }
 

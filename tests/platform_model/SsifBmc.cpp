@@ -60,6 +60,11 @@ EFI_STATUS SsifBmc::Read(uint8_t command, Bytes *block) {
     *block = previous_;
     return EFI_SUCCESS;
   }
+  if (command == 0x03 && !has_response_ && offer_again_ && !response_.empty() &&
+      response_.size() <= 32) {
+    *block = response_;
+    return EFI_SUCCESS;
+  }
   if (!has_response_ || Consume(&nak_reads_)) return EFI_DEVICE_ERROR;
   if (cut_after_ >= 0 && parts_sent_ >= cut_after_) return EFI_DEVICE_ERROR;
   bool multi = response_.size() > 32;

@@ -38,8 +38,9 @@ class SsifBmc : public SmbusDevice {
   void SkewPart(int part, uint8_t skew) { skew_part_ = part, skew_ = skew; }
   // After each request the next n reads return the previous response again
   // instead of a NAK (QEMU's smbus-ipmi behind an external BMC, whose
-  // answer takes a while).
-  void OfferPrevious(int reads) { offer_previous_ = reads; }
+  // answer takes a while), and any read with no response to give returns
+  // the last one again (n may be 0: answers at once, yet offers it again).
+  void OfferPrevious(int reads) { offer_previous_ = reads, offer_again_ = true; }
   // Or blocks of this many bytes (fewer than a response's 3); -1: for good.
   void OfferShort(int reads, size_t bytes) { offer_short_ = reads, short_bytes_ = bytes; }
   // Blocks read are cut to this many bytes.
@@ -55,7 +56,7 @@ class SsifBmc : public SmbusDevice {
   Bytes response_, previous_;
   int previous_left_ = 0, offer_previous_ = 0, short_left_ = 0, offer_short_ = 0;
   size_t short_bytes_ = 0;
-  bool has_response_ = false;
+  bool has_response_ = false, offer_again_ = false;
   size_t offset_ = 0;  // response bytes sent
   int parts_sent_ = 0;
 
