@@ -11,7 +11,7 @@
 #         openipmi-pci-kcs  the same with the BMC on PCI (pci-ipmi-kcs), which
 #                   the driver finds by its class code
 #         openipmi-ssif  the same with the BMC on SSIF (smbus-ipmi), through
-#                   SmbusHc.efi from beside the driver (run by hand)
+#                   SmbusHc.efi from beside the driver
 #         qemu      QEMU's BMC: its chassis, SEL, mc and watchdog commands work,
 #                   the others fail naming the BMC's completion code
 # environment: as scripts/qemu-machine.sh; TOOL_TEST_TIMEOUT seconds of the boot
