@@ -68,6 +68,7 @@ TEST_F(SsifStartupTest, TheSmbusProtocolThereAtLoadServesAtOnce) {
   EXPECT_EQ(model::ToString(smbus_.Log()),
             "W 42 02 [18 57 00]\n"
             "R 42 03 -> [1C 57 00 00 80 FF FF]\n"
+            "R 42 03 NAK\n"
             "W 42 02 [18 01]\n"
             "R 42 03 -> [1C 01 00 20 00 00 00 02 07 00 00 00 00 00]\n");
   EXPECT_TRUE(platform_.bus.Log().empty()) << "no port access for SSIF requests";
