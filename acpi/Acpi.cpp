@@ -1,20 +1,13 @@
 #include "acpi/Acpi.h"
 
+#include "base/ConfigurationTable.h"
+
 namespace {
 
 EFI_GUID Acpi20TableGuid = ACPI_20_TABLE_GUID;
 
 constexpr CHAR8 RsdpSignature[8] = {'R', 'S', 'D', ' ', 'P', 'T', 'R', ' '};
 constexpr UINT8 RsdpXsdtRevision = 2;
-
-BOOLEAN GuidIs(const EFI_GUID &A, const EFI_GUID &B) {
-  const UINT8 *X = (const UINT8 *)&A;
-  const UINT8 *Y = (const UINT8 *)&B;
-  for (UINTN Index = 0; Index < sizeof(EFI_GUID); Index++) {
-    if (X[Index] != Y[Index]) return FALSE;
-  }
-  return TRUE;
-}
 
 // The RSDP is read no further than its 20-byte ACPI 1.0 part until that
 // part's signature and checksum hold and its revision says the rest exists.
@@ -44,16 +37,10 @@ const ACPI_TABLE_HEADER *UsableTable(UINT64 Address, UINT32 Signature, UINT32 Mi
 }
 
 const ACPI_TABLE_HEADER *FindXsdt(EFI_SYSTEM_TABLE *SystemTable) {
-  if (SystemTable == nullptr || SystemTable->ConfigurationTable == nullptr) return nullptr;
-  for (UINTN Entry = 0; Entry < SystemTable->NumberOfTableEntries; Entry++) {
-    const EFI_CONFIGURATION_TABLE &Config = SystemTable->ConfigurationTable[Entry];
-    if (!GuidIs(Config.VendorGuid, Acpi20TableGuid)) continue;
-    const ACPI_RSDP *Rsdp = UsableRsdp(Config.VendorTable);
-    // One ACPI 2.0 entry is published; a broken one leaves no other to try.
-    if (Rsdp == nullptr) return nullptr;
-    return UsableTable(Rsdp->XsdtAddress, AcpiSignatureXsdt, sizeof(ACPI_TABLE_HEADER));
-  }
-  return nullptr;
+  // One ACPI 2.0 entry is published; a broken one leaves no other to try.
+  const ACPI_RSDP *Rsdp = UsableRsdp(EfiPublishedTable(SystemTable, Acpi20TableGuid));
+  if (Rsdp == nullptr) return nullptr;
+  return UsableTable(Rsdp->XsdtAddress, AcpiSignatureXsdt, sizeof(ACPI_TABLE_HEADER));
 }
 
 }  // namespace

@@ -93,9 +93,6 @@ extern SMBIOS3_ENTRY_POINT *Smbios3EntryPoint;
 // give SMBIOS_ERROR_NOT_FOUND); SMBIOS_ERROR_NO_TABLE when neither GUID has
 // an entry.
 EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
-// The table published under Guid in SystemTable's configuration table, or
-// NULL.
-VOID *SmbiosPublishedTable(const EFI_SYSTEM_TABLE *SystemTable, const EFI_GUID &Guid);
 // The 2.x entry point. The copy is the caller's to release. A foreign anchor or an entry point too
 // short for the fields read gives SMBIOS_ERROR_NOT_FOUND and no copy (NULL):
 // its length byte cannot be trusted to say how much may be read.

@@ -1,6 +1,7 @@
 // SMBIOS table access: the 2.x (or, without one, the 3.x) entry point from
 // the EFI configuration table and the structure walk by type, by handle or
 // both.
+#include "base/ConfigurationTable.h"
 #include "smbios/SmbiosInternal.h"
 #include "smbios/SmbiosLayouts.h"
 
@@ -159,34 +160,20 @@ BOOLEAN SmbiosCurrentTable(SMBIOS_TABLE *Table) {
   return TRUE;
 }
 
-VOID *SmbiosPublishedTable(const EFI_SYSTEM_TABLE *SystemTable, const EFI_GUID &Guid) {
-  if (SystemTable->ConfigurationTable == nullptr) return nullptr;
-  for (UINTN Entry = 0; Entry < SystemTable->NumberOfTableEntries; Entry++) {
-    const EFI_CONFIGURATION_TABLE &Config = SystemTable->ConfigurationTable[Entry];
-    const UINT8 *Have = (const UINT8 *)&Config.VendorGuid, *Want = (const UINT8 *)&Guid;
-    UINTN Same = 0;
-    while (Same < sizeof(EFI_GUID) && Have[Same] == Want[Same]) Same++;
-    if (Same == sizeof(EFI_GUID)) return Config.VendorTable;
-  }
-  return nullptr;
-}
-
 EFI_STATUS SmbiosInitialize(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   SmbiosBootServices = SystemTable->BootServices;
   InitializeLib(ImageHandle, SystemTable);
-  // Searched in the table given, not the library's: the library keeps the
-  // first table it was initialized with, which may be an image's older copy.
   // No entry point of an earlier search outlives this one: a 3.x-only
   // firmware would otherwise leave SmbiosGetEntryPoint a stale one to read.
   const EFI_GUID SmbiosTableGuid = SMBIOS_TABLE_GUID;
-  SmbiosEntryPoint = (SMBIOS_ENTRY_POINT *)SmbiosPublishedTable(SystemTable, SmbiosTableGuid);
+  SmbiosEntryPoint = (SMBIOS_ENTRY_POINT *)EfiPublishedTable(SystemTable, SmbiosTableGuid);
   BOOLEAN Have2x = SmbiosEntryPoint != nullptr;
   Smbios3EntryPoint = nullptr;
   if (Have2x && SmbiosEntryPointUsable(SmbiosEntryPoint)) {
     return EFI_SUCCESS;  // with both, the 2.x table stays the one read
   }
   const EFI_GUID Smbios3TableGuid = SMBIOS3_TABLE_GUID;
-  VOID *Found3 = SmbiosPublishedTable(SystemTable, Smbios3TableGuid);
+  VOID *Found3 = EfiPublishedTable(SystemTable, Smbios3TableGuid);
   if (Found3 != nullptr && Smbios3EntryPointUsable((SMBIOS3_ENTRY_POINT *)Found3)) {
     Smbios3EntryPoint = (SMBIOS3_ENTRY_POINT *)Found3;
     return EFI_SUCCESS;

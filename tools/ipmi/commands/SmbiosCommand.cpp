@@ -3,6 +3,7 @@
 // project's library; a table that firmware publishes only with an SMBIOS 3
 // entry point is walked here, whole (the library, and the driver with it,
 // walks such a table only as far as a 16-bit cursor reaches).
+#include "base/ConfigurationTable.h"
 #include "smbios/Smbios.h"
 #include "tools/ipmi/IpmiTool.h"
 #include "tools/ipmi/ToolFile.h"
@@ -300,7 +301,7 @@ UINT32 WalkTable(WALK *Walk, const UINT8 *Table, UINT32 Limit, UINT16 Count, BOO
 }
 
 const SMBIOS3_STRUCTURE_TABLE *Published3xEntryPoint(const EFI_SYSTEM_TABLE *SystemTable) {
-  VOID *Found = SmbiosPublishedTable(SystemTable, SMBIOS3TableGuid);
+  VOID *Found = EfiPublishedTable(SystemTable, SMBIOS3TableGuid);
   if (Found == nullptr) return nullptr;
   const auto *EntryPoint = (const SMBIOS3_STRUCTURE_TABLE *)Found;
   const UINT8 Anchor[5] = {'_', 'S', 'M', '3', '_'};
