@@ -276,7 +276,7 @@ VOID PrintEntities(IPMI_TOOL *Tool) {
     BOOLEAN First = (Index & 1) == 0;
     while (T.Length < 32) TextChar(&T, ' ');
     if (First) TextAdd(&T, "  ");
-    ToolPrint(Tool, EFI_TEXT("%6d  %a"), (UINT32)IpmiEntityNames[Index].Id, Name);
+    ToolPrint(Tool, EFI_TEXT("%6d  %a"), (UINT32)IpmiEntityNames[Index].Value, Name);
     if (!First) ToolPrint(Tool, EFI_TEXT("\n"));
   }
   if ((IpmiEntityNameCount & 1) != 0) ToolPrint(Tool, EFI_TEXT("\n"));

@@ -63,10 +63,7 @@ char *ReadingText(double Value, char *Text, UINTN Size) {
 }
 
 const char *EntityName(UINT8 Id) {
-  for (UINTN Index = 0; Index < IpmiEntityNameCount; Index++) {
-    if (IpmiEntityNames[Index].Id == Id) return IpmiEntityNames[Index].Name;
-  }
-  return "Unknown";
+  return IpmiNameOf(IpmiEntityNames, IpmiEntityNameCount, Id, "Unknown");
 }
 
 VOID Field(IPMI_TOOL *Tool, const char *Name) { ToolField(Tool, Name, Width); }

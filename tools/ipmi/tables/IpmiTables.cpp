@@ -547,7 +547,7 @@ const char *ToolCompletionCodeText(UINT8 Code) {
 }
 
 // ipmitool's names and spellings, the reserved codes it lists among them.
-const IPMI_ENTITY_NAME IpmiEntityNames[] = {
+const IPMI_NAME IpmiEntityNames[] = {
     {0, "Unspecified"},
     {1, "Other"},
     {2, "Unknown"},

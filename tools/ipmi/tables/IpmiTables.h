@@ -15,11 +15,7 @@ const char *IpmiSensorTypeText(UINT8 SensorType);
 UINT8 IpmiSensorTypeLast();
 
 // Entity IDs (table 43-13) as ipmitool lists them, in its order.
-struct IPMI_ENTITY_NAME {
-  UINT8 Id;
-  const char *Name;
-};
-extern const IPMI_ENTITY_NAME IpmiEntityNames[];
+extern const IPMI_NAME IpmiEntityNames[];
 extern const UINTN IpmiEntityNameCount;
 
 // The class of an event/reading type code (table 42-1).
