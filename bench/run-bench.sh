@@ -14,7 +14,10 @@
 #      exchange written directly against the KCS ports with inline in/out and
 #      the fewest accesses, interleaved; their ratio; the driver's accesses and
 #      firmware calls for one exchange, unit costs measured in the same boot,
-#      and where the driver's ticks go; the cost by message length;
+#      and where the driver's ticks go; the cost by message length; then, in
+#      a second boot on SSIF (smbus-ipmi, SmbusHc.efi), the ticks of one Get
+#      Device ID next to its two SMBus transactions made directly through
+#      EFI_SMBUS_HC_PROTOCOL, and the transactions and ICH9 register accesses;
 #   2. on the host platform model: port accesses and firmware calls per
 #      exchange (Get Device ID, a 16-byte request, a 60-byte response) for KCS,
 #      SMIC and BT next to the fewest the interface allows; for SSIF the SMBus
@@ -35,7 +38,7 @@ cd "$root"
 log=$build/bench-build.log
 mkdir -p "$build"
 if ! { cmake -S . -B "$build" && cmake --build "$build" -j"$(nproc)" \
-  --target IpmiTransport_efi IpmiFirmwareTest_efi ipmi_bench_host; } >"$log" 2>&1; then
+  --target IpmiTransport_efi SmbusHc_efi IpmiFirmwareTest_efi ipmi_bench_host; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "run-bench: build failed, see $log" >&2
   exit 1
@@ -47,13 +50,16 @@ echo
 echo "== 1. OVMF under QEMU"
 console=$(mktemp "${TMPDIR:-/tmp}/ipmi-bench.XXXXXX")
 trap 'rm -f "$console"' EXIT
-if ! tests/firmware/run-firmware-test.sh --show bench "$build/efi/IpmiFirmwareTest.efi" \
-  "$build/efi/IpmiTransport.efi" >"$console" 2>&1; then
-  cat "$console" >&2
-  echo "run-bench: the firmware bench did not complete" >&2
-  exit 1
-fi
-sed -n 's/^BENCH //p; s/^BENCH$//p' "$console"
+for mode in bench bench-ssif; do
+  if ! tests/firmware/run-firmware-test.sh --show "$mode" "$build/efi/IpmiFirmwareTest.efi" \
+    "$build/efi/IpmiTransport.efi" >"$console" 2>&1; then
+    cat "$console" >&2
+    echo "run-bench: the firmware bench ($mode) did not complete" >&2
+    exit 1
+  fi
+  [[ $mode == bench ]] || echo
+  sed -n 's/^BENCH //p; s/^BENCH$//p' "$console"
+done
 echo
 echo "== 2. Host platform model"
 "$build/bench/ipmi_bench_host"

@@ -9,9 +9,11 @@
 // BMC is still busy. The driver's accesses and firmware calls for one
 // exchange are counted by wrapping the root bridge's and CPU I/O 2's Io
 // members and the Boot Services it calls, then priced with unit costs
-// measured in the same boot.
+// measured in the same boot. The "bench-ssif" mode times and counts the same
+// exchange on SSIF (see RunSsifBench).
 #include "FirmwareTest.h"
 #include "hw/CpuIo2.h"
+#include "hw/SmbusHc.h"
 #include "ipmi/Kcs.h"
 
 namespace fwtest {
@@ -19,6 +21,7 @@ namespace {
 
 EFI_GUID RootBridgeGuid = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_GUID;
 EFI_GUID CpuIo2Guid = EFI_CPU_IO2_PROTOCOL_GUID;
+EFI_GUID SmbusHcGuid = EFI_SMBUS_HC_PROTOCOL_GUID;
 
 using kcs::Ibf, kcs::Obf, kcs::StateMask, kcs::IdleState, kcs::ReadState, kcs::WriteState;
 // Polls before a direct exchange gives up: far beyond any answer QEMU's BMC
@@ -284,12 +287,15 @@ struct CALL_COUNTS {
   UINT32 RootBridgeRead, RootBridgeWrite, CpuIoRead, CpuIoWrite;
   UINT32 StatusReads;  // root bridge reads of the KCS status port
   UINT32 CreateEvent, SetTimer, CheckEvent, CloseEvent, AllocatePool, FreePool;
+  UINT32 SmbusExecute;  // EFI_SMBUS_HC_PROTOCOL.Execute, where Smbus is set
 };
 CALL_COUNTS Counted;
 UINT64 CountedStatusPort;
 
 EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *RootBridge;
 EFI_CPU_IO2_PROTOCOL *CpuIo;
+EFI_SMBUS_HC_PROTOCOL *Smbus;
+EFI_SMBUS_HC_EXECUTE_OPERATION SmbusExecute;
 EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_IO_MEM RootBridgeRead, RootBridgeWrite;
 EFI_CPU_IO_PROTOCOL_IO_MEM CpuIoRead, CpuIoWrite;
 EFI_CREATE_EVENT CreateEvent;
@@ -348,6 +354,15 @@ EFI_STATUS EFIAPI CountFreePool(VOID *Buffer) {
   return FreePool_(Buffer);
 }
 
+EFI_STATUS EFIAPI CountSmbusExecute(const EFI_SMBUS_HC_PROTOCOL *This,
+                                    EFI_SMBUS_DEVICE_ADDRESS SlaveAddress,
+                                    EFI_SMBUS_DEVICE_COMMAND Command,
+                                    EFI_SMBUS_OPERATION Operation, BOOLEAN PecCheck,
+                                    UINTN *Length, VOID *Buffer) {
+  Counted.SmbusExecute++;
+  return SmbusExecute(This, SlaveAddress, Command, Operation, PecCheck, Length, Buffer);
+}
+
 // The wrappers stay in place only around Op; nothing else runs meanwhile.
 template <typename OP>
 CALL_COUNTS CountCalls(OP Op) {
@@ -361,7 +376,9 @@ CALL_COUNTS CountCalls(OP Op) {
   BS->CreateEvent = CountCreateEvent, BS->SetTimer = CountSetTimer;
   BS->CheckEvent = CountCheckEvent, BS->CloseEvent = CountCloseEvent;
   BS->AllocatePool = CountAllocatePool, BS->FreePool = CountFreePool;
+  if (Smbus != nullptr) SmbusExecute = Smbus->Execute, Smbus->Execute = CountSmbusExecute;
   Op();
+  if (Smbus != nullptr) Smbus->Execute = SmbusExecute;
   RootBridge->Io.Read = RootBridgeRead, RootBridge->Io.Write = RootBridgeWrite;
   CpuIo->Io.Read = CpuIoRead, CpuIo->Io.Write = CpuIoWrite;
   BS->CreateEvent = CreateEvent, BS->SetTimer = SetTimer, BS->CheckEvent = CheckEvent;
@@ -415,11 +432,12 @@ struct PAIR {
 };
 
 // Interleaved, alternating which goes first, so that drift and caching
-// effects fall on both alike.
-PAIR MeasurePair(IPMI_TRANSPORT_PROTOCOL *Ipmi, DirectKcs &Kcs, const REQUEST &R, UINT32 Pairs,
+// effects fall on both alike. Direct(R) makes the exchange without the
+// protocol and returns its response frame bytes, 0 on failure.
+template <typename DIRECT>
+PAIR MeasurePair(IPMI_TRANSPORT_PROTOCOL *Ipmi, DIRECT Direct, const REQUEST &R, UINT32 Pairs,
                  UINT64 *ProtocolTicks, UINT64 *DirectTicks) {
   PAIR P = {};
-  UINT8 Response[MaxFrame];
   for (UINT32 I = 0; I < Pairs; I++) {
     for (UINT32 Turn = 0; Turn < 2; Turn++) {
       UINT64 Start = ReadTsc();
@@ -429,7 +447,7 @@ PAIR MeasurePair(IPMI_TRANSPORT_PROTOCOL *Ipmi, DirectKcs &Kcs, const REQUEST &R
         P.ProtocolFailures += Frame == 0;
         P.Frame = Frame;
       } else {
-        UINT32 Frame = DirectExchange(Kcs, R, Response);
+        UINT32 Frame = Direct(R);
         DirectTicks[I] = ReadTsc() - Start;
         P.DirectFailures += Frame == 0;
       }
@@ -439,6 +457,61 @@ PAIR MeasurePair(IPMI_TRANSPORT_PROTOCOL *Ipmi, DirectKcs &Kcs, const REQUEST &R
   P.Protocol = Summarise(ProtocolTicks, Pairs);
   P.Direct = Summarise(DirectTicks, Pairs);
   return P;
+}
+
+// The two I/O services whose calls CountCalls counts.
+BOOLEAN LocateIo(Check &C) {
+  C.Status(W("root bridge I/O"), BS->LocateProtocol(&RootBridgeGuid, nullptr, (VOID **)&RootBridge),
+           EFI_SUCCESS);
+  C.Status(W("CPU I/O 2"), BS->LocateProtocol(&CpuIo2Guid, nullptr, (VOID **)&CpuIo),
+           EFI_SUCCESS);
+  return C.Ok();
+}
+
+// Both ways must get the same answer before their costs mean anything.
+BOOLEAN SameAnswer(const TEST_MODE &Mode, UINT32 ProtocolFrame, const UINT8 *Direct,
+                   UINT32 DirectFrame) {
+  Check C(W("bench-same-answer"));
+  C.Equal(W("protocol response frame bytes"), ProtocolFrame, 3 + Mode.Bmc->DeviceIdSize);
+  if (C.Equal(W("direct response frame bytes"), DirectFrame, 3 + Mode.Bmc->DeviceIdSize)) {
+    C.Equal(W("direct completion code"), Direct[2], 0);
+    C.Bytes(W("direct data"), Direct + 3, DirectFrame - 3, Mode.Bmc->DeviceId,
+            Mode.Bmc->DeviceIdSize);
+  }
+  return C.Ok();
+}
+
+VOID CheckExchanged(const PAIR &P) {
+  Check C(W("bench-exchanges"));
+  C.Equal(W("failed protocol exchanges"), P.ProtocolFailures, 0);
+  C.Equal(W("failed direct exchanges"), P.DirectFailures, 0);
+}
+
+// Prints the median, min and mean of a column under the ticks heading.
+VOID PrintStats(const CHAR16 *Name, const STATS &S) {
+  Print(W("BENCH   %s"), Name);
+  for (UINTN Pad = StrLen(Name); Pad < 26; Pad++) Print(W(" "));
+  Print(W(" %9ld %8ld %8ld\n"), S.Median, S.Min, S.Mean);
+}
+
+// Get Device ID (or any request that fits one block, answered in one) as the
+// fewest SSIF transactions (IPMI v2.0, 12.x): a single-part write (02h) and a
+// single-part read (03h), straight through EFI_SMBUS_HC_PROTOCOL.Execute.
+UINT32 DirectSsifExchange(UINT8 Address, const REQUEST &R, UINT8 *Response) {
+  EFI_SMBUS_DEVICE_ADDRESS Slave = {};
+  Slave.SmbusDeviceAddress = Address;
+  UINT8 Block[SmbusBlockMax] = {(UINT8)(R.NetFn << 2), R.Cmd};
+  for (UINT32 I = 0; I < R.DataSize; I++) Block[2 + I] = R.Data[I];
+  UINTN Length = 2 + R.DataSize;
+  if (Smbus->Execute(Smbus, Slave, 0x02, EfiSmbusWriteBlock, FALSE, &Length, Block) != EFI_SUCCESS)
+    return 0;
+  Length = SmbusBlockMax;
+  if (Smbus->Execute(Smbus, Slave, 0x03, EfiSmbusReadBlock, FALSE, &Length, Response) !=
+          EFI_SUCCESS ||
+      Length < 3 || Response[2] != 0) {
+    return 0;
+  }
+  return (UINT32)Length;
 }
 
 UINT64 Percent(UINT64 Part, UINT64 Whole) { return Whole ? (Part * 100 + Whole / 2) / Whole : 0; }
@@ -452,11 +525,7 @@ VOID RunBench(const TEST_MODE &Mode) {
   if (Ipmi == nullptr) return;
   {
     Check C(W("io-services"));
-    C.Status(W("root bridge I/O"), BS->LocateProtocol(&RootBridgeGuid, nullptr, (VOID **)&RootBridge),
-             EFI_SUCCESS);
-    C.Status(W("CPU I/O 2"), BS->LocateProtocol(&CpuIo2Guid, nullptr, (VOID **)&CpuIo),
-             EFI_SUCCESS);
-    if (!C.Ok()) return;
+    if (!LocateIo(C)) return;
   }
   DirectKcs Kcs(Ipmi->KcsBaseAddress);
   UINT64 PerMs = TscTicksPerMs();
@@ -469,24 +538,13 @@ VOID RunBench(const TEST_MODE &Mode) {
   UINT32 ProtocolFrame = ProtocolExchange(Ipmi, GetDeviceId);
   CountedStatusPort = (UINT64)Ipmi->KcsBaseAddress + 1;
   CALL_COUNTS Driver = CountCalls([&] { ProtocolExchange(Ipmi, GetDeviceId); });
-  {
-    Check C(W("bench-same-answer"));
-    C.Equal(W("protocol response frame bytes"), ProtocolFrame, 3 + Mode.Bmc->DeviceIdSize);
-    if (C.Equal(W("direct response frame bytes"), DirectFrame, 3 + Mode.Bmc->DeviceIdSize)) {
-      C.Equal(W("direct completion code"), Direct[2], 0);
-      C.Bytes(W("direct data"), Direct + 3, DirectFrame - 3, Mode.Bmc->DeviceId,
-              Mode.Bmc->DeviceIdSize);
-    }
-    if (!C.Ok()) return;
-  }
+  if (!SameAnswer(Mode, ProtocolFrame, Direct, DirectFrame)) return;
 
   static UINT64 ProtocolTicks[BenchPairs], DirectTicks[BenchPairs];
-  PAIR Main = MeasurePair(Ipmi, Kcs, GetDeviceId, BenchPairs, ProtocolTicks, DirectTicks);
-  {
-    Check C(W("bench-exchanges"));
-    C.Equal(W("failed protocol exchanges"), Main.ProtocolFailures, 0);
-    C.Equal(W("failed direct exchanges"), Main.DirectFailures, 0);
-  }
+  UINT8 Response[MaxFrame];
+  auto OnPorts = [&](const REQUEST &R) { return DirectExchange(Kcs, R, Response); };
+  PAIR Main = MeasurePair(Ipmi, OnPorts, GetDeviceId, BenchPairs, ProtocolTicks, DirectTicks);
+  CheckExchanged(Main);
 
   // Unit costs, on the status port (reading it changes nothing at the BMC).
   const UINT16 StatusPort = (UINT16)(Ipmi->KcsBaseAddress + 1);
@@ -647,7 +705,7 @@ VOID RunBench(const TEST_MODE &Mode) {
         DirectExchange(Kcs, Clear, Answer);
       }
     }
-    Measured[Index] = MeasurePair(Ipmi, Kcs, Rows[Index], LengthPairs, RowProtocol, RowDirect);
+    Measured[Index] = MeasurePair(Ipmi, OnPorts, Rows[Index], LengthPairs, RowProtocol, RowDirect);
     RowFailures += Measured[Index].ProtocolFailures + Measured[Index].DirectFailures;
   }
   Print(W("BENCH Cost by message length (median ticks, %d pairs each; frame bytes: NetFn/LUN,\n"),
@@ -674,6 +732,73 @@ VOID RunBench(const TEST_MODE &Mode) {
     C.Equal(W("failed exchanges"), RowFailures, 0);
   }
   CheckUnload(Image);
+}
+
+// SSIF: QEMU's smbus-ipmi at 42h on the ICH9 SMBus, SmbusHc.efi providing
+// EFI_SMBUS_HC_PROTOCOL. The direct side is the fewest transactions through
+// that protocol, so the ratio is what the SSIF layer adds; the register
+// accesses are SmbusHc.efi's, counted at the root bridge.
+VOID RunSsifBench(const TEST_MODE &Mode) {
+  constexpr UINT8 SsifAddress = 0x42;
+  EFI_HANDLE SmbusImage = nullptr;
+  {
+    Check C(W("load-smbushc"));
+    if (!C.Status(W("LoadImage"), LoadBootFile(W("\\EFI\\BOOT\\SmbusHc.efi"), &SmbusImage),
+                  EFI_SUCCESS) ||
+        !C.Status(W("StartImage"), BS->StartImage(SmbusImage, nullptr, nullptr), EFI_SUCCESS)) {
+      return;
+    }
+    C.Status(W("SMBus host controller"), BS->LocateProtocol(&SmbusHcGuid, nullptr, (VOID **)&Smbus),
+             EFI_SUCCESS);
+    if (!LocateIo(C)) return;
+  }
+  EFI_HANDLE Image = nullptr;
+  IPMI_TRANSPORT_PROTOCOL *Ipmi =
+      LoadAndCheckProtocol(Mode, W("load-driver"), W("protocol"), &Image);
+  if (Ipmi == nullptr) return;
+  UINT64 PerMs = TscTicksPerMs();
+
+  // The protocol's first exchange also asks the BMC's capabilities: counted apart.
+  UINT8 Direct[MaxFrame];
+  UINT32 ProtocolFrame = 0, DirectFrame = 0;
+  CALL_COUNTS First = CountCalls([&] { ProtocolFrame = ProtocolExchange(Ipmi, GetDeviceId); });
+  CALL_COUNTS Driver = CountCalls([&] { ProtocolExchange(Ipmi, GetDeviceId); });
+  CALL_COUNTS Fewest =
+      CountCalls([&] { DirectFrame = DirectSsifExchange(SsifAddress, GetDeviceId, Direct); });
+  if (!SameAnswer(Mode, ProtocolFrame, Direct, DirectFrame)) return;
+
+  static UINT64 ProtocolTicks[BenchPairs], DirectTicks[BenchPairs];
+  auto OnSmbus = [&](const REQUEST &R) { return DirectSsifExchange(SsifAddress, R, Direct); };
+  PAIR Main = MeasurePair(Ipmi, OnSmbus, GetDeviceId, BenchPairs, ProtocolTicks, DirectTicks);
+  CheckExchanged(Main);
+
+  auto Accesses = [](const CALL_COUNTS &N) { return N.RootBridgeRead + N.RootBridgeWrite; };
+  Print(W("BENCH Get Device ID, OVMF under QEMU (TCG), QEMU's ipmi-bmc-sim on SSIF (smbus-ipmi at\n"));
+  Print(W("BENCH 42h on the ICH9 SMBus, SmbusHc.efi); %d interleaved pairs, TSC ticks (%ld ticks per\n"),
+        BenchPairs, PerMs / 1000);
+  Print(W("BENCH us); the ratio is the median of the pairs' own ratios\n"));
+  Print(W("BENCH                                median      min     mean\n"));
+  PrintStats(W("through the protocol"), Main.Protocol);
+  PrintStats(W("direct: 2 Execute calls"), Main.Direct);
+  Print(W("BENCH   ratio protocol/direct     %6ld.%02ld\n"), Main.Ratio.Whole, Main.Ratio.Hundredths);
+  Print(W("BENCH One exchange (2-byte request, %d-byte response frame), counted:\n"), ProtocolFrame);
+  Print(W("BENCH                                driver   direct\n"));
+  Print(W("BENCH   SMBus Execute (transactions) %5d   %6d\n"), Driver.SmbusExecute,
+        Fewest.SmbusExecute);
+  Print(W("BENCH   ICH9 register reads         %6d   %6d   (root bridge Io.Read)\n"),
+        Driver.RootBridgeRead, Fewest.RootBridgeRead);
+  Print(W("BENCH   ICH9 register writes        %6d   %6d   (root bridge Io.Write)\n"),
+        Driver.RootBridgeWrite, Fewest.RootBridgeWrite);
+  Print(W("BENCH   CreateEvent/CheckEvent      %4d/%d      %d/%d\n"), Driver.CreateEvent,
+        Driver.CheckEvent, Fewest.CreateEvent, Fewest.CheckEvent);
+  Print(W("BENCH   AllocatePool/FreePool       %4d/%d      %d/%d\n"), Driver.AllocatePool,
+        Driver.FreePool, Fewest.AllocatePool, Fewest.FreePool);
+  Print(W("BENCH The first exchange after the load, Get System Interface Capabilities asked before\n"));
+  Print(W("BENCH   it: %d transactions, %d register accesses\n"), First.SmbusExecute, Accesses(First));
+  CheckUnload(Image);
+  Smbus = nullptr;
+  Check C(W("unload-smbushc"));
+  C.Status(W("UnloadImage"), BS->UnloadImage(SmbusImage), EFI_SUCCESS);
 }
 
 }  // namespace fwtest

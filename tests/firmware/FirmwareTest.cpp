@@ -71,6 +71,8 @@ const TEST_MODE Modes[] = {
     {"smbios", 0xCA2, &QemuBmcSim, TRUE, RunSmbios},
     {"demo", 0xCA2, &QemuBmcSim, TRUE, RunDemo},
     {"bench", 0xCA2, &QemuBmcSim, TRUE, RunBench},
+    // smbus-ipmi at 42h with QEMU's type 38 for it, SmbusHc.efi beside the driver.
+    {"bench-ssif", 0, &QemuBmcSim, TRUE, RunSsifBench},
     {"timebase", 0xCA2, &QemuBmcSim, TRUE, RunTimebase},
 };
 
@@ -188,14 +190,7 @@ VOID PrintHostCheck(const CHAR16 *What, const UINT8 *Bytes, UINT32 Size) {
 
 // ---- image handling ----
 
-EFI_STATUS LoadDriver(EFI_HANDLE *Image) {
-  *Image = nullptr;
-  EFI_DEVICE_PATH *Path = FileDevicePath(Self->DeviceHandle, DriverPath);
-  if (Path == nullptr) return EFI_OUT_OF_RESOURCES;
-  EFI_STATUS Status = BS->LoadImage(FALSE, SelfHandle, Path, nullptr, 0, Image);
-  FreePool(Path);
-  return Status;
-}
+EFI_STATUS LoadDriver(EFI_HANDLE *Image) { return LoadBootFile(DriverPath, Image); }
 
 EFI_STATUS StartDriver(EFI_HANDLE Image) {
   UINTN ExitDataSize = 0;
@@ -270,6 +265,15 @@ EFI_STATUS IpmiHandles(EFI_HANDLE *Handles, UINTN *Count) {
 }
 
 }  // namespace
+
+EFI_STATUS LoadBootFile(const CHAR16 *Path, EFI_HANDLE *Image) {
+  *Image = nullptr;
+  EFI_DEVICE_PATH *File = FileDevicePath(Self->DeviceHandle, const_cast<CHAR16 *>(Path));
+  if (File == nullptr) return EFI_OUT_OF_RESOURCES;
+  EFI_STATUS Status = BS->LoadImage(FALSE, SelfHandle, File, nullptr, 0, Image);
+  FreePool(File);
+  return Status;
+}
 
 IPMI_TRANSPORT_PROTOCOL *LoadAndCheckProtocol(const TEST_MODE &Mode, const CHAR16 *LoadName,
                                               const CHAR16 *ProtocolName, EFI_HANDLE *Image) {

@@ -172,6 +172,8 @@ BOOLEAN ExpectAnswered(Check &C, const EXCHANGE &X, UINT8 NetFn, UINT8 Cmd);
 IPMI_TRANSPORT_PROTOCOL *LoadAndCheckProtocol(const TEST_MODE &Mode, const CHAR16 *LoadName,
                                               const CHAR16 *ProtocolName, EFI_HANDLE *Image);
 VOID CheckUnload(EFI_HANDLE Image);
+// LoadImage of a file on the application's own volume, e.g. W("\\EFI\\BOOT\\X.efi").
+EFI_STATUS LoadBootFile(const CHAR16 *Path, EFI_HANDLE *Image);
 
 // ---- time stamp counter ----
 
@@ -215,6 +217,7 @@ BOOLEAN WithinAfterRetries(Check &C, const CHAR16 *What, MEASURE Measure, UINT64
 
 // Mode entry points of the other sources.
 VOID RunBench(const TEST_MODE &Mode);
+VOID RunSsifBench(const TEST_MODE &Mode);
 VOID RunTimebase(const TEST_MODE &Mode);
 VOID RunSmbios(const TEST_MODE &Mode);
 VOID RunSafety(const TEST_MODE &Mode);

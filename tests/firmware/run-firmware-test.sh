@@ -6,7 +6,8 @@
 # usage: run-firmware-test.sh [--show] MODE TEST_APP.efi DRIVER.efi
 #   MODE     kcs | kcs-ca8 | no-ipmi | kcs-attention | kcs-soak | bt | bt-soak |
 #            ipmi-sim | smbios | safety | bmc-away | callers | kcs-3only |
-#            demo | bench (the application's mode table has the same names)
+#            demo | bench | bench-ssif (the application's mode table has the same
+#            names; bench-ssif also loads SmbusHc.efi from DRIVER.efi's folder)
 #   --show   print the console even when the run passes
 # environment: OVMF_DIR (default /usr/share/OVMF), QEMU (default qemu-system-x86_64),
 #   FIRMWARE_TEST_TIMEOUT seconds for one boot (default 120),
@@ -24,7 +25,7 @@ if [[ ${1:-} == --show ]]; then
   shift
 fi
 if [[ $# -ne 3 ]]; then
-  sed -n '6,16p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,18p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 mode=$1 app=$2 driver=$3
@@ -55,6 +56,7 @@ case $mode in
   kcs-3only) machine=(--bmc qemu --port 0xca8 --machine smbios-entry-point-type=64) ;;
   kcs-ca8) machine=(--bmc qemu --port 0xca8) ;;
   bt | bt-soak) machine=(--bmc qemu --interface bt) ;;
+  bench-ssif) machine=(--bmc qemu --interface ssif) ;;
   smbios) machine=(--bmc qemu "${smbios_fields[@]}") ;;
   no-ipmi) machine=(--bmc none) ;;
   safety) machine=(--bmc qemu --port 0xca8) ;;
@@ -69,6 +71,10 @@ smbios_compare=${SMBIOS_DUMP_COMPARE:-$(dirname "$app")/../tests/firmware/smbios
 required=("$app" "$driver")
 if [[ $mode == smbios ]]; then
   required+=("$smbios_compare")
+fi
+smbushc=$(dirname "$driver")/SmbusHc.efi
+if [[ $mode == bench-ssif ]]; then
+  required+=("$smbushc")
 fi
 for file in "${required[@]}"; do
   if [[ ! -f $file ]]; then
@@ -222,6 +228,9 @@ boot="$work/esp/EFI/BOOT"
 mkdir -p "$boot"
 cp "$app" "$boot/BOOTX64.EFI"
 cp "$driver" "$boot/IpmiTransport.efi"
+if [[ $mode == bench-ssif ]]; then
+  cp "$smbushc" "$boot/SmbusHc.efi"
+fi
 printf '%s\n' "$mode" >"$boot/ipmi-test.cfg"
 read -r -a extra_qemu_args <<<"${FIRMWARE_TEST_QEMU_ARGS:-}"
 for arg in "${extra_qemu_args[@]}"; do machine+=(--qemu-arg "$arg"); done
