@@ -342,7 +342,9 @@ struct Case {
 // capabilities) is not counted.
 class Bench {
  public:
-  explicit Bench(Transport t) : t_(t), platform_(t == Transport::Kcs) {
+  // offers_again: an SSIF BMC that hands out its last response again where
+  // it ought to NAK a read (QEMU's smbus-ipmi).
+  explicit Bench(Transport t, bool offers_again = false) : t_(t), platform_(t == Transport::Kcs) {
     if (t == Transport::Smic) {
       smic_ = std::make_shared<model::SmicBmc>();
       platform_.bus.Attach(smic_);
@@ -351,7 +353,7 @@ class Bench {
       bt_ = std::make_shared<model::BtBmc>(kBtBase);
       platform_.bus.Attach(bt_);
     }
-    if (IsSsif(t) && !StartSsif()) return;
+    if (IsSsif(t) && !StartSsif(offers_again)) return;
     ok_ = image_.Load() == EFI_SUCCESS;
     if (t == Transport::Bt) {
       // As a type 38 record naming BT at 0xE4 makes start-up choose it.
@@ -423,8 +425,9 @@ class Bench {
   // The BMC at 42h, the SMBus protocol there before the driver loads (the
   // model host controller, or SmbusHc.efi started on the ICH9 model), and an
   // SPMI table naming SSIF, as a server without type 38 describes it.
-  bool StartSsif() {
+  bool StartSsif(bool offers_again) {
     ssif_ = std::make_shared<model::SsifBmc>();
+    if (offers_again) ssif_->OfferPrevious(0);
     if (t_ == Transport::Ssif) {
       smbus_ = std::make_unique<model::SmbusHost>();
       smbus_->Attach(kSsifAddress, ssif_);
@@ -530,12 +533,29 @@ void PrintSsif(const std::vector<Case> &cases) {
                 m.FirmwareCalls(), r.driver.counts.Accesses(), r.minimal.counts.Accesses(),
                 r.driver.counts.FirmwareCalls(), r.minimal.counts.FirmwareCalls());
   }
-  Bench p(Transport::Ssif), r(Transport::SsifIch);
+  // One platform at a time: each Bench resets the model's firmware.
+  auto first = [](Transport t) { return Bench(t).First().counts; };
+  Counts p = first(Transport::Ssif), r = first(Transport::SsifIch);
   std::printf("  The first exchange after the load asks Get System Interface Capabilities before its\n"
-              "  request: Get Device ID then costs %d transactions, %d firmware calls (ICH9: %d register\n"
-              "  accesses, %d firmware calls).\n\n",
-              p.First().counts.transactions, p.First().counts.FirmwareCalls(),
-              r.First().counts.Accesses(), r.First().counts.FirmwareCalls());
+              "  request, and reads once more to see whether the BMC offers a response again: Get\n"
+              "  Device ID then costs %d transactions, %d firmware calls (ICH9: %d register accesses,\n"
+              "  %d firmware calls).\n",
+              p.transactions, p.FirmwareCalls(), r.Accesses(), r.FirmwareCalls());
+  // Such a BMC answers at once here, yet a request of the last exchange's
+  // command is kept apart from that exchange by one of another command.
+  const Case &again = cases.front();
+  auto repeated = [&](Transport t) {
+    Bench b(t, true);
+    Result x = b.Ok() ? b.Driver(again) : Result{};
+    if (!x.ok) failures++;
+    return x.counts;
+  };
+  Counts q = repeated(Transport::Ssif), u = repeated(Transport::SsifIch);
+  std::printf("  A BMC that offers its last response again instead of a NAK (QEMU's smbus-ipmi): a\n"
+              "  request of the last exchange's command comes after an exchange of another; %s\n"
+              "  after %s: %d transactions, %d firmware calls (ICH9: %d register accesses).\n\n",
+              again.name.c_str(), again.name.c_str(), q.transactions, q.FirmwareCalls(),
+              u.Accesses());
 }
 
 void PrintGrowth(const std::vector<Transport> &transports) {

@@ -793,8 +793,14 @@ VOID RunSsifBench(const TEST_MODE &Mode) {
         Driver.CheckEvent, Fewest.CreateEvent, Fewest.CheckEvent);
   Print(W("BENCH   AllocatePool/FreePool       %4d/%d      %d/%d\n"), Driver.AllocatePool,
         Driver.FreePool, Fewest.AllocatePool, Fewest.FreePool);
+  if (Driver.SmbusExecute > Fewest.SmbusExecute) {
+    Print(W("BENCH   (the BMC offers its last response again where it ought to NAK a read: the\n"));
+    Print(W("BENCH   driver puts an exchange of another command between two of one command)\n"));
+  }
   Print(W("BENCH The first exchange after the load, Get System Interface Capabilities asked before\n"));
-  Print(W("BENCH   it: %d transactions, %d register accesses\n"), First.SmbusExecute, Accesses(First));
+  Print(W("BENCH   it and a read to learn whether the BMC offers a response again: %d transactions,\n"),
+        First.SmbusExecute);
+  Print(W("BENCH   %d register accesses\n"), Accesses(First));
   CheckUnload(Image);
   Smbus = nullptr;
   Check C(W("unload-smbushc"));
