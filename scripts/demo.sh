@@ -24,15 +24,8 @@
 #                  driver finds it through SMBIOS type 38
 set -euo pipefail
 
-# The usage text: on standard output when asked for, else on standard error.
-usage() {
-  if [[ ${1:-2} -eq 0 ]]; then
-    sed -n '8,22p' "$0" | sed 's/^# \{0,1\}//'
-  else
-    sed -n '8,22p' "$0" | sed 's/^# \{0,1\}//' >&2
-  fi
-  exit "${1:-2}"
-}
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/ipmi/tests/script-setup.sh"
 
 interactive=0 interface=kcs machine=(--bmc openipmi)
 while [[ $# -gt 0 ]]; do

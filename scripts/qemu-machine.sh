@@ -66,17 +66,8 @@
 # shellcheck disable=SC2054 # QEMU device options are comma lists
 set -euo pipefail
 
-# The usage text: on standard output when asked for, else on standard error.
-usage_end=$(grep -n '^# exit status' "$0" | head -n1 | cut -d: -f1)
-usage_end=$((usage_end + 1))
-usage() {
-  if [[ ${1:-2} -eq 0 ]]; then
-    sed -n "7,${usage_end}p" "$0" | sed 's/^# \{0,1\}//'
-  else
-    sed -n "7,${usage_end}p" "$0" | sed 's/^# \{0,1\}//' >&2
-  fi
-  exit "${1:-2}"
-}
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/ipmi/tests/script-setup.sh"
 
 # An option's value must follow it.
 value() { [[ $# -ge 2 && -n $2 ]] || usage; }
@@ -153,12 +144,7 @@ qemu=${QEMU:-qemu-system-x86_64}
 needed=("$qemu:qemu-system-x86")
 [[ $bmc == openipmi ]] && needed+=("${ipmi_sim_needed[@]}")
 [[ $bmc == fake ]] && needed+=(/usr/bin/python3:python3)
-for entry in "${needed[@]}"; do
-  if ! command -v "${entry%%:*}" >/dev/null; then
-    echo "qemu-machine: ${entry%%:*} not found (Debian package ${entry##*:})" >&2
-    exit 2
-  fi
-done
+need_programs "${needed[@]}"
 if [[ $secure -eq 1 ]]; then
   code=${code:-$ovmf_dir/OVMF_CODE_4M.snakeoil.fd}
   vars_template=${vars_template:-$ovmf_dir/OVMF_VARS_4M.snakeoil.fd}
@@ -176,10 +162,9 @@ done
 
 # Private: the simulator's configuration holds the LAN password.
 umask 077
-work=$(mktemp -d "${TMPDIR:-/tmp}/qemu-machine.XXXXXX")
 # shellcheck disable=SC2317 # run by the trap
 key_sender="" watcher="" qemu_pid="" fake_pid=""
-cleanup() {
+stop_runs() {
   [[ -z $key_sender ]] || kill "$key_sender" 2>/dev/null || true
   [[ -z $watcher ]] || kill "$watcher" 2>/dev/null || true
   if [[ -n $fake_pid ]]; then
@@ -191,9 +176,8 @@ cleanup() {
     wait "$qemu_pid" 2>/dev/null || true
   fi
   ipmi_sim_stop
-  rm -rf "$work"
 }
-trap cleanup EXIT
+work_folder qemu-machine remove stop_runs
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM

@@ -9,19 +9,13 @@
 # environment: SOURCE_DATE_EPOCH, the time stamped on every directory entry
 #   (default: the commit time of the sources, else 2026-01-01)
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/ipmi/tests/script-setup.sh"
 
-if [[ $# -lt 2 ]]; then
-  sed -n '6,10p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
+[[ $# -ge 2 ]] || usage
 output=$1
 shift
-for tool in mformat mcopy mmd; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "make-image: $tool not found (Debian package mtools)" >&2
-    exit 2
-  fi
-done
+need_programs mformat:mtools mcopy:mtools mmd:mtools
 
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
   SOURCE_DATE_EPOCH=$(git -C "$(dirname "${BASH_SOURCE[0]}")" log -1 --format=%ct 2>/dev/null) ||

@@ -24,12 +24,12 @@
 #   console also when the test passes
 set -euo pipefail
 
-if [[ $# -lt 3 || $# -gt 4 ]]; then
-  sed -n '21,25p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../../tools/ipmi/tests/script-setup.sh"
+source "$here/../../tools/ipmi/tests/console-sections.sh"
+[[ $# -ge 3 && $# -le 4 ]] || usage
 kind=$1 tool=$2 driver=$3 make_spmi=${4:-}
-launcher=$(dirname "${BASH_SOURCE[0]}")/../../scripts/qemu-machine.sh
+launcher=$here/../../scripts/qemu-machine.sh
 kcs_ports='~KcsBaseAddress: 0x[0-9a-f]{4} \(status/command port 0x[0-9a-f]{4}\)'
 bt_ports='~KcsBaseAddress: 0x[0-9a-f]{4} \(BT control 0x[0-9a-f]{4}, buffer 0x[0-9a-f]{4}, interrupt mask 0x[0-9a-f]{4}\)'
 bt_status=('Interface     : BT (from SMBIOS type 38)'
@@ -75,17 +75,11 @@ case $kind in
     ;;
   *) echo "interface-firmware-test: unknown case '$kind'" >&2 && exit 2 ;;
 esac
-files=("$tool" "$driver")
-[[ -z $spmi ]] || files+=("$make_spmi")
-for file in "${files[@]}"; do
-  [[ -f $file ]] || { echo "interface-firmware-test: missing ${file:-MAKE-SPMI}" >&2 && exit 2; }
-done
+# An spmi case without MAKE-SPMI is told so by name.
+need_files "$tool" "$driver" ${spmi:+"${make_spmi:-MAKE-SPMI}"}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-interface-$kind.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/volume"
-cp "$tool" "$work/volume/ipmi.efi"
-cp "$driver" "$work/volume/IpmiTransport.efi"
+work_folder "ipmi-interface-$kind" remove
+guest_volume "$tool" ipmi.efi "$driver" IpmiTransport.efi
 machine=(--bmc "$bmc" --interface "$interface")
 if [[ -n $record ]]; then
   printf "$record" >"$work/type38.bin"
@@ -123,12 +117,4 @@ grep -qE '^Device ID +: [0-9]+$' "$work/console.txt" || problems+=("ipmi mc info
 for line in "${smbios_lines[@]}"; do
   grep -qxF $'\t'"$line" "$work/console.txt" || problems+=("ipmi smbios -t 38 does not say: $line")
 done
-if [[ ${#problems[@]} -gt 0 || -n ${INTERFACE_TEST_SHOW:-} ]]; then
-  cat "$work/console.txt"
-fi
-if [[ ${#problems[@]} -gt 0 ]]; then
-  printf 'FAIL %s\n' "${problems[@]}" >&2
-  echo "interface firmware test '$kind' FAILED" >&2
-  exit 1
-fi
-echo "interface firmware test '$kind' passed"
+TOOL_TEST_SHOW=${INTERFACE_TEST_SHOW:+1} verdict "$work/console.txt" "interface firmware test '$kind'"

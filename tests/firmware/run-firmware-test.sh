@@ -18,16 +18,15 @@
 #   FIRMWARE_TEST_QEMU_ARGS: further QEMU arguments, split at spaces
 # shellcheck disable=SC2054 # QEMU device options are comma lists
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/ipmi/tests/script-setup.sh"
 
 show=0
 if [[ ${1:-} == --show ]]; then
   show=1
   shift
 fi
-if [[ $# -ne 3 ]]; then
-  sed -n '6,18p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
+[[ $# -eq 3 ]] || usage
 mode=$1 app=$2 driver=$3
 ovmf_dir=${OVMF_DIR:-/usr/share/OVMF}
 qemu=${QEMU:-qemu-system-x86_64}
@@ -76,28 +75,17 @@ smbushc=$(dirname "$driver")/SmbusHc.efi
 if [[ $mode == bench-ssif ]]; then
   required+=("$smbushc")
 fi
-for file in "${required[@]}"; do
-  if [[ ! -f $file ]]; then
-    echo "run-firmware-test: missing $file" >&2
-    exit 2
-  fi
-done
+need_files "${required[@]}"
 needed=()
 if [[ $use_sim -eq 1 ]]; then
   needed+=("${ipmi_sim_needed[@]}")
 fi
-for entry in "${needed[@]}"; do
-  if ! command -v "${entry%%:*}" >/dev/null; then
-    echo "run-firmware-test: ${entry%%:*} not found (Debian package ${entry##*:})" >&2
-    exit 2
-  fi
-done
+need_programs "${needed[@]}"
 
 # One private directory per run: runs of different modes go in parallel, and
 # the simulator's configuration (it holds the LAN password) stays unreadable
 # to others.
 umask 077
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-firmware-$mode.XXXXXX")
 qemu_pid=""
 stop() {
   if [[ -n $qemu_pid ]] && kill -0 "$qemu_pid" 2>/dev/null; then
@@ -107,7 +95,7 @@ stop() {
   qemu_pid=""
   ipmi_sim_stop
 }
-trap 'stop; rm -rf "$work"' EXIT
+work_folder "ipmi-firmware-$mode" remove stop
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM

@@ -10,35 +10,25 @@
 # environment: as scripts/qemu-machine.sh; OVMF_KEY_DIR holds PkKek-1-snakeoil.key
 #   and .pem (default /usr/share/ovmf); SECURE_BOOT_TEST_TIMEOUT seconds (default 120)
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../../tools/ipmi/tests/script-setup.sh"
 
 show=0
 if [[ ${1:-} == --show ]]; then
   show=1
   shift
 fi
-if [[ $# -ne 2 ]]; then
-  sed -n '8,11p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
+[[ $# -eq 2 ]] || usage
 app=$1 driver=$2
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 launcher=$here/../../scripts/qemu-machine.sh
 key_dir=${OVMF_KEY_DIR:-/usr/share/ovmf}
 key=$key_dir/PkKek-1-snakeoil.key cert=$key_dir/PkKek-1-snakeoil.pem
 
-for file in "$app" "$driver" "$key" "$cert"; do
-  [[ -f $file ]] || { echo "run-secure-boot-test: missing $file" >&2 && exit 2; }
-done
-for entry in sbsign:sbsigntool sbverify:sbsigntool openssl:openssl; do
-  if ! command -v "${entry%%:*}" >/dev/null; then
-    echo "run-secure-boot-test: ${entry%%:*} not found (Debian package ${entry##*:})" >&2
-    exit 2
-  fi
-done
+need_files "$app" "$driver" "$key" "$cert"
+need_programs sbsign:sbsigntool sbverify:sbsigntool openssl:openssl
 
 umask 077
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-secure-boot.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work_folder ipmi-secure-boot remove
 fail() {
   echo "Secure Boot test FAILED: $*" >&2
   exit 1

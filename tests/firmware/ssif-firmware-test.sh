@@ -14,23 +14,15 @@
 #   also when the test passes
 set -euo pipefail
 
-if [[ $# -ne 4 ]]; then
-  sed -n '12,14p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
-kind=$1 tool=$2 driver=$3 smbushc=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../../tools/ipmi/tests/script-setup.sh"
 source "$here/../../tools/ipmi/tests/console-sections.sh"
+[[ $# -eq 4 ]] || usage
+kind=$1 tool=$2 driver=$3 smbushc=$4
 launcher=$here/../../scripts/qemu-machine.sh
-for file in "$tool" "$driver" "$smbushc"; do
-  [[ -f $file ]] || { echo "ssif-firmware-test: missing $file" >&2 && exit 2; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-ssif-$kind.XXXXXX")
-trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
-mkdir -p "$work/volume"
-cp "$tool" "$work/volume/ipmi.efi"
-cp "$driver" "$work/volume/IpmiTransport.efi"
-cp "$smbushc" "$work/volume/SmbusHc.efi"
+need_files "$tool" "$driver" "$smbushc"
+work_folder "ipmi-ssif-$kind" keep
+guest_volume "$tool" ipmi.efi "$driver" IpmiTransport.efi "$smbushc" SmbusHc.efi
 
 # The session, NAME|COMMAND, each command after "=== NAME" and with its
 # status behind it.

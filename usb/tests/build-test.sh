@@ -14,17 +14,15 @@
 #                 build (the stick image is not made again)
 # environment: OVMF_KEY_DIR holds PkKek-1-snakeoil.key and .pem (default /usr/share/ovmf)
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/ipmi/tests/script-setup.sh"
 
-if [[ $# -ne 2 || ! -d $2 ]]; then
-  sed -n '5,13p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
+[[ $# -eq 2 && -d $2 ]] || usage
 mode=$1 source=$(cd "$2" && pwd)
 case $mode in reproducible | signed | ninja) ;; *) echo "build-test: unknown mode '$mode'" >&2 && exit 2 ;; esac
 
 umask 077
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-build-$mode.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work_folder "ipmi-build-$mode" remove
 problems=()
 
 # build FOLDER [CMAKE_ARG...]
@@ -40,13 +38,6 @@ build() {
   fi
 }
 files=(efi/IpmiTransport.efi efi/SmbusHc.efi efi/ipmi.efi ipmi-usb.img)
-
-# The FAT partition of a stick image, as mtools names it.
-partition() {
-  local start
-  start=$(od -An -t u4 -j 454 -N 4 "$1" | tr -d ' ')
-  echo "$1@@$((start * 512))"
-}
 
 if [[ $mode == ninja ]]; then
   if ! { cmake -G Ninja -S "$source" -B "$work/ninja" && cmake --build "$work/ninja" -- -n; } \
@@ -84,7 +75,7 @@ else
   cert=$key_dir/PkKek-1-snakeoil.pem
   openssl pkey -in "$key_dir/PkKek-1-snakeoil.key" -passin pass:snakeoil -out "$work/test.key"
   build "$work/signed" -DIPMI_SIGNING_KEY="$work/test.key" -DIPMI_SIGNING_CERT="$cert"
-  fs=$(partition "$work/signed/ipmi-usb.img")
+  fs=$(fat_partition "$work/signed/ipmi-usb.img")
   listed=$(mdir -b -i "$fs" :: | sed 's|^::/||' | LC_ALL=C sort | tr '\n' ' ')
   [[ $listed == "EFI/ IpmiTransport.efi README.TXT SmbusHc.efi ipmi.efi startup.nsh " ]] ||
     problems+=("the stick holds: $listed")

@@ -17,28 +17,20 @@
 #   STICK_TEST_SHOW=1 prints the console also when the test passes
 set -euo pipefail
 
-if [[ $# -ne 2 || ! $1 =~ ^(startup|bcfg)$ ]]; then
-  sed -n '7,17p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
-mode=$1 image=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR
+source "$here/../../tools/ipmi/tests/script-setup.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$here/../../tools/ipmi/tests/console-sections.sh"
+[[ $# -eq 2 && $1 =~ ^(startup|bcfg)$ ]] || usage
+mode=$1 image=$2
 launcher=$here/../../scripts/qemu-machine.sh
-[[ -f $image ]] || { echo "stick-test: missing $image" >&2 && exit 2; }
-for tool in mtype mcopy mdeltree; do
-  command -v "$tool" >/dev/null || { echo "stick-test: $tool not found (Debian package mtools)" >&2 && exit 2; }
-done
+need_files "$image"
+need_programs mtype:mtools mcopy:mtools mdeltree:mtools
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-stick-$mode.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work_folder "ipmi-stick-$mode" remove
 cp "$image" "$work/stick.img"
-# The FAT partition of an image made by make-image.sh, as mtools names it.
-partition() {
-  local start
-  start=$(od -An -t u4 -j 454 -N 4 "$1" | tr -d ' ')
-  echo "$1@@$((start * 512))"
-}
-stick=$(partition "$work/stick.img")
+stick=$(fat_partition "$work/stick.img")
 # The boot manager would start the stick's boot program (its own test) before
 # the Shell these boots are about.
 mdeltree -i "$stick" ::EFI
@@ -99,15 +91,8 @@ for line in "${want[@]}"; do
 done
 if [[ $mode == bcfg ]]; then
   # Before the stick's startup.nsh loads anything, the registered driver answers.
-  after=$(awk '/^=== after the reset$/ { on = 1; next } /^=== / { on = 0 } on' "$work/console.txt")
+  after=$(console_block "$work/console.txt" "after the reset")
   grep -Fxq 'Revision      : 0x00010002' <<<"$after" ||
     problems+=("after the reset the protocol was not there before the stick's startup.nsh")
 fi
-if [[ ${#problems[@]} -ne 0 ]]; then
-  cat "$work/console.txt"
-  printf 'FAIL %s\n' "${problems[@]}" >&2
-  echo "stick test '$mode' FAILED" >&2
-  exit 1
-fi
-[[ ${STICK_TEST_SHOW:-0} == 1 ]] && cat "$work/console.txt"
-echo "stick test '$mode' passed"
+TOOL_TEST_SHOW=${STICK_TEST_SHOW:-0} verdict "$work/console.txt" "stick test '$mode'"

@@ -11,23 +11,16 @@
 #   TOOL_TEST_SHOW=1 prints the console also when the test passes
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  sed -n '9,11p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
-tool=$1 driver=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/script-setup.sh"
 source "$here/console-sections.sh"
+[[ $# -eq 2 ]] || usage
+tool=$1 driver=$2
 launcher=$here/../../../scripts/qemu-machine.sh
-for file in "$tool" "$driver"; do
-  [[ -f $file ]] || { echo "bad-bmc-firmware-test: missing $file" >&2 && exit 2; }
-done
+need_files "$tool" "$driver"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-bad-bmc.XXXXXX")
-trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
-mkdir -p "$work/volume"
-cp "$tool" "$work/volume/ipmi.efi"
-cp "$driver" "$work/volume/IpmiTransport.efi"
+work_folder ipmi-bad-bmc keep
+guest_volume "$tool" ipmi.efi "$driver" IpmiTransport.efi
 
 loop() { echo "ipmi: $1: $2 $3 seen before (a loop in the BMC's $4): EFI_PROTOCOL_ERROR"; }
 short() { echo "ipmi: $1: $2 response data bytes, $3 expected: EFI_PROTOCOL_ERROR"; }

@@ -13,28 +13,27 @@
 # environment: as scripts/qemu-machine.sh; TOOL_TEST_SHOW=1 prints the console
 set -euo pipefail
 
-[[ $# -eq 2 ]] || { sed -n '10,11p' "$0" | sed 's/^# \{0,1\}//' >&2 && exit 2; }
-tool=$1 driver=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR
+source "$here/script-setup.sh"
+[[ $# -eq 2 ]] || usage
+tool=$1 driver=$2
 launcher=$here/../../../scripts/qemu-machine.sh
 # shellcheck source-path=SCRIPTDIR
 source "$here/../../../scripts/ipmi-sim.sh"
 # shellcheck source-path=SCRIPTDIR
 source "$here/console-sections.sh"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-config-exchanges.XXXXXX")
 counter=""
 sim=""
-cleanup() {
+stop_runs() {
   if [[ -n $sim ]]; then kill -CONT "$sim" 2>/dev/null || true; fi
   ipmi_sim_stop
   if [[ -n $counter ]]; then kill "$counter" 2>/dev/null || true; fi
-  if [[ -z ${KEEP_WORK:-} ]]; then rm -rf "$work"; fi
 }
-trap cleanup EXIT
-mkdir -p "$work/volume" "$work/sim"
-cp "$tool" "$work/volume/ipmi.efi"
-cp "$driver" "$work/volume/IpmiTransport.efi"
+work_folder ipmi-config-exchanges keep stop_runs
+guest_volume "$tool" ipmi.efi "$driver" IpmiTransport.efi
+mkdir -p "$work/sim"
 cp -r "$here/openipmi" "$work/sim/openipmi"
 if ! ipmi_sim_start "$work/sim/run" 300 admin "$work/sim/openipmi"; then
   echo "config-exchanges-test: $ipmi_sim_error" >&2 && exit 2

@@ -14,9 +14,11 @@
 # environment: as scripts/qemu-machine.sh; INTERCHANGE_TEST_SHOW=1 prints the consoles
 set -euo pipefail
 
-[[ $# -eq 1 ]] || { sed -n '13,14p' "$0" | sed 's/^# \{0,1\}//' >&2 && exit 2; }
-image=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR
+source "$here/script-setup.sh"
+[[ $# -eq 1 ]] || usage
+image=$1
 launcher=$here/../../../scripts/qemu-machine.sh
 for tool in mtype mcopy mdeltree ipmitool ipmi-config; do
   command -v "$tool" >/dev/null || { echo "interchange-test: $tool not found" >&2 && exit 2; }
@@ -27,11 +29,9 @@ source "$here/../../../scripts/ipmi-sim.sh"
 source "$here/console-sections.sh"
 
 umask 077
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-interchange.XXXXXX")
-trap 'ipmi_sim_stop; [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
+work_folder ipmi-interchange keep ipmi_sim_stop
 cp "$image" "$work/stick.img"
-start=$(od -An -t u4 -j 454 -N 4 "$work/stick.img" | tr -d ' ')
-stick="$work/stick.img@@$((start * 512))"
+stick=$(fat_partition "$work/stick.img")
 # The Shell runs these boots' startup.nsh: the stick's boot program goes.
 mdeltree -i "$stick" ::EFI
 mkdir "$work/disk" "$work/sim" "$work/lan"

@@ -11,25 +11,18 @@
 #   also when the test passes
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  sed -n '7,9p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
-tool=$1 driver=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/script-setup.sh"
 source "$here/console-sections.sh"
+[[ $# -eq 2 ]] || usage
+tool=$1 driver=$2
 launcher=$here/../../../scripts/qemu-machine.sh
-for file in "$tool" "$driver"; do
-  [[ -f $file ]] || { echo "keys-firmware-test: missing $file" >&2 && exit 2; }
-done
+need_files "$tool" "$driver"
 
-# Private: the typed password is in the key script.
+# Private, and never kept: the typed password is in the key script.
 umask 077
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-keys.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/volume"
-cp "$tool" "$work/volume/ipmi.efi"
-cp "$driver" "$work/volume/IpmiTransport.efi"
+work_folder ipmi-keys remove
+guest_volume "$tool" ipmi.efi "$driver" IpmiTransport.efi
 printf '%s\r\n' '@echo -off' 'fs0:' 'load IpmiTransport.efi' \
   'echo === wait' 'ipmi wait atn 600000' 'echo === lasterror %lasterror%' \
   'echo === password' 'ipmi user set password 3' 'echo === lasterror %lasterror%' \

@@ -14,9 +14,11 @@
 # environment: as scripts/qemu-machine.sh; PROVISION_TEST_SHOW=1 prints the consoles
 set -euo pipefail
 
-[[ $# -eq 1 && -f $1 ]] || { sed -n '13,14p' "$0" | sed 's/^# \{0,1\}//' >&2 && exit 2; }
-program=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR
+source "$here/script-setup.sh"
+[[ $# -eq 1 && -f $1 ]] || usage
+program=$1
 scripts=$here/../../../scripts
 PATH=$PATH:/usr/sbin
 for tool in nginx ipmitool dmidecode; do

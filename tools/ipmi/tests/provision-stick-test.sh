@@ -16,9 +16,11 @@
 # environment: as scripts/qemu-machine.sh; PROVISION_TEST_SHOW=1 prints the consoles
 set -euo pipefail
 
-[[ $# -eq 1 ]] || { sed -n '14,15p' "$0" | sed 's/^# \{0,1\}//' >&2 && exit 2; }
-image=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR
+source "$here/script-setup.sh"
+[[ $# -eq 1 ]] || usage
+image=$1
 scripts=$here/../../../scripts
 for tool in mtype mcopy mmd mdir ipmitool dmidecode; do
   command -v "$tool" >/dev/null || { echo "provision-test: $tool not found" >&2 && exit 2; }
@@ -27,11 +29,9 @@ done
 source "$here/provision-checks.sh"
 PROVISION_GOOD="SN-A SN-B SN-C SN-E"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-provision.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work_folder ipmi-provision remove
 cp "$image" "$work/stick.img"
-start=$(od -An -t u4 -j 454 -N 4 "$work/stick.img" | tr -d ' ')
-stick="$work/stick.img@@$((start * 512))"
+stick=$(fat_partition "$work/stick.img")
 mmd -i "$stick" ::provision
 provision_files "$work/files"
 for f in "$work/files/"*.conf; do mcopy -i "$stick" "$f" "::provision/$(basename "$f")"; done

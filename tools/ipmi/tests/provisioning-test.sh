@@ -18,13 +18,11 @@
 #   (default 150); TOOL_TEST_SHOW=1 prints the console also when the test passes
 set -euo pipefail
 
-if [[ $# -ne 3 ]]; then
-  sed -n '7,17p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
-mode=$1 tool=$2 driver=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/script-setup.sh"
 source "$here/console-sections.sh"
+[[ $# -eq 3 ]] || usage
+mode=$1 tool=$2 driver=$3
 launcher=$here/../../../scripts/qemu-machine.sh
 case $mode in
   openipmi) machine=(--bmc openipmi --sim-config "$here/openipmi") ;;
@@ -41,9 +39,7 @@ case $mode in
   qemu) machine=(--bmc qemu) ;;
   *) echo "provisioning-test: unknown mode '$mode'" >&2 && exit 2 ;;
 esac
-for file in "$tool" "$driver" ${smbushc:+"$smbushc"}; do
-  [[ -f $file ]] || { echo "provisioning-test: missing $file" >&2 && exit 2; }
-done
+need_files "$tool" "$driver" ${smbushc:+"$smbushc"}
 
 # The session, in the order the guest runs it: NAME|STATE|KIND|QEMU|ARGS, ARGS
 # being the same for `ipmi` in the Shell and for ipmitool over LAN. Blanks
@@ -281,17 +277,12 @@ differences=(
 # ipmi_sim's completion code.
 lan_succeeds=(mc-reset-cold)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-provisioning-$mode.XXXXXX")
-trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
-mkdir -p "$work/volume" "$work/lan/files" "$work/guest-files"
-cp "$tool" "$work/volume/ipmi.efi"
-cp "$driver" "$work/volume/IpmiTransport.efi"
-[[ -z ${smbushc:-} ]] || cp "$smbushc" "$work/volume/SmbusHc.efi"
+work_folder "ipmi-provisioning-$mode" keep
+guest_volume "$tool" ipmi.efi "$driver" IpmiTransport.efi ${smbushc:+"$smbushc" SmbusHc.efi}
+mkdir -p "$work/lan/files" "$work/guest-files"
 # The guest's files go to a FAT image (QEMU's fat:rw: folders lose what a
 # guest writes), fs1: in the Shell.
-for program in mformat mcopy; do
-  command -v "$program" >/dev/null || { echo "provisioning-test: $program not found (Debian package mtools)" >&2 && exit 2; }
-done
+need_programs mformat:mtools mcopy:mtools
 mformat -C -i "$work/files.img" -T 8192 -h 2 -s 16 ::
 machine+=(--qemu-arg -drive --qemu-arg "if=ide,index=2,format=raw,file=$work/files.img")
 

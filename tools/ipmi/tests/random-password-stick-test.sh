@@ -14,19 +14,19 @@
 # environment: as scripts/qemu-machine.sh; PROVISION_TEST_SHOW=1 prints the consoles
 set -euo pipefail
 
-[[ $# -eq 1 ]] || { sed -n '13,14p' "$0" | sed 's/^# \{0,1\}//' >&2 && exit 2; }
-image=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR
+source "$here/script-setup.sh"
+[[ $# -eq 1 ]] || usage
+image=$1
 scripts=$here/../../../scripts
 for tool in mcopy mmd ipmitool python3; do
   command -v "$tool" >/dev/null || { echo "random-password-test: $tool not found" >&2 && exit 2; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-random-password.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work_folder ipmi-random-password remove
 cp "$image" "$work/stick.img"
-start=$(od -An -t u4 -j 454 -N 4 "$work/stick.img" | tr -d ' ')
-stick="$work/stick.img@@$((start * 512))"
+stick=$(fat_partition "$work/stick.img")
 printf 'RandomPassword User3\r\n' >"$work/ipmi-provision.cfg"
 cat >"$work/default.conf" <<'CONF'
 Section User3

@@ -21,27 +21,21 @@
 #   (default 150); TOOL_TEST_SHOW=1 prints the console also when the test passes
 set -euo pipefail
 
-if [[ $# -ne 3 ]]; then
-  sed -n '17,19p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
-tool=$1 driver=$2 compare=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/script-setup.sh"
 source "$here/console-sections.sh"
+[[ $# -eq 3 ]] || usage
+tool=$1 driver=$2 compare=$3
 launcher=$here/../../../scripts/qemu-machine.sh
-for file in "$tool" "$driver" "$compare"; do
-  [[ -f $file ]] || { echo "saved-files-test: missing $file" >&2 && exit 2; }
-done
+need_files "$tool" "$driver" "$compare"
 for program in mformat mcopy dmidecode ipmitool; do
   command -v "$program" >/dev/null ||
     { echo "saved-files-test: $program not found (scripts/setup.sh installs it)" >&2 && exit 2; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-saved-files.XXXXXX")
-trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
-mkdir -p "$work/volume" "$work/lan" "$work/guest"
-cp "$tool" "$work/volume/ipmi.efi"
-cp "$driver" "$work/volume/IpmiTransport.efi"
+work_folder ipmi-saved-files keep
+guest_volume "$tool" ipmi.efi "$driver" IpmiTransport.efi
+mkdir -p "$work/lan" "$work/guest"
 
 # The files: NAME|path on the image (the folder made in the guest)|command
 # that writes it (FILE its Shell path)

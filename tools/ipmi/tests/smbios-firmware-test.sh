@@ -18,22 +18,17 @@
 #   SMBIOS_TEST_SHOW=1 prints the comparison's lines also when it passes
 set -euo pipefail
 
-if [[ $# -ne 3 ]]; then
-  sed -n '12,19p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
-table=$1 tool=$2 compare=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/script-setup.sh"
 source "$here/console-sections.sh"
+[[ $# -eq 3 ]] || usage
+table=$1 tool=$2 compare=$3
 launcher=$here/../../../scripts/qemu-machine.sh
-for file in "$tool" "$compare"; do
-  [[ -f $file ]] || { echo "smbios-firmware-test: missing $file" >&2 && exit 2; }
-done
+need_files "$tool" "$compare"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-smbios.XXXXXX")
-trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
-mkdir -p "$work/volume" "$work/structures"
-cp "$tool" "$work/volume/ipmi.efi"
+work_folder ipmi-smbios keep
+guest_volume "$tool" ipmi.efi
+mkdir -p "$work/structures"
 
 machine=(--bmc none)
 given=()
@@ -47,11 +42,11 @@ case $table in
   ovmf-3only)
     name=ovmf-3only machine+=(--machine smbios-entry-point-type=64)
     helper=$(dirname "$tool")/Smbios3Only.efi
-    [[ -f $helper ]] || { echo "smbios-firmware-test: missing $helper" >&2 && exit 2; }
+    need_files "$helper"
     cp "$helper" "$work/volume/Smbios3Only.efi"
     ;;
   *)
-    [[ -f $table ]] || { echo "smbios-firmware-test: missing $table" >&2 && exit 2; }
+    need_files "$table"
     name=$(basename "$table")
     given=("$table")
     # One file per structure: formatted area, strings and double NUL.

@@ -13,13 +13,11 @@
 #   TOOL_TEST_SHOW=1 prints the console also when the test passes
 set -euo pipefail
 
-if [[ $# -ne 3 ]]; then
-  sed -n '7,12p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
-mode=$1 tool=$2 driver=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/script-setup.sh"
 source "$here/console-sections.sh"
+[[ $# -eq 3 ]] || usage
+mode=$1 tool=$2 driver=$3
 launcher=$here/../../../scripts/qemu-machine.sh
 
 case $mode in
@@ -29,15 +27,11 @@ case $mode in
   openipmi) base=ca2 smbios=ca3 machine=(--bmc openipmi) ;;
   *) echo "tool-firmware-test: unknown mode '$mode'" >&2 && exit 2 ;;
 esac
-for file in "$tool" "$driver"; do
-  [[ -f $file ]] || { echo "tool-firmware-test: missing $file" >&2 && exit 2; }
-done
+need_files "$tool" "$driver"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-tool-$mode.XXXXXX")
-trap '[[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
-mkdir -p "$work/volume" "$work/lan"
-cp "$tool" "$work/volume/ipmi.efi"
-cp "$driver" "$work/volume/IpmiTransport.efi"
+work_folder "ipmi-tool-$mode" keep
+guest_volume "$tool" ipmi.efi "$driver" IpmiTransport.efi
+mkdir -p "$work/lan"
 
 # name|Shell command line, in the order run.
 sections=(
