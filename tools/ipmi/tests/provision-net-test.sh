@@ -28,15 +28,13 @@ done
 source "$here/provision-checks.sh"
 PROVISION_GOOD="SN-A SN-B SN-C SN-E SN-F"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ipmi-net.XXXXXX")
 nginx_pid=""
 stop() {
   [[ -z $nginx_pid ]] || kill "$nginx_pid" 2>/dev/null || true
   jobs -p | xargs -r kill 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -rf "$work"
 }
-trap stop EXIT
+work_folder ipmi-net remove stop
 # nginx's workers run as nobody when started by root: they must reach the tree.
 chmod 755 "$work"
 mkdir -p "$work/www/provision" "$work/www/reports" "$work/nginx/tmp" "$work/tftp" "$work/sim"
