@@ -25,7 +25,7 @@
 set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "${BASH_SOURCE[0]}")/../tools/ipmi/tests/script-setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/script-setup.sh"
 
 interactive=0 interface=kcs machine=(--bmc openipmi)
 while [[ $# -gt 0 ]]; do

@@ -67,7 +67,7 @@
 set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "${BASH_SOURCE[0]}")/../tools/ipmi/tests/script-setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/script-setup.sh"
 
 # An option's value must follow it.
 value() { [[ $# -ge 2 && -n $2 ]] || usage; }

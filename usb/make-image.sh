@@ -10,7 +10,7 @@
 #   (default: the commit time of the sources, else 2026-01-01)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "${BASH_SOURCE[0]}")/../tools/ipmi/tests/script-setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/script-setup.sh"
 
 [[ $# -ge 2 ]] || usage
 output=$1

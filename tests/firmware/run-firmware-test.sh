@@ -19,7 +19,7 @@
 # shellcheck disable=SC2054 # QEMU device options are comma lists
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "${BASH_SOURCE[0]}")/../../tools/ipmi/tests/script-setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/script-setup.sh"
 
 show=0
 if [[ ${1:-} == --show ]]; then

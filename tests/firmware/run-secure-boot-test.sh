@@ -11,7 +11,7 @@
 #   and .pem (default /usr/share/ovmf); SECURE_BOOT_TEST_TIMEOUT seconds (default 120)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/../../tools/ipmi/tests/script-setup.sh"
+source "$here/../../scripts/script-setup.sh"
 
 show=0
 if [[ ${1:-} == --show ]]; then

@@ -15,7 +15,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/../../tools/ipmi/tests/script-setup.sh"
+source "$here/../../scripts/script-setup.sh"
 source "$here/../../tools/ipmi/tests/console-sections.sh"
 [[ $# -eq 4 ]] || usage
 kind=$1 tool=$2 driver=$3 smbushc=$4

@@ -15,7 +15,7 @@
 # environment: OVMF_KEY_DIR holds PkKek-1-snakeoil.key and .pem (default /usr/share/ovmf)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "${BASH_SOURCE[0]}")/../../tools/ipmi/tests/script-setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/script-setup.sh"
 
 [[ $# -eq 2 && -d $2 ]] || usage
 mode=$1 source=$(cd "$2" && pwd)

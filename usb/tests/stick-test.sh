@@ -19,7 +19,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR
-source "$here/../../tools/ipmi/tests/script-setup.sh"
+source "$here/../../scripts/script-setup.sh"
 # shellcheck source-path=SCRIPTDIR
 source "$here/../../tools/ipmi/tests/console-sections.sh"
 [[ $# -eq 2 && $1 =~ ^(startup|bcfg)$ ]] || usage

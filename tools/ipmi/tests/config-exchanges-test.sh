@@ -15,7 +15,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR
-source "$here/script-setup.sh"
+source "$here/../../../scripts/script-setup.sh"
 [[ $# -eq 2 ]] || usage
 tool=$1 driver=$2
 launcher=$here/../../../scripts/qemu-machine.sh

@@ -16,7 +16,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR
-source "$here/script-setup.sh"
+source "$here/../../../scripts/script-setup.sh"
 [[ $# -eq 1 && -f $1 ]] || usage
 program=$1
 scripts=$here/../../../scripts

@@ -19,7 +19,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/script-setup.sh"
+source "$here/../../../scripts/script-setup.sh"
 source "$here/console-sections.sh"
 [[ $# -eq 3 ]] || usage
 table=$1 tool=$2 compare=$3
