@@ -20,9 +20,7 @@ source "$here/../../../scripts/script-setup.sh"
 [[ $# -eq 1 ]] || usage
 image=$1
 launcher=$here/../../../scripts/qemu-machine.sh
-for tool in mtype mcopy mdeltree ipmitool ipmi-config; do
-  command -v "$tool" >/dev/null || { echo "interchange-test: $tool not found" >&2 && exit 2; }
-done
+need_programs mtype:mtools mcopy:mtools mdeltree:mtools ipmitool:ipmitool ipmi-config:freeipmi-tools
 # shellcheck source-path=SCRIPTDIR
 source "$here/../../../scripts/ipmi-sim.sh"
 # shellcheck source-path=SCRIPTDIR

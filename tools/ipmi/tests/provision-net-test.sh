@@ -21,9 +21,7 @@ source "$here/../../../scripts/script-setup.sh"
 program=$1
 scripts=$here/../../../scripts
 PATH=$PATH:/usr/sbin
-for tool in nginx ipmitool dmidecode; do
-  command -v "$tool" >/dev/null || { echo "net-test: $tool not found (scripts/setup.sh installs it)" >&2 && exit 2; }
-done
+need_programs nginx:nginx-light ipmitool:ipmitool dmidecode:dmidecode
 # shellcheck source-path=SCRIPTDIR
 source "$here/provision-checks.sh"
 PROVISION_GOOD="SN-A SN-B SN-C SN-E SN-F"

@@ -22,9 +22,7 @@ source "$here/../../../scripts/script-setup.sh"
 [[ $# -eq 1 ]] || usage
 image=$1
 scripts=$here/../../../scripts
-for tool in mtype mcopy mmd mdir ipmitool dmidecode; do
-  command -v "$tool" >/dev/null || { echo "provision-test: $tool not found" >&2 && exit 2; }
-done
+need_programs mtype:mtools mcopy:mtools mmd:mtools mdir:mtools ipmitool:ipmitool dmidecode:dmidecode
 # shellcheck source-path=SCRIPTDIR
 source "$here/provision-checks.sh"
 PROVISION_GOOD="SN-A SN-B SN-C SN-E"

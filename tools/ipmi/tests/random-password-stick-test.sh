@@ -20,9 +20,7 @@ source "$here/../../../scripts/script-setup.sh"
 [[ $# -eq 1 ]] || usage
 image=$1
 scripts=$here/../../../scripts
-for tool in mcopy mmd ipmitool python3; do
-  command -v "$tool" >/dev/null || { echo "random-password-test: $tool not found" >&2 && exit 2; }
-done
+need_programs mcopy:mtools mmd:mtools ipmitool:ipmitool python3:python3
 
 work_folder ipmi-random-password remove
 cp "$image" "$work/stick.img"
