@@ -59,38 +59,31 @@ EFI_STATUS SmicWriteTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Frame, U
   return EFI_SUCCESS;
 }
 
-// Counts Byte into the response, storing it where the buffer has room: a
-// response too large for the buffer is still taken off the interface whole.
-static VOID SmicKeep(UINT8 *Buffer, UINT32 Length, UINT32 *Received, UINT8 Byte) {
-  if (*Received < Length) Buffer[*Received] = Byte;
-  (*Received)++;
-}
-
 EFI_STATUS SmicReadTransfer(const IPMI_TRANSFER_TARGET *Target, UINT8 *Buffer, UINT32 Length,
                             UINT32 *ReceivedLength) {
   const SMIC_PORTS P = SmicPorts(Target);
   UINT8 Result[2];
   // Every byte is read, and RD_END sent, whatever the buffer holds: only then
   // is the BMC back at READY for the next request.
-  UINT32 Received = 0;
+  IPMI_RESPONSE_BUFFER Response = {Buffer, Length, 0};
   if (!SmicWaitRxDataReady(P)) return IPMI_ERROR_STATE;
   if (!SmicStep(P, RdStart, 0, Result)) return IPMI_ERROR_STATE;
-  SmicKeep(Buffer, Length, &Received, Result[ResultData]);
+  ResponseTake(&Response, &Result[ResultData], 1);
   // Awaited once more only: later bytes rely on the transaction's own waits.
   if (!SmicWaitRxDataReady(P)) return IPMI_ERROR_STATE;
   do {
     if (!SmicTransaction(P, Result, 0, RdNext.Control)) return IPMI_ERROR_STATE;
     if (Result[ResultStatus] != RdNext.Status) break;
-    SmicKeep(Buffer, Length, &Received, Result[ResultData]);
-  } while (Received < MaxResponseLength);
+    ResponseTake(&Response, &Result[ResultData], 1);
+  } while (Response.Length < MaxResponseLength);
   // Only RD_END ends a response; RD_NEXT still coming at the limit means the
   // BMC has more than the interface can carry, whatever the buffer's size.
   if (Result[ResultStatus] != RdEndStatus) return IPMI_ERROR_STATE;
-  SmicKeep(Buffer, Length, &Received, Result[ResultData]);
+  ResponseTake(&Response, &Result[ResultData], 1);
   // RD_END returns the interface to READY, which carries data byte 0.
   if (!SmicStep(P, RdEnd, 0, Result) || Result[ResultData] != 0) return IPMI_ERROR_STATE;
-  if (Received > Length) return EFI_BUFFER_TOO_SMALL;
-  *ReceivedLength = Received;
+  if (Response.Length > Length) return EFI_BUFFER_TOO_SMALL;
+  *ReceivedLength = Response.Length;
   return EFI_SUCCESS;
 }
 

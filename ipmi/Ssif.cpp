@@ -95,34 +95,20 @@ static EFI_STATUS SsifWriteMessage(SSIF_INTERFACE *Interface, UINT8 *Frame, UINT
   return EFI_SUCCESS;
 }
 
-// Appends Bytes to the response as long as it fits; counts them either way.
-namespace {
-struct RESPONSE {
-  UINT8 *Buffer;
-  UINT32 Capacity;
-  UINT32 Length;
-};
-}  // namespace
-static VOID Take(RESPONSE *Response, const UINT8 *Bytes, UINT32 Count) {
-  for (UINT32 Index = 0; Index < Count; Index++, Response->Length++) {
-    if (Response->Length < Response->Capacity) Response->Buffer[Response->Length] = Bytes[Index];
-  }
-}
-
 // Reads the parts after a multi-part response's first, up to its end part.
-static EFI_STATUS SsifReadRest(SSIF_INTERFACE *Interface, RESPONSE *Response) {
+static EFI_STATUS SsifReadRest(SSIF_INTERFACE *Interface, IPMI_RESPONSE_BUFFER *Response) {
   UINT8 Block[BlockBytes];
   for (UINT32 Number = FirstMiddleBlock; Number < EndBlock; Number++) {
     UINTN Bytes = sizeof(Block);
     EFI_STATUS Status = SsifPart(Interface, EfiSmbusReadBlock, ReadNext, Block, &Bytes);
     if (Status != EFI_SUCCESS || Bytes < 1 || Bytes > BlockBytes) return IPMI_ERROR_STATE;
     if (Block[0] == EndBlock) {
-      Take(Response, Block + 1, (UINT32)Bytes - 1);
+      ResponseTake(Response, Block + 1, (UINT32)Bytes - 1);
       return EFI_SUCCESS;
     }
     // A middle part is a full block, numbered in turn.
     if (Block[0] != Number || Bytes != BlockBytes) return IPMI_ERROR_STATE;
-    Take(Response, Block + 1, BlockBytes - 1);
+    ResponseTake(Response, Block + 1, BlockBytes - 1);
   }
   return IPMI_ERROR_STATE;  // block numbers exhausted without an end
 }
@@ -137,14 +123,14 @@ static EFI_STATUS SsifReadOnce(SSIF_INTERFACE *Interface, UINT8 *Buffer, UINT32 
   EFI_STATUS Status = SsifBlock(Interface, EfiSmbusReadBlock, ReadStart, Block, &Bytes, Deadline);
   if (Status != EFI_SUCCESS) return Retryable(Status) ? IPMI_ERROR_TIMEOUT : IPMI_ERROR_STATE;
   if (Bytes > BlockBytes) return IPMI_ERROR_STATE;
-  RESPONSE Response = {Buffer, Length, 0};
+  IPMI_RESPONSE_BUFFER Response = {Buffer, Length, 0};
   if (Bytes >= 2 && Block[0] == StartMark[0] && Block[1] == StartMark[1]) {
     if (Bytes != BlockBytes) return IPMI_ERROR_STATE;
-    Take(&Response, Block + 2, BlockBytes - 2);
+    ResponseTake(&Response, Block + 2, BlockBytes - 2);
     Status = SsifReadRest(Interface, &Response);
     if (Status != EFI_SUCCESS) return Status;
   } else {
-    Take(&Response, Block, (UINT32)Bytes);
+    ResponseTake(&Response, Block, (UINT32)Bytes);
   }
   *Total = Response.Length;
   return Response.Length > Length ? EFI_BUFFER_TOO_SMALL : EFI_SUCCESS;

@@ -34,6 +34,20 @@ struct IPMI_TRANSPORT {
   BOOLEAN (*WaitForSignal)(const IPMI_TRANSFER_TARGET *Target, UINT8 Selector, UINT32 Timeout);
 };
 
+// A response as a transfer reads it off the interface: every byte counted,
+// those beyond the caller's buffer dropped, so that one too large for it is
+// still read out whole (and refused with EFI_BUFFER_TOO_SMALL).
+struct IPMI_RESPONSE_BUFFER {
+  UINT8 *Buffer;
+  UINT32 Capacity;
+  UINT32 Length;  // bytes read, also those that did not fit
+};
+inline VOID ResponseTake(IPMI_RESPONSE_BUFFER *Response, const UINT8 *Bytes, UINT32 Count) {
+  for (UINT32 Index = 0; Index < Count; Index++, Response->Length++) {
+    if (Response->Length < Response->Capacity) Response->Buffer[Response->Length] = Bytes[Index];
+  }
+}
+
 // A register that nothing decodes floats at 0xFF.
 constexpr UINT8 RegisterNotDecoded = 0xFF;
 // A transfer's wait gives up once the register has read 0xFF at every poll
